@@ -1,0 +1,3 @@
+export function DownloadsView(): JSX.Element | null {
+  return null;
+}

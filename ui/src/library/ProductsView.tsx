@@ -1,0 +1,3 @@
+export function ProductsView(): JSX.Element | null {
+  return null;
+}
