@@ -1,9 +1,9 @@
 import type { ReactNode } from "react";
 
-export function DownloadsProvider(props: { children?: ReactNode }): ReactNode {
-  return props.children ?? null;
+export function DownloadsProvider(props: { children?: ReactNode; onSessionEnded: () => void }) {
+  return <>{props.children}</>;
 }
 
-export function useDownloads(): never {
-  throw new Error("useDownloads must be used inside a DownloadsProvider");
+export function useDownloads(): { jobs: []; installed: number } {
+  throw new Error("useDownloads outside DownloadsProvider");
 }

@@ -1,3 +1,3 @@
-export function DownloadsView(): JSX.Element | null {
+export function DownloadsView() {
   return null;
 }

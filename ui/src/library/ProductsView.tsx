@@ -1,3 +1,3 @@
-export function ProductsView(): JSX.Element | null {
+export function ProductsView(_props: { onSessionEnded: () => void }) {
   return null;
 }
