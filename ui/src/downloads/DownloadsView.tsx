@@ -1,3 +1,87 @@
+import { useDownloads } from "./DownloadsProvider";
+import { jobStatusText } from "./jobStatusText";
+import { ProgressBar } from "./ProgressBar";
+import type { InstallJob } from "./types";
+import "./DownloadsView.css";
+
+function RunningJob({ job }: { job: InstallJob }) {
+  const status = jobStatusText(job);
+  return (
+    <li className="card">
+      <div className="product">
+        <h2>{job.name}</h2>
+        <span className="label">{job.stage}</span>
+      </div>
+      <div className="progress-wrap">
+        <ProgressBar value={job.stage === "downloading" ? job.received : undefined} total={job.total} label={status} />
+        <p className="pending" data-numeric="">
+          {status}
+        </p>
+      </div>
+    </li>
+  );
+}
+
+function FinishedJob({ job }: { job: InstallJob }) {
+  const failed = job.stage === "failed";
+  return (
+    <li className="card">
+      <div className="product">
+        <h2>{job.name}</h2>
+        <span className="label">{failed ? "failed" : "done"}</span>
+      </div>
+      {failed ? (
+        <p className="notice notice-error" role="alert">
+          {jobStatusText(job)}
+        </p>
+      ) : (
+        <p className="pending">{jobStatusText(job)}</p>
+      )}
+    </li>
+  );
+}
+
 export function DownloadsView() {
-  return null;
+  const { jobs, clearFinished } = useDownloads();
+  const running = jobs.filter((job) => !job.finished);
+  const finished = jobs.filter((job) => job.finished);
+  return (
+    <>
+      <div className="view-head">
+        <h1 className="title">Downloads</h1>
+        <p className="subtitle">
+          Anything being fetched right now. Every download is checked against the ZORVA Works signing certificate
+          before it is kept — anything that fails is deleted.
+        </p>
+      </div>
+      {jobs.length === 0 && (
+        <div className="card">
+          <p className="card-title">Nothing downloading.</p>
+          <p className="pending">Start one from My Products and it appears here.</p>
+        </div>
+      )}
+      {running.length > 0 && (
+        <ul className="jobs" aria-label="Running">
+          {running.map((job) => (
+            <RunningJob key={job.slug} job={job} />
+          ))}
+        </ul>
+      )}
+      {finished.length > 0 && (
+        <>
+          <div className="row between">
+            <span className="label">Recent</span>
+            <button type="button" className="linkish" onClick={clearFinished}>
+              Clear
+            </button>
+          </div>
+          <ul className="jobs" aria-label="Recent">
+            {finished.map((job) => (
+              <FinishedJob key={job.slug} job={job} />
+            ))}
+          </ul>
+        </>
+      )}
+    </>
+  );
 }

@@ -1,3 +1,69 @@
-export function ProductsView(_props: { onSessionEnded: () => void }) {
-  return null;
+import { useEffect, useState } from "react";
+import { api, normalizeError } from "../api";
+import type { JobError } from "../downloads/types";
+import { ProductCard } from "./ProductCard";
+import type { Product } from "./records";
+import "./ProductsView.css";
+
+interface Props {
+  onSessionEnded: () => void;
+}
+
+/** "My Products": the account's products as cover cards, asked for each time the view is shown. */
+export function ProductsView({ onSessionEnded }: Props) {
+  const [products, setProducts] = useState<Product[] | undefined>();
+  const [error, setError] = useState<JobError | undefined>();
+
+  useEffect(() => {
+    let shown = true;
+    api.listProducts().then(
+      (list) => {
+        if (!shown) return;
+        setProducts(list as Product[]);
+        setError(undefined);
+      },
+      (rejection: unknown) => {
+        if (!shown) return;
+        const failure = normalizeError(rejection);
+        if (failure.kind === "session_expired") onSessionEnded();
+        else setError(failure);
+      },
+    );
+    return () => {
+      shown = false;
+    };
+    // The list is asked for once per visit; a new handler from the shell is no reason to ask again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  if (error) {
+    return (
+      <p className="notice notice-error" role="alert">
+        {error.message}
+      </p>
+    );
+  }
+  if (products === undefined) return <p className="label">Loading…</p>;
+  return (
+    <>
+      <div className="view-head">
+        <h1 className="title">My Products</h1>
+      </div>
+      {products.length === 0 ? (
+        <div className="card">
+          <p className="card-title">Nothing here yet.</p>
+          <p className="pending">
+            If you have just bought something it can take a minute to arrive. If you bought with a different email
+            address, use the link in your receipt to attach it to this account.
+          </p>
+        </div>
+      ) : (
+        <ul className="covers">
+          {products.map((product) => (
+            <ProductCard key={product.product_slug} product={product} onSessionEnded={onSessionEnded} />
+          ))}
+        </ul>
+      )}
+    </>
+  );
 }
