@@ -1,0 +1,61 @@
+import { useRef, useState } from "react";
+import { api, normalizeError } from "../api";
+import type { HubErrorValue, HubUpdate } from "../records";
+
+export function HubVersion({ version }: { version: string }) {
+  const [checking, setChecking] = useState(false);
+  const [result, setResult] = useState<HubUpdate | null>(null);
+  const [installing, setInstalling] = useState(false);
+  const [error, setError] = useState<HubErrorValue | null>(null);
+  const checkBusy = useRef(false);
+  const installBusy = useRef(false);
+
+  async function check() {
+    if (checkBusy.current) return;
+    checkBusy.current = true;
+    setChecking(true);
+    setError(null);
+    try {
+      setResult(await api.checkHubUpdate());
+    } catch (failure) {
+      setError(normalizeError(failure));
+    } finally {
+      checkBusy.current = false;
+      setChecking(false);
+    }
+  }
+
+  // On success the native side ends the application while the installer runs, so there is
+  // nothing to undo; only a failure makes the link usable again.
+  async function install() {
+    if (installBusy.current) return;
+    installBusy.current = true;
+    setInstalling(true);
+    setError(null);
+    try {
+      await api.installHubUpdate();
+    } catch (failure) {
+      setError(normalizeError(failure));
+      installBusy.current = false;
+      setInstalling(false);
+    }
+  }
+
+  return (
+    <div className="hub-version">
+      <span className="pending" data-numeric="">
+        {`ZORVA Hub ${version}`}
+      </span>
+      {result?.available ? (
+        <button className="linkish" type="button" disabled={installing} onClick={() => void install()}>
+          {installing ? "Updating…" : `Update to ${result.new_version ?? ""}`}
+        </button>
+      ) : (
+        <button className="linkish" type="button" disabled={checking} onClick={() => void check()}>
+          {checking ? "Checking…" : result ? "Up to date" : "Check for updates"}
+        </button>
+      )}
+      {error && <span className="pending">{error.message}</span>}
+    </div>
+  );
+}

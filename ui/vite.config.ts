@@ -1,0 +1,23 @@
+/// <reference types="vitest/config" />
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+
+export default defineConfig({
+  plugins: [react()],
+  server: { port: 1420, strictPort: true },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    // Every picture must be a file of its own: the native asset table serves files, and the
+    // wordmark would otherwise be inlined as a data address.
+    assetsInlineLimit: 0,
+    // One bundle, no preload helper: the page loads exactly one script and one style sheet.
+    modulePreload: false,
+  },
+  test: {
+    environment: "jsdom",
+    include: ["src/**/*.test.{ts,tsx}"],
+    setupFiles: ["src/test/setup.ts"],
+    restoreMocks: true,
+  },
+});
