@@ -1,8 +1,8 @@
 import { coverMark, coverTileIndex } from "./coverTileIndex";
 import type { Product } from "./records";
-import velmarPlanet from "./assets/velmar-cover.svg";
-import velmarWordmark from "./assets/velmar-wordmark.svg";
-import zorvaCover from "./assets/zorva-cover.svg";
+import velmarPlanet from "../assets/velmar-cover.png";
+import velmarWordmark from "../assets/velmar-wordmark.svg";
+import zorvaCover from "../assets/zorva-cover.jpg";
 import "./ProductCover.css";
 
 // Products with a picture of their own; every other product gets a colour tile.
