@@ -1,5 +1,5 @@
 import type { ComponentType } from "react";
-import { useDownloads } from "../downloads/DownloadsProvider";
+import { RunningJobsBadge } from "../downloads/RunningJobsBadge";
 import { GearIcon, GridIcon, TrayDownIcon } from "../icons";
 
 export type View = "products" | "downloads";
@@ -18,8 +18,6 @@ export function Sidebar({
   onView: (view: View) => void;
   onPreferences: () => void;
 }) {
-  const { jobs } = useDownloads();
-  const unfinished = jobs.filter((job) => !job.finished).length;
   return (
     <aside className="sidebar">
       <p className="wordmark">ZORVA Works</p>
@@ -34,11 +32,7 @@ export function Sidebar({
           >
             <entry.icon />
             <span>{entry.label}</span>
-            {entry.view === "downloads" && unfinished > 0 && (
-              <span className="badge" data-numeric="">
-                {unfinished}
-              </span>
-            )}
+            {entry.view === "downloads" && <RunningJobsBadge />}
           </button>
         ))}
       </nav>

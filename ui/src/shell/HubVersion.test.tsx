@@ -1,0 +1,73 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import type { HubUpdate } from "../records";
+import { deferred, installBridge } from "../test/mockBridge";
+import { HubVersion } from "./HubVersion";
+
+const NOTHING: HubUpdate = { available: false, current_version: "0.1.11", new_version: null, notes: null };
+const NEWER: HubUpdate = { available: true, current_version: "0.1.11", new_version: "0.2.0", notes: "Faster." };
+
+const link = () => screen.getByRole("button");
+
+describe("HubVersion", () => {
+  it("checks, says up to date, and checks again from there", async () => {
+    let answer = deferred<HubUpdate>();
+    const bridge = installBridge({ check_hub_update: () => answer.promise });
+    render(<HubVersion version="0.1.11" />);
+    expect(screen.getByText("ZORVA Hub 0.1.11")).toHaveAttribute("data-numeric");
+    expect(link()).toHaveTextContent("Check for updates");
+
+    fireEvent.click(link());
+    expect(link()).toHaveTextContent("Checking…");
+    expect(link()).toBeDisabled();
+    fireEvent.click(link());
+    await act(async () => answer.resolve(NOTHING));
+    expect(link()).toHaveTextContent("Up to date");
+
+    answer = deferred<HubUpdate>();
+    fireEvent.click(link());
+    expect(link()).toHaveTextContent("Checking…");
+    await act(async () => answer.resolve(NEWER));
+    expect(link()).toHaveTextContent("Update to 0.2.0");
+    expect(bridge.callsOf("check_hub_update")).toHaveLength(2);
+  });
+
+  it("keeps the previous result when a check fails and shows the message", async () => {
+    const bridge = installBridge({ check_hub_update: () => NOTHING });
+    render(<HubVersion version="0.1.11" />);
+    await act(async () => fireEvent.click(link()));
+    bridge.handlers.check_hub_update = () => {
+      throw { kind: "offline", message: "Could not check for a newer Hub (timed out)." };
+    };
+    await act(async () => fireEvent.click(link()));
+    expect(link()).toHaveTextContent("Up to date");
+    expect(screen.getByText("Could not check for a newer Hub (timed out).")).toHaveClass("pending");
+  });
+
+  it("installs once, and offers the update again after a failure", async () => {
+    const install = deferred<unknown>();
+    const bridge = installBridge({ check_hub_update: () => NEWER, install_hub_update: () => install.promise });
+    render(<HubVersion version="0.1.11" />);
+    await act(async () => fireEvent.click(link()));
+
+    fireEvent.click(link());
+    expect(link()).toHaveTextContent("Updating…");
+    expect(link()).toBeDisabled();
+    fireEvent.click(link());
+    expect(bridge.callsOf("install_hub_update")).toHaveLength(1);
+
+    await act(async () => install.reject({ kind: "server", message: "The update could not be installed (bad signature)." }));
+    expect(link()).toHaveTextContent("Update to 0.2.0");
+    expect(link()).toBeEnabled();
+    expect(screen.getByText("The update could not be installed (bad signature).")).toBeInTheDocument();
+  });
+
+  it("stays at Updating… if the install call answers after all", async () => {
+    installBridge({ check_hub_update: () => NEWER, install_hub_update: () => null });
+    render(<HubVersion version="0.1.11" />);
+    await act(async () => fireEvent.click(link()));
+    await act(async () => fireEvent.click(link()));
+    expect(link()).toHaveTextContent("Updating…");
+    expect(link()).toBeDisabled();
+  });
+});

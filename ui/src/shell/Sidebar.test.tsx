@@ -1,0 +1,51 @@
+import { fireEvent, render, screen } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import type { InstallJob } from "../downloads/types";
+import { Sidebar } from "./Sidebar";
+
+const jobs = vi.hoisted(() => ({ list: [] as unknown[] }));
+vi.mock("../downloads/DownloadsProvider", () => ({
+  useDownloads: () => ({ jobs: jobs.list }),
+}));
+
+function job(slug: string, finished: boolean): InstallJob {
+  return {
+    slug,
+    name: slug,
+    stage: finished ? "done" : "downloading",
+    component: "plugin",
+    received: 0,
+    total: 0,
+    finished,
+  };
+}
+
+describe("Sidebar", () => {
+  it.each([
+    ["two unfinished jobs", [job("a", false), job("b", false), job("c", true)], "2"],
+    ["only finished jobs", [job("c", true)], null],
+    ["no jobs", [], null],
+  ])("with %s", (_label, list, badge) => {
+    jobs.list = list;
+    render(<Sidebar view="products" onView={() => {}} onPreferences={() => {}} />);
+    const downloads = screen.getByRole("button", { name: /Downloads/ });
+    const shown = downloads.querySelector(".badge");
+    expect(shown?.textContent ?? null).toBe(badge);
+    if (shown) expect(shown).toHaveAttribute("data-numeric");
+  });
+
+  it("marks the current view and reports clicks", () => {
+    jobs.list = [];
+    const onView = vi.fn();
+    const onPreferences = vi.fn();
+    render(<Sidebar view="downloads" onView={onView} onPreferences={onPreferences} />);
+    expect(screen.getByRole("navigation", { name: "Sections" })).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Downloads" })).toHaveAttribute("aria-current", "page");
+    expect(screen.getByRole("button", { name: "My Products" })).not.toHaveAttribute("aria-current");
+    fireEvent.click(screen.getByRole("button", { name: "My Products" }));
+    fireEvent.click(screen.getByRole("button", { name: "Preferences" }));
+    expect(onView).toHaveBeenCalledWith("products");
+    expect(onPreferences).toHaveBeenCalledTimes(1);
+    expect(screen.getByRole("button", { name: "Preferences" })).not.toHaveAttribute("aria-current");
+  });
+});
