@@ -1,0 +1,230 @@
+// Browser harness for the product library and Downloads view: builds the front end (or takes an
+// existing build), serves it with the production content-security policy, and opens it in
+// Debian's Chromium with a scripted stand-in for the native bridge.
+
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import { extname, join, normalize } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+export const UI_ROOT = fileURLToPath(new URL("..", import.meta.url));
+export const SCREENSHOTS = join(UI_ROOT, "test-results", "screenshots");
+
+export const PRODUCTION_CSP =
+  "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; font-src 'self'; connect-src 'self' ipc: http://ipc.localhost; object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
+const TYPES = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
+  ".jpg": "image/jpeg",
+};
+
+/** A production build: HUB_UI_DIST when given, else a fresh build in a temporary folder. */
+export function productionBuild() {
+  if (process.env.HUB_UI_DIST) return { dir: process.env.HUB_UI_DIST, dispose() {} };
+  const dir = mkdtempSync(join(tmpdir(), "hub-ui-dist-"));
+  execFileSync("npx", ["vite", "build", "--outDir", dir, "--emptyOutDir", "--logLevel", "warn"], {
+    cwd: UI_ROOT,
+    stdio: "inherit",
+  });
+  return { dir, dispose: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+export function serve(dir) {
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, "http://localhost").pathname;
+    const file = normalize(join(dir, path === "/" ? "index.html" : path));
+    if (!file.startsWith(normalize(dir)) || !existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    const type = TYPES[extname(file)] ?? "application/octet-stream";
+    const headers = { "Content-Type": type };
+    if (type === "text/html") headers["Content-Security-Policy"] = PRODUCTION_CSP;
+    response.writeHead(200, headers).end(readFileSync(file));
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => {
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+    });
+  });
+}
+
+export function launch() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"],
+  });
+}
+
+// Runs in the page before any script of ours. Commands answer from `answers` (keyed by
+// "command:slug" first, then "command"); commands named in `held` wait until the test releases them.
+function installMockBridge(config) {
+  const mock = {
+    calls: [],
+    answers: config.answers,
+    held: config.held ?? [],
+    waiting: [],
+    violations: [],
+    logs: [],
+    callbacks: new Map(),
+    listeners: new Map(),
+    nextCallback: 1,
+    nextListener: 1,
+  };
+  document.addEventListener("securitypolicyviolation", (event) => {
+    mock.violations.push(`${event.violatedDirective} ${event.blockedURI}`);
+  });
+  const clone = (value) => (value === undefined ? null : JSON.parse(JSON.stringify(value)));
+  const ipc = {
+    invoke(cmd, args) {
+      mock.calls.push({ cmd, args: clone(args) });
+      if (cmd === "ui_log") {
+        mock.logs.push(`${args.level} ${args.message}`);
+        return Promise.resolve(null);
+      }
+      if (cmd === "plugin:app|version") return Promise.resolve("0.1.11");
+      if (cmd === "plugin:event|listen") {
+        const id = mock.nextListener++;
+        mock.listeners.set(id, { event: args.event, handler: args.handler });
+        return Promise.resolve(id);
+      }
+      if (cmd === "plugin:event|unlisten") {
+        mock.listeners.delete(args.eventId);
+        return Promise.resolve(null);
+      }
+      const slug = args?.productSlug;
+      if (mock.held.includes(cmd) || mock.held.includes(`${cmd}:${slug}`)) {
+        return new Promise((resolve, reject) => mock.waiting.push({ cmd, slug, resolve, reject }));
+      }
+      const answer = mock.answers[`${cmd}:${slug}`] ?? mock.answers[cmd];
+      if (answer === undefined) return Promise.reject(`Command ${cmd} not found`);
+      return "error" in answer ? Promise.reject(clone(answer.error)) : Promise.resolve(clone(answer.ok));
+    },
+    transformCallback(fn) {
+      const id = mock.nextCallback++;
+      mock.callbacks.set(id, fn);
+      return id;
+    },
+    runCallback(id, value) {
+      mock.callbacks.get(id)?.(value);
+    },
+  };
+  mock.emit = (event, payload) => {
+    for (const [id, listener] of mock.listeners) {
+      if (listener.event === event) ipc.runCallback(listener.handler, { event, id, payload });
+    }
+  };
+  mock.release = (cmd, slug, outcome) => {
+    const index = mock.waiting.findIndex((w) => w.cmd === cmd && (slug === null || w.slug === slug));
+    if (index < 0) throw new Error(`nothing is waiting for ${cmd} ${slug}`);
+    const [waiter] = mock.waiting.splice(index, 1);
+    if ("error" in outcome) waiter.reject(outcome.error);
+    else waiter.resolve(outcome.ok);
+  };
+  window.__HUB_IPC__ = ipc;
+  window.__mock = mock;
+}
+
+/** Opens the app signed in, with the given answers; returns the page and helpers around the mock. */
+export async function openHub(browser, url, { answers, held = [], theme = "dark" }) {
+  const context = await browser.newContext({ viewport: { width: 1040, height: 720 } });
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  // Missing files are told by their responses; the browser's own favicon request is not ours.
+  page.on("console", (message) => {
+    if (message.type() === "error" && !message.text().startsWith("Failed to load resource")) {
+      problems.push(`console: ${message.text()}`);
+    }
+  });
+  page.on("response", (response) => {
+    if (response.status() >= 400 && !response.url().endsWith("/favicon.ico")) {
+      problems.push(`${response.status()} ${response.url()}`);
+    }
+  });
+  const base = {
+    restore_session: { ok: { id: "u1", email: "ada@example.com", email_confirmed: true } },
+    get_settings: {
+      ok: {
+        theme,
+        download_dir: "/home/ada/Downloads/ZORVA",
+        plugin_dir: "/home/ada/.vst3",
+        content_dir: "/home/ada/ZORVA Content",
+        locations_are_default: true,
+      },
+    },
+    profile: { ok: { email: "ada@example.com", full_name: "Ada" } },
+  };
+  await page.addInitScript(installMockBridge, { answers: { ...base, ...answers }, held });
+  await page.goto(url);
+  const hub = {
+    page,
+    problems,
+    calls: (cmd) => page.evaluate((c) => window.__mock.calls.filter((call) => call.cmd === c).map((call) => call.args), cmd),
+    emit: (payload) => page.evaluate((p) => window.__mock.emit("download://progress", p), payload),
+    waitHeld: (cmd, slug = null) =>
+      page.waitForFunction(([c, s]) => window.__mock.waiting.some((w) => w.cmd === c && (s === null || w.slug === s)), [cmd, slug]),
+    release: (cmd, slug, outcome) => page.evaluate(([c, s, o]) => window.__mock.release(c, s, o), [cmd, slug, outcome]),
+    setAnswer: (key, answer) => page.evaluate(([k, a]) => (window.__mock.answers[k] = a), [key, answer]),
+    violations: () => page.evaluate(() => window.__mock.violations),
+    close: () => context.close(),
+  };
+  return hub;
+}
+
+/** Waits until the locator's text is exactly `text`; fails with the last text seen. */
+export async function expectText(locator, text, timeout = 5000) {
+  const deadline = Date.now() + timeout;
+  let last;
+  for (;;) {
+    last = (await locator.count()) > 0 ? await locator.first().textContent() : "(absent)";
+    if (last === text) return;
+    if (Date.now() > deadline) throw new Error(`expected ${JSON.stringify(text)}, saw ${JSON.stringify(last)}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+export async function until(check, what, timeout = 5000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    if (await check()) return;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+export async function screenshot(page, name) {
+  mkdirSync(SCREENSHOTS, { recursive: true });
+  const path = join(SCREENSHOTS, `${name}.png`);
+  await page.screenshot({ path });
+  return path;
+}
+
+/** Runs named cases one after another and reports each; the exit code tells whether all passed. */
+export async function runCases(cases, setup) {
+  const env = await setup();
+  let failed = 0;
+  try {
+    for (const [name, fn] of cases) {
+      try {
+        await fn(env);
+        console.log(`ok   ${name}`);
+      } catch (error) {
+        failed += 1;
+        console.log(`FAIL ${name}\n     ${error.stack ?? error}`);
+      }
+    }
+  } finally {
+    await env.dispose();
+  }
+  console.log(failed === 0 ? `all ${cases.length} passed` : `${failed} of ${cases.length} failed`);
+  return failed;
+}
+
