@@ -1,0 +1,173 @@
+#include "asset_embedder.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <brotli/encode.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include "platform/assets/media_type.hpp"
+
+namespace hub::embed {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bumped whenever the generated source changes shape, so old outputs are rewritten.
+constexpr std::string_view FORMAT_VERSION = "hub-embed-assets 1";
+
+std::expected<std::string, std::string> read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::unexpected("could not read " + p.string());
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    if (in.bad()) return std::unexpected("could not read " + p.string());
+    return buf.str();
+}
+
+std::string sha256(std::string_view bytes) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+}
+
+bool is_script(std::string_view path) { return platform::media_type_for(path) == "text/javascript"; }
+
+// A string literal that holds any bytes: printable ASCII as is, the rest as three-digit octal
+// escapes (a following digit can then never extend the escape).
+void write_literal(std::ostream& out, std::string_view bytes) {
+    constexpr std::size_t LINE = 96;
+    std::size_t col = 0;
+    out << '"';
+    for (unsigned char c : bytes) {
+        if (col >= LINE) {
+            out << "\"\n    \"";
+            col = 0;
+        }
+        if (c == '"' || c == '\\' || c == '?') {
+            out << '\\' << c;
+            col += 2;
+        } else if (c >= 0x20 && c < 0x7f) {
+            out << c;
+            col += 1;
+        } else {
+            const char oct[] = {'\\', char('0' + (c >> 6)), char('0' + ((c >> 3) & 7)), char('0' + (c & 7))};
+            out.write(oct, 4);
+            col += 4;
+        }
+    }
+    out << '"';
+}
+
+}  // namespace
+
+std::expected<std::vector<DistFile>, std::string> read_dist(const fs::path& dist) {
+    std::error_code ec;
+    if (!fs::is_regular_file(dist / "index.html", ec))
+        return std::unexpected("no index.html in " + dist.string() +
+                               ": build the front end first (npm run build in ui/) or configure with "
+                               "-DHUB_BUILD_UI=OFF");
+    std::vector<DistFile> files;
+    for (auto it = fs::recursive_directory_iterator(dist, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        auto bytes = read_file(it->path());
+        if (!bytes) return std::unexpected(bytes.error());
+        files.push_back({"/" + fs::relative(it->path(), dist).generic_string(), std::move(*bytes)});
+    }
+    if (ec) return std::unexpected("could not list " + dist.string() + ": " + ec.message());
+    std::sort(files.begin(), files.end(), [](const DistFile& a, const DistFile& b) { return a.path < b.path; });
+    return files;
+}
+
+std::string brotli_compress(std::string_view bytes) {
+    std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
+    std::size_t size = out.size();
+    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+                               reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
+                               reinterpret_cast<std::uint8_t*>(out.data())))
+        throw std::runtime_error("Brotli compression failed");
+    out.resize(size);
+    return out;
+}
+
+std::string script_hash_source(std::string_view bytes) {
+    auto digest = sha256(bytes);
+    unsigned char b64[4 * ((SHA256_DIGEST_LENGTH + 2) / 3) + 1];
+    int n = EVP_EncodeBlock(b64, reinterpret_cast<const unsigned char*>(digest.data()),
+                            static_cast<int>(digest.size()));
+    return "'sha256-" + std::string(reinterpret_cast<const char*>(b64), static_cast<std::size_t>(n)) + "'";
+}
+
+std::string fingerprint(const std::vector<DistFile>& files, std::string_view function_name) {
+    std::string material(FORMAT_VERSION);
+    material += '\0';
+    material += function_name;
+    for (const auto& f : files) {
+        material += '\0' + f.path + '\0' + std::to_string(f.bytes.size()) + '\0' + sha256(f.bytes);
+    }
+    auto digest = sha256(material);
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : digest) {
+        hex += HEX[c >> 4];
+        hex += HEX[c & 15];
+    }
+    return hex;
+}
+
+std::string fingerprint_line(std::string_view fingerprint_hex) {
+    return "// fingerprint " + std::string(fingerprint_hex);
+}
+
+std::string render_table_source(const std::vector<DistFile>& files, std::string_view function_name,
+                                std::string_view fingerprint_hex) {
+    std::ostringstream out;
+    out << fingerprint_line(fingerprint_hex) << "\n// Generated by hub-embed-assets from the front end's build output.\n"
+        << "#include \"platform/assets/embedded_assets.hpp\"\n\n"
+        << "namespace hub::platform::assets {\nnamespace {\n\n"
+        << "using namespace std::string_view_literals;\n\n";
+    std::vector<std::string> hashes;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        auto stored = brotli_compress(files[i].bytes);
+        out << "// " << files[i].path << "\nconstexpr std::string_view STORED_" << i << " = ";
+        write_literal(out, stored);
+        out << "sv;\n\n";
+        if (is_script(files[i].path)) hashes.push_back(script_hash_source(files[i].bytes));
+    }
+    out << "constexpr EmbeddedFile FILES[] = {\n";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        out << "    {";
+        write_literal(out, files[i].path);
+        out << "sv, ";
+        write_literal(out, platform::media_type_for(files[i].path));
+        out << "sv, STORED_" << i << ", " << files[i].bytes.size() << "u},\n";
+    }
+    out << "};\n\n";
+    // Scripts of the bundle are admitted by hash on every page; inline scripts are never hashed, so
+    // the policy keeps refusing them.
+    out << "constexpr std::string_view EVERY_PAGE[] = {\n";
+    for (const auto& h : hashes) {
+        out << "    ";
+        write_literal(out, h);
+        out << "sv,\n";
+    }
+    if (hashes.empty()) out << "    \"\"sv,\n";
+    out << "};\n\nconstexpr PageScriptHashes BY_PAGE[] = {\n";
+    for (const auto& f : files)
+        if (platform::media_type_for(f.path) == "text/html") {
+            out << "    {";
+            write_literal(out, f.path);
+            out << "sv, {}},\n";
+        }
+    out << "};\n\n}  // namespace\n\n"
+        << "const AssetTable& " << function_name << "() {\n"
+        << "    static const AssetTable table{FILES, std::span(EVERY_PAGE, " << hashes.size() << "), BY_PAGE};\n"
+        << "    return table;\n}\n\n}  // namespace hub::platform::assets\n";
+    return out.str();
+}
+
+}  // namespace hub::embed
