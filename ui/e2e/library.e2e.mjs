@@ -158,7 +158,16 @@ const cases = [
       await list.waitFor();
       await page.mouse.click(900, 30);
       await list.waitFor({ state: "hidden" });
-      assert.equal(await card(page, "deep Bass").locator(".menu-list button", { hasText: "Release notes" }).isDisabled(), true);
+      // A disabled entry takes no click, so the menu stays open.
+      const bass = card(page, "deep Bass");
+      await bass.locator("summary.menu-button").click();
+      const disabledNotes = bass.locator(".menu-list button", { hasText: "Release notes" });
+      assert.equal(await disabledNotes.isDisabled(), true);
+      await disabledNotes.click({ force: true });
+      assert.equal(await bass.locator(".menu-list").isVisible(), true);
+      assert.equal(await bass.locator("dialog.notes-dialog[open]").count(), 0);
+      await page.keyboard.press("Escape");
+      await bass.locator(".menu-list").waitFor({ state: "hidden" });
 
       await button.click();
       await list.locator("button", { hasText: "Release notes" }).click();
