@@ -1,0 +1,152 @@
+// End-to-end run of the built front end in Chromium: serves dist/ on a loopback port with the
+// production policy header, injects a mock native bridge, runs every *.e2e.mjs scenario file
+// under e2e/ and src/, saves screenshots and exits non-zero when anything failed.
+
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, relative } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { chromium } from "playwright-core";
+import { DEFAULT_MOCK, installMockBridge } from "./mockBridge.js";
+import { startServer } from "./server.mjs";
+
+const UI = fileURLToPath(new URL("..", import.meta.url));
+const DIST = join(UI, "dist");
+const SCREENSHOTS = join(UI, "test-results", "screenshots");
+const CHROMIUM = process.env.HUB_CHROMIUM ?? "/usr/bin/chromium";
+const CHROMIUM_FLAGS = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+const BUILD_INPUTS = ["src", "index.html", "vite.config.ts", "package.json", "package-lock.json", "tsconfig.json", "tsconfig.test.json", "tsconfig.node.json"];
+
+function newestMtime(path) {
+  const stat = statSync(path);
+  if (!stat.isDirectory()) return stat.mtimeMs;
+  let newest = stat.mtimeMs;
+  for (const name of readdirSync(path)) newest = Math.max(newest, newestMtime(join(path, name)));
+  return newest;
+}
+
+function buildIfNeeded() {
+  const built = join(DIST, "index.html");
+  const stale =
+    !existsSync(built) ||
+    BUILD_INPUTS.some((input) => existsSync(join(UI, input)) && newestMtime(join(UI, input)) > statSync(built).mtimeMs);
+  if (!stale) return;
+  console.log("e2e: building the front end");
+  const result = spawnSync("npm", ["run", "build"], { cwd: UI, stdio: "inherit" });
+  if (result.status !== 0) {
+    console.error("e2e: FAILED — the build failed");
+    process.exit(1);
+  }
+}
+
+function scenarioFiles() {
+  const found = [];
+  for (const folder of ["e2e", "src"]) {
+    for (const name of readdirSync(join(UI, folder), { recursive: true })) {
+      if (String(name).endsWith(".e2e.mjs")) found.push(join(UI, folder, String(name)));
+    }
+  }
+  return found.sort();
+}
+
+// What a scenario gets: its page, the mock's controls, screenshots and a few waits.
+function scenarioContext(page, server, problems) {
+  return {
+    page,
+    server,
+    async shot(name) {
+      await page.screenshot({ path: join(SCREENSHOTS, `${name}.png`) });
+    },
+    callsOf: (cmd) => page.evaluate((c) => window.__HUB_MOCK__.callsOf(c), cmd),
+    fail: (cmd, error) => page.evaluate(([c, e]) => window.__HUB_MOCK__.fail(c, e), [cmd, error]),
+    heal: (cmd) => page.evaluate((c) => window.__HUB_MOCK__.heal(c), cmd),
+    emit: (event, payload) => page.evaluate(([e, p]) => window.__HUB_MOCK__.emit(e, p), [event, payload]),
+    waitForTheme: (theme) =>
+      page.waitForFunction((t) => document.documentElement.getAttribute("data-theme") === t, theme),
+    // A scenario that provokes an error on purpose names it here, so it does not fail the run.
+    allow(pattern) {
+      problems.allowed.push(pattern);
+    },
+  };
+}
+
+async function runScenario(browserContext, server, file, scenario) {
+  const page = await browserContext.newPage();
+  page.setDefaultTimeout(10_000);
+  const problems = { seen: [], allowed: [] };
+  page.on("pageerror", (error) => problems.seen.push(`page error: ${error.message}`));
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.seen.push(`console error: ${message.text()}`);
+  });
+  try {
+    await page.emulateMedia({ colorScheme: scenario.colorScheme ?? "dark" });
+    await page.addInitScript(installMockBridge, { ...DEFAULT_MOCK, ...scenario.mock });
+    await page.goto(server.url);
+    await scenario.run(scenarioContext(page, server, problems));
+    const logged = await page.evaluate(() => window.__HUB_MOCK__.callsOf("ui_log"));
+    for (const line of logged) if (line.level === "error") problems.seen.push(`ui_log error: ${line.message}`);
+    const unexpected = problems.seen.filter((text) => !problems.allowed.some((pattern) => pattern.test(text)));
+    if (unexpected.length > 0) throw new Error(unexpected.join("\n"));
+    return null;
+  } catch (error) {
+    await page.screenshot({ path: join(SCREENSHOTS, `FAILED-${scenario.name.replace(/\W+/g, "-")}.png`) }).catch(() => {});
+    return error;
+  } finally {
+    await page.close();
+  }
+}
+
+async function main() {
+  buildIfNeeded();
+  mkdirSync(SCREENSHOTS, { recursive: true });
+  const server = await startServer(DIST);
+  const profile = mkdtempSync(join(tmpdir(), "hub-e2e-chromium-"));
+  const results = [];
+  let browserContext;
+  try {
+    browserContext = await chromium.launchPersistentContext(profile, {
+      executablePath: CHROMIUM,
+      headless: true,
+      args: CHROMIUM_FLAGS,
+      viewport: { width: 1040, height: 720 },
+    });
+    for (const file of scenarioFiles()) {
+      const { scenarios } = await import(pathToFileURL(file).href);
+      for (const scenario of scenarios) {
+        const error = await runScenario(browserContext, server, file, scenario);
+        const label = `${relative(UI, file)} › ${scenario.name}`;
+        results.push({ label, error });
+        console.log(error ? `  FAIL  ${label}\n        ${String(error.message ?? error).split("\n").join("\n        ")}` : `  ok    ${label}`);
+      }
+    }
+  } finally {
+    await browserContext?.close();
+    await server.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+  const failed = results.filter((result) => result.error);
+  console.log(
+    `\ne2e: ${results.length - failed.length} passed, ${failed.length} failed` +
+      ` (Chromium ${CHROMIUM}, screenshots in ${relative(process.cwd(), SCREENSHOTS) || "."})`,
+  );
+  if (results.length === 0) {
+    console.error("e2e: FAILED — no scenarios found");
+    process.exit(1);
+  }
+  process.exit(failed.length > 0 ? 1 : 0);
+}
+
+main().catch((error) => {
+  console.error(`e2e: FAILED — ${error.stack ?? error}`);
+  process.exit(1);
+});
