@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::size_t MAX_HANDOVER_BYTES = 1 << 20;
 // A running instance may hold the lock a moment before its socket listens.
-constexpr int CONNECT_ATTEMPTS = 100;
+constexpr int CONNECT_ATTEMPTS = 40;
 constexpr auto CONNECT_PAUSE = std::chrono::milliseconds(50);
 constexpr timeval IO_TIMEOUT{5, 0};
 

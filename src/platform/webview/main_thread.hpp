@@ -5,8 +5,8 @@
 
 namespace hub::platform {
 
-// Runs `fn` on the main thread: at once when called there while the loop runs, else on a later
-// turn of the loop. Callable from any thread.
+// Runs `fn` on the main thread on a later turn of the loop, also when called there. Callable from
+// any thread, also before the loop runs.
 void post_to_main_thread(std::function<void()> fn);
 
 }  // namespace hub::platform
