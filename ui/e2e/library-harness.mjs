@@ -1,29 +1,17 @@
-// Browser harness for the product library and Downloads view: builds the front end (or takes an
-// existing build), serves it with the production content-security policy, and opens it in
-// Debian's Chromium with a scripted stand-in for the native bridge.
+// Browser harness for the product library and Downloads view. Each scenario opens its own page
+// (in the browser context the e2e runner gives it) with a scripted stand-in for the native bridge
+// whose commands can be held until the scenario releases them, so every stage of a job can be seen.
+// library-run.mjs runs only these scenarios, with a build and a server of its own.
 
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { createServer } from "node:http";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { extname, join, normalize } from "node:path";
+import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 export const UI_ROOT = fileURLToPath(new URL("..", import.meta.url));
 export const SCREENSHOTS = join(UI_ROOT, "test-results", "screenshots");
-
-export const PRODUCTION_CSP =
-  "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; font-src 'self'; connect-src 'self' ipc: http://ipc.localhost; object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
-
-const TYPES = {
-  ".html": "text/html",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".svg": "image/svg+xml",
-  ".png": "image/png",
-  ".jpg": "image/jpeg",
-};
 
 /** A production build: HUB_UI_DIST when given, else a fresh build in a temporary folder. */
 export function productionBuild() {
@@ -34,26 +22,6 @@ export function productionBuild() {
     stdio: "inherit",
   });
   return { dir, dispose: () => rmSync(dir, { recursive: true, force: true }) };
-}
-
-export function serve(dir) {
-  const server = createServer((request, response) => {
-    const path = new URL(request.url, "http://localhost").pathname;
-    const file = normalize(join(dir, path === "/" ? "index.html" : path));
-    if (!file.startsWith(normalize(dir)) || !existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    const type = TYPES[extname(file)] ?? "application/octet-stream";
-    const headers = { "Content-Type": type };
-    if (type === "text/html") headers["Content-Security-Policy"] = PRODUCTION_CSP;
-    response.writeHead(200, headers).end(readFileSync(file));
-  });
-  return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
-    });
-  });
 }
 
 export function launch() {
@@ -133,9 +101,10 @@ function installMockBridge(config) {
 }
 
 /** Opens the app signed in, with the given answers; returns the page and helpers around the mock. */
-export async function openHub(browser, url, { answers, held = [], theme = "dark" }) {
-  const context = await browser.newContext({ viewport: { width: 1040, height: 720 } });
+export async function openHub(context, url, { answers, held = [], theme = "dark" }) {
   const page = await context.newPage();
+  await page.setViewportSize({ width: 1040, height: 720 });
+  page.setDefaultTimeout(10_000);
   const problems = [];
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
   // Missing files are told by their responses; the browser's own favicon request is not ours.
@@ -174,7 +143,7 @@ export async function openHub(browser, url, { answers, held = [], theme = "dark"
     release: (cmd, slug, outcome) => page.evaluate(([c, s, o]) => window.__mock.release(c, s, o), [cmd, slug, outcome]),
     setAnswer: (key, answer) => page.evaluate(([k, a]) => (window.__mock.answers[k] = a), [key, answer]),
     violations: () => page.evaluate(() => window.__mock.violations),
-    close: () => context.close(),
+    close: () => page.close(),
   };
   return hub;
 }

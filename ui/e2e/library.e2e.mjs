@@ -1,8 +1,8 @@
 // The product library and the Downloads view in Chromium, against a scripted native bridge.
-// Run: node e2e/library.e2e.mjs   (HUB_UI_DIST=<folder> reuses a production build)
+// Each scenario opens its own page: the library needs commands that wait until released.
 
 import assert from "node:assert/strict";
-import { expectText, launch, openHub, productionBuild, runCases, screenshot, serve, until } from "./library-harness.mjs";
+import { expectText, openHub, screenshot, until } from "./library-harness.mjs";
 
 const SHA_VELMAR = "a".repeat(64);
 const SHA_FACTORY = "b".repeat(64);
@@ -97,9 +97,9 @@ async function noViolations(hub) {
 const cases = [
   [
     "the library shows covers, sizes, versions and buttons",
-    async ({ browser, url }) => {
+    async ({ context, url }) => {
       for (const theme of ["dark", "light"]) {
-        const hub = await openHub(browser, url, { answers: answers(), theme });
+        const hub = await openHub(context, url, { answers: answers(), theme });
         const { page } = hub;
         await showLibrary(hub);
         assert.deepEqual(await page.locator("ul.covers > li.cover-card .cover-title h2").allTextContents(), PRODUCTS.map((p) => p.product_name));
@@ -139,8 +139,8 @@ const cases = [
   ],
   [
     "a card's menu opens, closes and leads to both dialogs",
-    async ({ browser, url }) => {
-      const hub = await openHub(browser, url, { answers: answers() });
+    async ({ context, url }) => {
+      const hub = await openHub(context, url, { answers: answers() });
       const { page } = hub;
       await showLibrary(hub);
       const velmar = card(page, "Velmar");
@@ -204,8 +204,8 @@ const cases = [
   ],
   [
     "a velmar install runs through every stage, library first",
-    async ({ browser, url }) => {
-      const hub = await openHub(browser, url, {
+    async ({ context, url }) => {
+      const hub = await openHub(context, url, {
         answers: answers(),
         held: ["download_product", "download_factory", "install_product"],
       });
@@ -290,9 +290,9 @@ const cases = [
   ],
   [
     "a failed job is kept under Recent and asks for attention on its card",
-    async ({ browser, url }) => {
+    async ({ context, url }) => {
       const refusal = "That plug-in is not signed by ZORVA Works, or has been altered since it was. Nothing was installed.";
-      const hub = await openHub(browser, url, {
+      const hub = await openHub(context, url, {
         theme: "light",
         answers: answers({ "install_product:dune_keys": { error: { kind: "untrusted", message: refusal } } }),
         held: ["download_product:zorva"],
@@ -341,8 +341,8 @@ const cases = [
   ],
   [
     "an ended session returns to sign-in without a failed job",
-    async ({ browser, url }) => {
-      const hub = await openHub(browser, url, {
+    async ({ context, url }) => {
+      const hub = await openHub(context, url, {
         answers: answers({
           "download_product:dune_keys": { error: { kind: "session_expired", message: "Your session has ended. Please sign in again." } },
           sign_in: { ok: { id: "u1", email: "ada@example.com", email_confirmed: true } },
@@ -365,18 +365,8 @@ const cases = [
   ],
 ];
 
-const failed = await runCases(cases, async () => {
-  const build = productionBuild();
-  const server = await serve(build.dir);
-  const browser = await launch();
-  return {
-    browser,
-    url: server.url,
-    async dispose() {
-      await browser.close();
-      server.close();
-      build.dispose();
-    },
-  };
-});
-process.exitCode = failed === 0 ? 0 : 1;
+// The e2e runner hands each scenario a page of its own mock; these open theirs beside it.
+export const scenarios = cases.map(([name, run]) => ({
+  name: `library: ${name}`,
+  run: (t) => run({ context: t.page.context(), url: t.server.url }),
+}));
