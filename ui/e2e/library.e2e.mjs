@@ -221,6 +221,22 @@ const cases = [
       assert.equal(await velmar().locator("button.primary").count(), 0);
       await expectText(badge, "1");
 
+      // While the job runs the menu keeps every entry, and the details leave out the factory library.
+      await velmar().locator("summary.menu-button").click();
+      const entries = velmar().locator(".menu-list button.menu-item");
+      assert.deepEqual(await entries.allTextContents(), ["Installation details", "Release notes", "Uninstall"]);
+      assert.equal(await entries.nth(2).isEnabled(), true);
+      await entries.nth(0).click();
+      const details = page.getByRole("dialog", { name: "Velmar · Installation details" });
+      await details.waitFor();
+      assert.deepEqual(await details.locator(".installation-details > *").allTextContents(), [
+        "Installed version: 1.4.0",
+        "VST3/home/ada/.vst3/Velmar.vst3",
+        "There is also a machine-wide copy your DAW will show alongside this one: /usr/lib/vst3/Velmar.vst3, /usr/local/lib/vst3/Velmar.vst3. The Hub did not put it there and will not remove it.",
+      ]);
+      await details.locator("button", { hasText: "Close" }).click();
+      await details.waitFor({ state: "hidden" });
+
       await hub.emit({ product_slug: "velmar", received: 12_300_000, total: 45_600_000, component: "plugin" });
       await expectText(cardLine(), "12.3 MB of 45.6 MB");
       assert.equal(await velmar().locator("progress").evaluate((p) => [p.value, p.max].join()), "12300000,45600000");
