@@ -132,6 +132,16 @@ void install_routes(httplib::Server& server, Service& service, bool verbose) {
   server.Patch(ANY, handle);
   server.Delete(ANY, handle);
   server.Options(ANY, handle);
+  // A request without Content-Length or Transfer-Encoding has no body; httplib
+  // would otherwise wait for the connection to close before routing it.
+  server.set_pre_routing_handler([handle](const httplib::Request& request, httplib::Response& response) {
+    if (request.method == "GET" || request.method == "HEAD" || request.has_header("Content-Length") ||
+        request.has_header("Transfer-Encoding")) {
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    handle(request, response);
+    return httplib::Server::HandlerResponse::Handled;
+  });
   server.set_logger([verbose](const httplib::Request& request, const httplib::Response& response) {
     log_line(verbose, request, response);
   });

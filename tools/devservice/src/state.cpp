@@ -67,7 +67,8 @@ std::expected<Grant, RefreshRefusal> State::refresh(const std::string& refresh_t
   auto it = refresh_tokens_.find(refresh_token);
   if (it == refresh_tokens_.end()) return std::unexpected(RefreshRefusal::unknown);
   if (it->second.spent) {
-    revoke_locked(it->second.session_id);
+    std::string session_id = it->second.session_id;  // the entry itself goes too
+    revoke_locked(session_id);
     return std::unexpected(RefreshRefusal::spent);
   }
   auto account = account_by_id(it->second.account_id);
@@ -88,11 +89,11 @@ Access State::check_access(const std::string& access_token) const {
   return access;
 }
 
-void State::revoke_locked(const std::string& session_id) {
+void State::revoke_locked(std::string session_id) {
   std::erase_if(refresh_tokens_, [&](const auto& entry) { return entry.second.session_id == session_id; });
 }
 
-void State::end_session(const std::string& session_id) {
+void State::end_session(std::string session_id) {
   std::lock_guard lock(mutex_);
   revoke_locked(session_id);
 }

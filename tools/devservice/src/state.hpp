@@ -53,7 +53,7 @@ class State {
   // session, as the hosted auth service does on reuse.
   std::expected<Grant, RefreshRefusal> refresh(const std::string& refresh_token);
   Access check_access(const std::string& access_token) const;
-  void end_session(const std::string& session_id);
+  void end_session(std::string session_id);
   void expire_access_tokens();
 
   // Moves the account's pending purchases into its products; gives how many.
@@ -78,7 +78,7 @@ class State {
 
   Grant issue_locked(const SeedAccount& account, const std::string& session_id);
   std::optional<SeedAccount> account_by_id(const std::string& id) const;
-  void revoke_locked(const std::string& session_id);
+  void revoke_locked(std::string session_id);
 
   const Seed seed_;
   mutable std::mutex mutex_;
