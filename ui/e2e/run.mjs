@@ -122,6 +122,12 @@ async function main() {
     });
     for (const file of scenarioFiles()) {
       const { scenarios } = await import(pathToFileURL(file).href);
+      if (!Array.isArray(scenarios)) {
+        const label = relative(UI, file);
+        results.push({ label, error: new Error("exports no `scenarios` array") });
+        console.log(`  FAIL  ${label}\n        exports no \`scenarios\` array`);
+        continue;
+      }
       for (const scenario of scenarios) {
         const error = await runScenario(browserContext, server, file, scenario);
         const label = `${relative(UI, file)} › ${scenario.name}`;
