@@ -98,6 +98,7 @@ std::expected<Json, Reply> query_table(const std::string& table, const std::vect
   std::size_t offset = 0;
   std::optional<std::size_t> limit;
   for (const auto& [key, value] : params) {
+    if (key == "apikey") continue;  // the gateway's, not a filter
     if (key == "select") {
       if (value != "*") {
         selected = split(value, ',');
