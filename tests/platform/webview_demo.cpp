@@ -4,7 +4,8 @@
 //   --probe FILE              once the page reports "boot", run FILE's script as an async function
 //                             in the page, print "PROBE <json result>" and close the window
 //   --ready-line              print "READY" once the page reports "boot"
-//   --quit-on-second-launch   print "SECOND-LAUNCH <args…> | <cwd>" on a later launch and close
+//   --quit-on-second-launch   print "SECOND-LAUNCH(<thread>) <args…> | <cwd>" on a later launch, then
+//                             close (<thread> is "main" when the callback ran on the main thread)
 //   --fail-setup              let the setup hook fail
 //
 // Commands: echo (answers its arguments), fail (rejects with its arguments), tick (emits
@@ -62,9 +63,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const Options options = read_options(args);
     WebViewApp* app = nullptr;
+    const auto main_thread = std::this_thread::get_id();
 
     auto claim = acquire_single_instance("app.zorvaworks.hub", args, [&](SecondLaunch launch) {
-        std::string line = "SECOND-LAUNCH";
+        std::string line = std::this_thread::get_id() == main_thread ? "SECOND-LAUNCH(main)" : "SECOND-LAUNCH(other)";
         for (const auto& a : launch.args) line += " " + a;
         say(line + " | " + launch.working_directory);
         if (!app) return;
