@@ -2,17 +2,16 @@
 // libcurl over TLS, the origin host mapped to its loopback port.
 #pragma once
 
+#include <curl/curl.h>
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <curl/curl.h>
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 namespace devservice_test {
 
@@ -23,54 +22,56 @@ inline constexpr const char* HOST = "zrvhubdevstandin0000.supabase.co";
 inline constexpr const char* API_KEY = "sb_publishable_devstandinkey000000000000000000";
 
 struct TempDir {
-  TempDir();
-  ~TempDir();
-  std::filesystem::path path;
+    TempDir();
+    ~TempDir();
+    std::filesystem::path path;
 };
 
 struct HttpReply {
-  CURLcode curl = CURLE_OK;
-  long status = 0;
-  std::string body;
-  Json json() const;  // discarded when the body is not JSON
+    CURLcode curl = CURLE_OK;
+    long status = 0;
+    std::string body;
+    Json json() const;  // discarded when the body is not JSON
 };
 
 struct HttpRequest {
-  std::string method = "GET";
-  std::string url;  // absolute, or a path on the origin
-  std::vector<std::string> headers;
-  std::optional<std::string> body;
-  long timeout_ms = 10000;
+    std::string method = "GET";
+    std::string url;  // absolute, or a path on the origin
+    std::vector<std::string> headers;
+    std::optional<std::string> body;
+    long timeout_ms = 10000;
 };
 
 class DevService {
- public:
-  // Starts the server on `seed` (written into a fresh folder) with `files`
-  // (relative name -> content) as its release files.
-  DevService(const Json& seed, const std::map<std::string, std::string>& files);
-  // Starts the server on an existing seed file, without release files.
-  explicit DevService(const std::filesystem::path& seed_file);
-  ~DevService();
+  public:
+    // Starts the server on `seed` (written into a fresh folder) with `files`
+    // (relative name -> content) as its release files.
+    DevService(const Json& seed, const std::map<std::string, std::string>& files);
+    // Starts the server on an existing seed file, without release files.
+    explicit DevService(const std::filesystem::path& seed_file);
+    ~DevService();
 
-  int port() const { return port_; }
-  const std::filesystem::path& folder() const { return dir_.path; }
-  // SIGTERM, then the exit status.
-  int stop();
+    int port() const { return port_; }
+    const std::filesystem::path& folder() const { return dir_.path; }
+    // SIGTERM, then the exit status.
+    int stop();
 
-  HttpReply send(const HttpRequest& request) const;
-  // Conveniences over send(): the key is sent; a token adds the bearer.
-  HttpReply get(const std::string& path, const std::string& token = "") const;
-  HttpReply post_json(const std::string& path, const Json& body, const std::string& token = "") const;
-  HttpReply admin(const std::string& method, const std::string& path, const Json& body = nullptr) const;
+    HttpReply send(const HttpRequest& request) const;
+    // Conveniences over send(): the key is sent; a token adds the bearer.
+    HttpReply get(const std::string& path, const std::string& token = "") const;
+    HttpReply post_json(const std::string& path, const Json& body,
+                        const std::string& token = "") const;
+    HttpReply admin(const std::string& method, const std::string& path,
+                    const Json& body = nullptr) const;
 
-  Json sign_in(const std::string& email, const std::string& password) const;  // token reply
+    Json sign_in(const std::string& email, const std::string& password) const;  // token reply
 
- private:
-  void start(const std::filesystem::path& seed_file);
+  private:
+    void start(const std::filesystem::path& seed_file);
 
-  TempDir dir_;
-  pid_t pid_ = -1;
-  int port_ = 0;
+    TempDir dir_;
+    pid_t pid_ = -1;
+    int port_ = 0;
 };
 
 // The seed most tests share: a buyer who owns Zeta Synth, Velmar (with its
@@ -86,8 +87,8 @@ inline constexpr const char* OTHER_PASSWORD = "other-password-1";
 inline constexpr const char* UNCONFIRMED = "unconfirmed@zorvaworks.test";
 
 class ServiceTest : public ::testing::Test {
- protected:
-  DevService service{test_seed(), test_files()};
+  protected:
+    DevService service{test_seed(), test_files()};
 };
 
 std::string sha256_hex(const std::string& data);

@@ -7,104 +7,125 @@ namespace {
 using FaultsTest = ServiceTest;
 
 TEST_F(FaultsTest, CannedReplyAppliesToMatchingRequestsForItsCount) {
-  Json fault = {{"method", "POST"},
-                {"path", "/auth/v1/token"},
-                {"query", "grant_type=password"},
-                {"status", 429},
-                {"body", {{"code", 429}, {"error_code", "over_request_rate_limit"}, {"msg", "Request rate limit reached"}}},
-                {"headers", {{"Retry-After", "30"}}},
-                {"times", 2}};
-  ASSERT_EQ(service.admin("POST", "/__admin/fault", fault).status, 200);
-  ASSERT_EQ(service.admin("POST", "/__admin/fault", {{"path", "/rest/v1/*"}, {"status", 503}, {"body", "upstream gone"}})
-                .status,
-            200);
+    Json fault = {{"method", "POST"},
+                  {"path", "/auth/v1/token"},
+                  {"query", "grant_type=password"},
+                  {"status", 429},
+                  {"body",
+                   {{"code", 429},
+                    {"error_code", "over_request_rate_limit"},
+                    {"msg", "Request rate limit reached"}}},
+                  {"headers", {{"Retry-After", "30"}}},
+                  {"times", 2}};
+    ASSERT_EQ(service.admin("POST", "/__admin/fault", fault).status, 200);
+    ASSERT_EQ(service
+                  .admin("POST", "/__admin/fault",
+                         {{"path", "/rest/v1/*"}, {"status", 503}, {"body", "upstream gone"}})
+                  .status,
+              200);
 
-  Json credentials = {{"email", BUYER}, {"password", BUYER_PASSWORD}};
-  for (int i = 0; i < 2; ++i) {
-    HttpReply limited = service.post_json("/auth/v1/token?grant_type=password", credentials);
-    EXPECT_EQ(limited.status, 429);
-    EXPECT_EQ(limited.json()["error_code"], "over_request_rate_limit");
-  }
-  HttpReply signed_in = service.post_json("/auth/v1/token?grant_type=password", credentials);
-  ASSERT_EQ(signed_in.status, 200);
-  std::string token = signed_in.json()["access_token"];
+    Json credentials = {{"email", BUYER}, {"password", BUYER_PASSWORD}};
+    for (int i = 0; i < 2; ++i) {
+        HttpReply limited = service.post_json("/auth/v1/token?grant_type=password", credentials);
+        EXPECT_EQ(limited.status, 429);
+        EXPECT_EQ(limited.json()["error_code"], "over_request_rate_limit");
+    }
+    HttpReply signed_in = service.post_json("/auth/v1/token?grant_type=password", credentials);
+    ASSERT_EQ(signed_in.status, 200);
+    std::string token = signed_in.json()["access_token"];
 
-  // A path ending in "*" matches everything below it; a text body is sent as is.
-  HttpReply down = service.get("/rest/v1/accounts?select=email", token);
-  EXPECT_EQ(down.status, 503);
-  EXPECT_EQ(down.body, "upstream gone");
-  EXPECT_EQ(service.get("/rest/v1/accounts?select=email", token).status, 200);
+    // A path ending in "*" matches everything below it; a text body is sent as is.
+    HttpReply down = service.get("/rest/v1/accounts?select=email", token);
+    EXPECT_EQ(down.status, 503);
+    EXPECT_EQ(down.body, "upstream gone");
+    EXPECT_EQ(service.get("/rest/v1/accounts?select=email", token).status, 200);
 
-  // Faulted requests are logged like any other, with what the client sent.
-  Json log = service.admin("GET", "/__admin/requests").json();
-  ASSERT_GE(log.size(), 5u);
-  EXPECT_EQ(log[0]["query"], "grant_type=password");
-  EXPECT_EQ(log[0]["headers"]["apikey"], API_KEY);
-  EXPECT_EQ(Json::parse(log[0]["body"].get<std::string>()), credentials);
+    // Faulted requests are logged like any other, with what the client sent.
+    Json log = service.admin("GET", "/__admin/requests").json();
+    ASSERT_GE(log.size(), 5u);
+    EXPECT_EQ(log[0]["query"], "grant_type=password");
+    EXPECT_EQ(log[0]["headers"]["apikey"], API_KEY);
+    EXPECT_EQ(Json::parse(log[0]["body"].get<std::string>()), credentials);
 }
 
 TEST_F(FaultsTest, DelayOutlastsAShortClientTimeout) {
-  std::string token = service.sign_in(BUYER, BUYER_PASSWORD)["access_token"];
-  ASSERT_EQ(service.admin("POST", "/__admin/fault", {{"path", "/rest/v1/accounts"}, {"delay_ms", 5000}}).status, 200);
-  HttpReply slow = service.send({.url = "/rest/v1/accounts?select=email",
-                                 .headers = {std::string("apikey: ") + API_KEY, "Authorization: Bearer " + token},
-                                 .timeout_ms = 300});
-  EXPECT_EQ(slow.curl, CURLE_OPERATION_TIMEDOUT);
-  // The fault was used up; the next request is answered.
-  EXPECT_EQ(service.get("/rest/v1/accounts?select=email", token).status, 200);
+    std::string token = service.sign_in(BUYER, BUYER_PASSWORD)["access_token"];
+    ASSERT_EQ(
+        service.admin("POST", "/__admin/fault", {{"path", "/rest/v1/accounts"}, {"delay_ms", 5000}})
+            .status,
+        200);
+    HttpReply slow = service.send(
+        {.url = "/rest/v1/accounts?select=email",
+         .headers = {std::string("apikey: ") + API_KEY, "Authorization: Bearer " + token},
+         .timeout_ms = 300});
+    EXPECT_EQ(slow.curl, CURLE_OPERATION_TIMEDOUT);
+    // The fault was used up; the next request is answered.
+    EXPECT_EQ(service.get("/rest/v1/accounts?select=email", token).status, 200);
 }
 
 TEST_F(FaultsTest, CutReplyDropsTheConnectionMidBody) {
-  std::string token = service.sign_in(BUYER, BUYER_PASSWORD)["access_token"];
-  Json ticket = service.post_json("/functions/v1/download", {{"platform", "windows"}, {"product_slug", "velmar"}}, token)
-                    .json();
-  std::string url = ticket["url"];
-  std::string path = url.substr(std::string(ORIGIN).size(), url.find('?') - std::string(ORIGIN).size());
+    std::string token = service.sign_in(BUYER, BUYER_PASSWORD)["access_token"];
+    Json ticket = service
+                      .post_json("/functions/v1/download",
+                                 {{"platform", "windows"}, {"product_slug", "velmar"}}, token)
+                      .json();
+    std::string url = ticket["url"];
+    std::string path =
+        url.substr(std::string(ORIGIN).size(), url.find('?') - std::string(ORIGIN).size());
 
-  ASSERT_EQ(service.admin("POST", "/__admin/fault",
-                          {{"method", "GET"}, {"path", path}, {"cut_after_bytes", 100000}, {"chunk_bytes", 16384}})
-                .status,
-            200);
-  HttpReply cut = service.send({.url = url});
-  EXPECT_EQ(cut.curl, CURLE_PARTIAL_FILE);
-  EXPECT_EQ(cut.status, 200);
-  EXPECT_EQ(cut.body.size(), 100000u);
-  EXPECT_EQ(cut.body, test_files().at("velmar.zip").substr(0, 100000));
+    ASSERT_EQ(service
+                  .admin("POST", "/__admin/fault",
+                         {{"method", "GET"},
+                          {"path", path},
+                          {"cut_after_bytes", 100000},
+                          {"chunk_bytes", 16384}})
+                  .status,
+              200);
+    HttpReply cut = service.send({.url = url});
+    EXPECT_EQ(cut.curl, CURLE_PARTIAL_FILE);
+    EXPECT_EQ(cut.status, 200);
+    EXPECT_EQ(cut.body.size(), 100000u);
+    EXPECT_EQ(cut.body, test_files().at("velmar.zip").substr(0, 100000));
 
-  // A slowed body still arrives whole.
-  ASSERT_EQ(service.admin("POST", "/__admin/fault", {{"path", path}, {"chunk_bytes", 262144}, {"chunk_delay_ms", 20}})
-                .status,
-            200);
-  HttpReply whole = service.send({.url = url});
-  EXPECT_EQ(whole.curl, CURLE_OK);
-  EXPECT_EQ(sha256_hex(whole.body), ticket["sha256"]);
+    // A slowed body still arrives whole.
+    ASSERT_EQ(service
+                  .admin("POST", "/__admin/fault",
+                         {{"path", path}, {"chunk_bytes", 262144}, {"chunk_delay_ms", 20}})
+                  .status,
+              200);
+    HttpReply whole = service.send({.url = url});
+    EXPECT_EQ(whole.curl, CURLE_OK);
+    EXPECT_EQ(sha256_hex(whole.body), ticket["sha256"]);
 
-  // A canned reply can be cut too.
-  ASSERT_EQ(service.admin("POST", "/__admin/fault",
-                          {{"path", "/functions/v1/download"}, {"status", 200}, {"body", std::string(5000, 'x')},
-                           {"cut_after_bytes", 0}})
-                .status,
-            200);
-  HttpReply empty = service.post_json("/functions/v1/download", {{"platform", "windows"}, {"product_slug", "zeta"}},
-                                      token);
-  EXPECT_EQ(empty.curl, CURLE_PARTIAL_FILE);
-  EXPECT_TRUE(empty.body.empty());
+    // A canned reply can be cut too.
+    ASSERT_EQ(service
+                  .admin("POST", "/__admin/fault",
+                         {{"path", "/functions/v1/download"},
+                          {"status", 200},
+                          {"body", std::string(5000, 'x')},
+                          {"cut_after_bytes", 0}})
+                  .status,
+              200);
+    HttpReply empty = service.post_json("/functions/v1/download",
+                                        {{"platform", "windows"}, {"product_slug", "zeta"}}, token);
+    EXPECT_EQ(empty.curl, CURLE_PARTIAL_FILE);
+    EXPECT_TRUE(empty.body.empty());
 }
 
 TEST_F(FaultsTest, MalformedFaultsAreRefused) {
-  const Json bad[] = {
-      Json::array(),
-      Json{{"status", 500}},
-      Json{{"path", "/x"}, {"status", 42}},
-      Json{{"path", "/x"}, {"delay_ms", -1}},
-      Json{{"path", "/x"}, {"surprise", true}},
-  };
-  for (const Json& fault : bad) {
-    HttpReply reply = service.admin("POST", "/__admin/fault", fault);
-    EXPECT_EQ(reply.status, 400) << fault.dump();
-    EXPECT_TRUE(reply.json()["error"].is_string());
-  }
-  EXPECT_EQ(service.admin("GET", "/__admin/faults").json(), Json::array());
+    const Json bad[] = {
+        Json::array(),
+        Json{{"status", 500}},
+        Json{{"path", "/x"}, {"status", 42}},
+        Json{{"path", "/x"}, {"delay_ms", -1}},
+        Json{{"path", "/x"}, {"surprise", true}},
+    };
+    for (const Json& fault : bad) {
+        HttpReply reply = service.admin("POST", "/__admin/fault", fault);
+        EXPECT_EQ(reply.status, 400) << fault.dump();
+        EXPECT_TRUE(reply.json()["error"].is_string());
+    }
+    EXPECT_EQ(service.admin("GET", "/__admin/faults").json(), Json::array());
 }
 
 }  // namespace

@@ -9,17 +9,18 @@
 namespace devservice {
 
 struct Options {
-  std::filesystem::path seed;
-  std::filesystem::path tls_dir;
-  int port = 0;  // 0: the system picks a free one
-  std::optional<std::filesystem::path> port_file;
-  std::optional<std::filesystem::path> files_dir;
-  bool verbose = false;
-  bool help = false;
+    std::filesystem::path seed;
+    std::filesystem::path tls_dir;
+    int port = 0;  // 0: the system picks a free one
+    std::optional<std::filesystem::path> port_file;
+    std::optional<std::filesystem::path> files_dir;
+    bool verbose = false;
+    bool help = false;
 };
 
 inline constexpr const char* USAGE =
-    "usage: devservice --tls-dir DIR [--seed FILE] [--port N] [--port-file FILE] [--files DIR] [--verbose]\n"
+    "usage: devservice --tls-dir DIR [--seed FILE] [--port N] [--port-file FILE] [--files DIR] "
+    "[--verbose]\n"
     "  --tls-dir DIR     folder holding server.pem and server.key (see make-ca.sh)\n"
     "  --seed FILE       seed data (default: the seed.json beside the sources)\n"
     "  --port N          loopback port; 0 picks a free one (default 0)\n"
@@ -27,6 +28,7 @@ inline constexpr const char* USAGE =
     "  --files DIR       folder of release files, instead of the seed's files_dir\n"
     "  --verbose         one line per request on standard error\n";
 
-std::expected<Options, std::string> parse_options(int argc, char** argv, std::filesystem::path default_seed);
+std::expected<Options, std::string> parse_options(int argc, char** argv,
+                                                  std::filesystem::path default_seed);
 
 }  // namespace devservice

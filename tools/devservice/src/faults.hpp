@@ -14,19 +14,19 @@
 namespace devservice {
 
 struct Fault {
-  int id = 0;
-  std::string method;  // empty: any
-  std::string path;    // exact, or a prefix when it ends with "*"
-  std::string query;   // substring the raw query must contain; empty: any
-  std::optional<int> status;  // unset: the real handler answers
-  Json body;                  // string: sent as it is; other JSON: serialised
-  Json headers = Json::object();
-  std::string content_type;
-  std::int64_t delay_ms = 0;                    // before the request is handled
-  std::optional<std::uint64_t> cut_after_bytes;  // then the connection is dropped
-  std::uint64_t chunk_bytes = 65536;
-  std::int64_t chunk_delay_ms = 0;  // between body chunks
-  int times = 1;                    // 0: every matching request
+    int id = 0;
+    std::string method;         // empty: any
+    std::string path;           // exact, or a prefix when it ends with "*"
+    std::string query;          // substring the raw query must contain; empty: any
+    std::optional<int> status;  // unset: the real handler answers
+    Json body;                  // string: sent as it is; other JSON: serialised
+    Json headers = Json::object();
+    std::string content_type;
+    std::int64_t delay_ms = 0;                     // before the request is handled
+    std::optional<std::uint64_t> cut_after_bytes;  // then the connection is dropped
+    std::uint64_t chunk_bytes = 65536;
+    std::int64_t chunk_delay_ms = 0;  // between body chunks
+    int times = 1;                    // 0: every matching request
 };
 
 std::expected<Fault, std::string> parse_fault(const Json& object);
@@ -35,17 +35,18 @@ Json fault_json(const Fault& fault);
 Reply fault_reply(const Fault& fault);
 
 class Faults {
- public:
-  int add(Fault fault);
-  void clear();
-  Json list() const;
-  // Takes one use of the first fault that matches, if any.
-  std::optional<Fault> take(const std::string& method, const std::string& path, const std::string& query);
+  public:
+    int add(Fault fault);
+    void clear();
+    Json list() const;
+    // Takes one use of the first fault that matches, if any.
+    std::optional<Fault> take(const std::string& method, const std::string& path,
+                              const std::string& query);
 
- private:
-  mutable std::mutex mutex_;
-  std::vector<Fault> faults_;
-  int next_id_ = 1;
+  private:
+    mutable std::mutex mutex_;
+    std::vector<Fault> faults_;
+    int next_id_ = 1;
 };
 
 }  // namespace devservice

@@ -2,10 +2,10 @@
 // service: the publishable key, and the caller's bearer token.
 #pragma once
 
+#include <httplib.h>
+
 #include <optional>
 #include <string>
-
-#include <httplib.h>
 
 #include "reply.hpp"
 #include "state.hpp"
@@ -17,9 +17,9 @@ std::optional<Reply> check_api_key(const httplib::Request& request, const std::s
 
 enum class BearerState { missing, invalid, expired, ok };
 struct Caller {
-  BearerState state = BearerState::missing;
-  std::optional<SeedAccount> account;
-  std::string session_id;
+    BearerState state = BearerState::missing;
+    std::optional<SeedAccount> account;
+    std::string session_id;
 };
 Caller identify_caller(const httplib::Request& request, const State& state);
 

@@ -9,11 +9,11 @@
 namespace devservice {
 
 struct Service {
-  explicit Service(Seed seed) : state(std::move(seed)) {}
-  State state;
-  Faults faults;
-  RequestLog log;
-  Stopper stopper;
+    explicit Service(Seed seed) : state(std::move(seed)) {}
+    State state;
+    Faults faults;
+    RequestLog log;
+    Stopper stopper;
 };
 
 }  // namespace devservice

@@ -15,78 +15,78 @@
 namespace devservice {
 
 struct Grant {
-  std::string access_token;
-  std::string refresh_token;
-  std::int64_t expires_at_s = 0;
-  std::optional<std::int64_t> expires_in;  // as written in the reply
-  SeedAccount account;
+    std::string access_token;
+    std::string refresh_token;
+    std::int64_t expires_at_s = 0;
+    std::optional<std::int64_t> expires_in;  // as written in the reply
+    SeedAccount account;
 };
 
 enum class RefreshRefusal { unknown, spent };
 
 enum class AccessState { ok, invalid, expired };
 struct Access {
-  AccessState state = AccessState::invalid;
-  std::optional<SeedAccount> account;
-  std::string session_id;
+    AccessState state = AccessState::invalid;
+    std::optional<SeedAccount> account;
+    std::string session_id;
 };
 
 struct Link {
-  std::string object;  // "bucket/path" the link was issued for
-  std::filesystem::path file;
-  std::int64_t expires_at_ms = 0;
+    std::string object;  // "bucket/path" the link was issued for
+    std::filesystem::path file;
+    std::int64_t expires_at_ms = 0;
 };
 
 class State {
- public:
-  explicit State(Seed seed);
+  public:
+    explicit State(Seed seed);
 
-  const Seed& seed() const { return seed_; }
-  Settings settings() const;
-  std::expected<Json, std::string> configure(const Json& changes);
-  // Back to the seed: purchases, sessions, links and settings.
-  void reset();
+    const Seed& seed() const { return seed_; }
+    Settings settings() const;
+    std::expected<Json, std::string> configure(const Json& changes);
+    // Back to the seed: purchases, sessions, links and settings.
+    void reset();
 
-  std::optional<SeedAccount> account_by_email(const std::string& email) const;
-  Grant open_session(const SeedAccount& account);
-  // A refresh token works once; presenting a spent one revokes its whole
-  // session, as the hosted auth service does on reuse.
-  std::expected<Grant, RefreshRefusal> refresh(const std::string& refresh_token);
-  Access check_access(const std::string& access_token) const;
-  void end_session(std::string session_id);
-  void expire_access_tokens();
+    std::optional<SeedAccount> account_by_email(const std::string& email) const;
+    Grant open_session(const SeedAccount& account);
+    // A refresh token works once; presenting a spent one revokes its whole
+    // session, as the hosted auth service does on reuse.
+    std::expected<Grant, RefreshRefusal> refresh(const std::string& refresh_token);
+    Access check_access(const std::string& access_token) const;
+    void end_session(std::string session_id);
+    void expire_access_tokens();
 
-  // Moves the account's pending purchases into its products; gives how many.
-  int claim_pending(const SeedAccount& account);
-  std::vector<std::string> owned_slugs(const SeedAccount& account) const;
-  const SeedProduct* product(const std::string& slug) const;
+    // Moves the account's pending purchases into its products; gives how many.
+    int claim_pending(const SeedAccount& account);
+    std::vector<std::string> owned_slugs(const SeedAccount& account) const;
+    const SeedProduct* product(const std::string& slug) const;
 
-  std::string issue_link(const std::string& object, const std::filesystem::path& file);
-  std::optional<Link> link(const std::string& token) const;
+    std::string issue_link(const std::string& object, const std::filesystem::path& file);
+    std::optional<Link> link(const std::string& token) const;
 
- private:
-  struct AccessToken {
-    std::string account_id;
-    std::string session_id;
-    std::int64_t expires_at_ms = 0;
-  };
-  struct RefreshToken {
-    std::string account_id;
-    std::string session_id;
-    bool spent = false;
-  };
+  private:
+    struct AccessToken {
+        std::string account_id;
+        std::string session_id;
+        std::int64_t expires_at_ms = 0;
+    };
+    struct RefreshToken {
+        std::string account_id;
+        std::string session_id;
+        bool spent = false;
+    };
 
-  Grant issue_locked(const SeedAccount& account, const std::string& session_id);
-  std::optional<SeedAccount> account_by_id(const std::string& id) const;
-  void revoke_locked(std::string session_id);
+    Grant issue_locked(const SeedAccount& account, const std::string& session_id);
+    std::optional<SeedAccount> account_by_id(const std::string& id) const;
+    void revoke_locked(std::string session_id);
 
-  const Seed seed_;
-  mutable std::mutex mutex_;
-  Settings settings_;
-  std::vector<SeedPurchase> purchases_;
-  std::map<std::string, AccessToken> access_tokens_;
-  std::map<std::string, RefreshToken> refresh_tokens_;
-  std::map<std::string, Link> links_;
+    const Seed seed_;
+    mutable std::mutex mutex_;
+    Settings settings_;
+    std::vector<SeedPurchase> purchases_;
+    std::map<std::string, AccessToken> access_tokens_;
+    std::map<std::string, RefreshToken> refresh_tokens_;
+    std::map<std::string, Link> links_;
 };
 
 }  // namespace devservice

@@ -3,11 +3,11 @@
 // limit, offset, and col=eq.value filters.
 #pragma once
 
+#include <httplib.h>
+
 #include <expected>
 #include <string>
 #include <vector>
-
-#include <httplib.h>
 
 #include "reply.hpp"
 
@@ -15,7 +15,8 @@ namespace devservice {
 
 // `rows` are objects with every column of `columns`, in that order. Gives the
 // rows the query asks for, or PostgREST's error reply.
-std::expected<Json, Reply> query_table(const std::string& table, const std::vector<std::string>& columns,
+std::expected<Json, Reply> query_table(const std::string& table,
+                                       const std::vector<std::string>& columns,
                                        std::vector<Json> rows, const httplib::Params& params);
 
 Reply postgrest_error(int status, const std::string& code, const std::string& message,
