@@ -1,0 +1,101 @@
+#pragma once
+// Download tickets, the download function's error body, and what a download leaves staged.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "records/field_table.hpp"
+
+namespace hub::records {
+
+struct Ticket {
+    std::string url;
+    std::string file_name;
+    std::uint64_t byte_size = 0;
+    std::string version;
+    std::optional<std::string> sha256;
+    std::optional<std::string> component;
+    std::optional<std::string> content_slug;
+};
+
+struct DownloadError {
+    std::optional<std::string> error;
+    std::optional<std::string> reason;
+};
+
+struct StagedDownload {
+    std::string product_slug;
+    std::string version;
+    std::string file_name;
+    std::string sha256;
+    std::uint64_t byte_size = 0;
+    std::string path;
+    std::string team_id;
+    std::string origin;
+};
+
+// The installed factory library is current and can be kept.
+struct FactoryCurrent {
+    std::string product_slug;
+    std::string version;
+};
+// A factory library was downloaded and verified.
+struct FactoryStaged {
+    StagedDownload installer;
+};
+// Nothing (the product has no factory library), current, or staged.
+using FactoryDownload = std::variant<std::monostate, FactoryCurrent, FactoryStaged>;
+
+template <>
+struct RecordTraits<Ticket> {
+    static constexpr std::string_view name = "Ticket";
+    static constexpr bool deny_unknown = false;
+    static constexpr std::array fields{
+        field<&Ticket::url>("url"),
+        field<&Ticket::file_name>("file_name"),
+        field<&Ticket::byte_size>("byte_size"),
+        field<&Ticket::version>("version"),
+        field<&Ticket::sha256>("sha256", FieldKind::Defaulted),
+        field<&Ticket::component>("component", FieldKind::Defaulted),
+        field<&Ticket::content_slug>("content_slug", FieldKind::Defaulted),
+    };
+};
+
+template <>
+struct RecordTraits<DownloadError> {
+    static constexpr std::string_view name = "DownloadError";
+    static constexpr bool deny_unknown = false;
+    static constexpr std::array fields{
+        field<&DownloadError::error>("error", FieldKind::Optional),
+        field<&DownloadError::reason>("reason", FieldKind::Optional),
+    };
+};
+
+template <>
+struct RecordTraits<StagedDownload> {
+    static constexpr std::string_view name = "StagedDownload";
+    static constexpr bool deny_unknown = false;
+    static constexpr std::array fields{
+        field<&StagedDownload::product_slug>("product_slug"),
+        field<&StagedDownload::version>("version"),
+        field<&StagedDownload::file_name>("file_name"),
+        field<&StagedDownload::sha256>("sha256"),
+        field<&StagedDownload::byte_size>("byte_size"),
+        field<&StagedDownload::path>("path"),
+        field<&StagedDownload::team_id>("team_id"),
+        field<&StagedDownload::origin>("origin"),
+    };
+};
+
+ReadResult<Ticket> parse_ticket(std::string_view text);
+ReadResult<DownloadError> parse_download_error(std::string_view text);
+
+std::string write_staged_download_json(const StagedDownload& staged);
+// The result of download_product.
+std::string staged_download_response(const StagedDownload& staged);
+// The result of download_factory.
+std::string factory_download_response(const FactoryDownload& factory);
+
+}  // namespace hub::records

@@ -1,0 +1,397 @@
+#pragma once
+// The one mechanism behind every record reader and writer. Each record declares a table of its
+// fields (key, kind, member); the generic object-form, array-form and writer loops below do the
+// rest, and a value codec per field type reads and writes the value itself.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "records/describe.hpp"
+#include "records/json_reader.hpp"
+#include "records/json_writer.hpp"
+
+namespace hub::records {
+
+// Required: must be present (and hold its array position). Optional: may be absent or null in an
+// object, but holds its array position. Defaulted: may be absent, also past the end of an array;
+// it then keeps the value a default-constructed record has.
+enum class FieldKind { Required, Optional, Defaulted };
+
+template <class Record>
+struct FieldOps {
+    std::string_view key;
+    FieldKind kind;
+    ReadStatus (*read)(JsonReader&, Record&);
+    void (*write)(JsonWriter&, const Record&);
+};
+
+// Every record type specialises this with its name, its field table, and whether unknown keys
+// are refused.
+template <class Record>
+struct RecordTraits;
+
+template <class T>
+concept IsRecord = requires { RecordTraits<T>::fields; };
+
+// Every enumeration specialises this with its variant names in declaration order; the variant's
+// value is its index.
+template <class E>
+struct EnumTraits;
+
+template <class T>
+concept IsEnum = requires { EnumTraits<T>::names; };
+
+template <class T>
+struct Codec;
+
+template <class T>
+ReadResult<T> read_value(JsonReader& r) {
+    T value{};
+    if (auto s = Codec<T>::read(r, value); !s) return std::unexpected(s.error());
+    return value;
+}
+
+// ---- scalar codecs -------------------------------------------------------------------------
+
+template <>
+struct Codec<std::string> {
+    static ReadStatus read(JsonReader& r, std::string& out) {
+        auto p = r.peek_ws();
+        if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
+        if (*p != '"') return std::unexpected(r.peek_invalid_type("a string"));
+        r.eat();
+        auto s = r.parse_str();
+        if (!s) return std::unexpected(s.error());
+        out.assign(s->data(), s->size());
+        return {};
+    }
+    static void write(JsonWriter& w, const std::string& v) { w.string(v); }
+};
+
+template <>
+struct Codec<bool> {
+    static ReadStatus read(JsonReader& r, bool& out) {
+        auto p = r.peek_ws();
+        if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
+        if (*p != 't' && *p != 'f') return std::unexpected(r.peek_invalid_type("a boolean"));
+        r.eat();
+        if (auto s = r.parse_ident(*p == 't' ? "rue" : "alse"); !s) return s;
+        out = *p == 't';
+        return {};
+    }
+    static void write(JsonWriter& w, bool v) { w.boolean(v); }
+};
+
+// Integers: the number is read first, then held against the field's range.
+ReadResult<Number> read_number_for(JsonReader& r, std::string_view expected);
+ReadStatus number_to(JsonReader& r, const Number& n, std::uint64_t& out);
+ReadStatus number_to(JsonReader& r, const Number& n, std::uint32_t& out);
+ReadStatus number_to(JsonReader& r, const Number& n, std::int64_t& out);
+
+template <class Int>
+    requires(std::is_same_v<Int, std::uint64_t> || std::is_same_v<Int, std::uint32_t> ||
+             std::is_same_v<Int, std::int64_t>)
+struct Codec<Int> {
+    static constexpr std::string_view expected = std::is_same_v<Int, std::uint64_t>   ? "u64"
+                                                 : std::is_same_v<Int, std::uint32_t> ? "u32"
+                                                                                      : "i64";
+    static ReadStatus read(JsonReader& r, Int& out) {
+        auto n = read_number_for(r, expected);
+        if (!n) return std::unexpected(n.error());
+        return number_to(r, *n, out);
+    }
+    static void write(JsonWriter& w, Int v) {
+        if constexpr (std::is_signed_v<Int>)
+            w.signed_number(v);
+        else
+            w.unsigned_number(v);
+    }
+};
+
+// ---- composite codecs ----------------------------------------------------------------------
+
+template <class T>
+struct Codec<std::optional<T>> {
+    static ReadStatus read(JsonReader& r, std::optional<T>& out) {
+        if (r.peek_ws() == 'n') {
+            r.eat();
+            if (auto s = r.parse_ident("ull"); !s) return s;
+            out.reset();
+            return {};
+        }
+        out.emplace();
+        return Codec<T>::read(r, *out);
+    }
+    static void write(JsonWriter& w, const std::optional<T>& v) {
+        if (v)
+            Codec<T>::write(w, *v);
+        else
+            w.null();
+    }
+};
+
+// A list; `each` sees every element as it is read, which lets a reader convert as it goes.
+template <class T, class Out, class Convert>
+ReadStatus read_list(JsonReader& r, std::vector<Out>& out, Convert convert) {
+    auto p = r.peek_ws();
+    if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
+    if (*p != '[') return std::unexpected(r.peek_invalid_type("a sequence"));
+    if (auto s = r.enter(); !s) return s;
+    r.eat();
+    ReadStatus status;
+    bool first = true;
+    for (;;) {
+        auto more = r.next_element(first);
+        if (!more) {
+            status = std::unexpected(more.error());
+            break;
+        }
+        if (!*more) break;
+        T item{};
+        if (auto s = Codec<T>::read(r, item); !s) {
+            status = s;
+            break;
+        }
+        out.push_back(convert(std::move(item)));
+    }
+    r.leave();
+    auto end = r.end_seq();
+    if (!status) {
+        out.clear();
+        return std::unexpected(r.fix(status.error()));
+    }
+    if (!end) {
+        out.clear();
+        return end;
+    }
+    return {};
+}
+
+template <class T>
+struct Codec<std::vector<T>> {
+    static ReadStatus read(JsonReader& r, std::vector<T>& out) {
+        return read_list<T>(r, out, [](T&& item) -> T&& { return std::move(item); });
+    }
+    static void write(JsonWriter& w, const std::vector<T>& v) {
+        w.begin_array();
+        for (const auto& item : v) Codec<T>::write(w, item);
+        w.end_array();
+    }
+};
+
+template <class T>
+struct Codec<std::map<std::string, T>> {
+    static ReadStatus read(JsonReader& r, std::map<std::string, T>& out) {
+        auto p = r.peek_ws();
+        if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
+        if (*p != '{') return std::unexpected(r.peek_invalid_type("a map"));
+        if (auto s = r.enter(); !s) return s;
+        r.eat();
+        ReadStatus status;
+        bool first = true;
+        for (;;) {
+            auto key = r.next_key(first);
+            if (!key) {
+                status = std::unexpected(key.error());
+                break;
+            }
+            if (!*key) break;
+            std::string name(**key);
+            if (auto c = r.parse_object_colon(); !c) {
+                status = c;
+                break;
+            }
+            T value{};
+            if (auto s = Codec<T>::read(r, value); !s) {
+                status = s;
+                break;
+            }
+            out.insert_or_assign(std::move(name), std::move(value));
+        }
+        r.leave();
+        auto end = r.end_map();
+        if (!status) return std::unexpected(r.fix(status.error()));
+        return end;
+    }
+    static void write(JsonWriter& w, const std::map<std::string, T>& v) {
+        w.begin_object();
+        for (const auto& [key, value] : v) {
+            w.key(key);
+            Codec<T>::write(w, value);
+        }
+        w.end_object();
+    }
+};
+
+// ---- enumerations --------------------------------------------------------------------------
+
+// Matches a variant name: its length picks the candidate, then the bytes must be equal.
+template <IsEnum E>
+std::optional<E> enum_variant(std::string_view name) {
+    const auto& names = EnumTraits<E>::names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i].size() == name.size() && names[i] == name) return static_cast<E>(i);
+    return std::nullopt;
+}
+
+template <IsEnum E>
+std::string_view enum_name(E value) {
+    return EnumTraits<E>::names[static_cast<std::size_t>(value)];
+}
+
+ReadResult<std::size_t> read_variant_index(JsonReader& r, std::span<const std::string_view> names);
+
+template <IsEnum E>
+struct Codec<E> {
+    static ReadStatus read(JsonReader& r, E& out) {
+        auto index = read_variant_index(r, EnumTraits<E>::names);
+        if (!index) return std::unexpected(index.error());
+        out = static_cast<E>(*index);
+        return {};
+    }
+    static void write(JsonWriter& w, E v) { w.string(enum_name(v)); }
+};
+
+// ---- records -------------------------------------------------------------------------------
+
+template <class M>
+struct MemberTraits;
+template <class C, class V>
+struct MemberTraits<V C::*> {
+    using Class = C;
+    using Value = V;
+};
+
+// One row of a field table: `field<&Ticket::url>("url")`.
+template <auto Member>
+constexpr FieldOps<typename MemberTraits<decltype(Member)>::Class> field(
+    std::string_view key, FieldKind kind = FieldKind::Required) {
+    using Class = typename MemberTraits<decltype(Member)>::Class;
+    using Value = typename MemberTraits<decltype(Member)>::Value;
+    return {key, kind,
+            [](JsonReader& r, Class& c) -> ReadStatus { return Codec<Value>::read(r, c.*Member); },
+            [](JsonWriter& w, const Class& c) { Codec<Value>::write(w, c.*Member); }};
+}
+
+template <IsRecord R>
+int record_field_index(std::string_view key) {
+    const auto& fields = RecordTraits<R>::fields;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].key.size() == key.size() && fields[i].key == key) return static_cast<int>(i);
+    return -1;
+}
+
+template <IsRecord R>
+std::array<std::string_view, std::tuple_size_v<std::remove_cvref_t<decltype(RecordTraits<R>::fields)>>>
+record_keys() {
+    std::array<std::string_view, std::tuple_size_v<std::remove_cvref_t<decltype(RecordTraits<R>::fields)>>>
+        keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = RecordTraits<R>::fields[i].key;
+    return keys;
+}
+
+template <IsRecord R>
+ReadStatus read_record_object(JsonReader& r, R& out) {
+    const auto& fields = RecordTraits<R>::fields;
+    std::array<bool, std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>> seen{};
+    bool first = true;
+    for (;;) {
+        auto key = r.next_key(first);
+        if (!key) return std::unexpected(key.error());
+        if (!*key) break;
+        const int index = record_field_index<R>(**key);
+        if (index < 0) {
+            if constexpr (RecordTraits<R>::deny_unknown) {
+                const auto keys = record_keys<R>();
+                return std::unexpected(ReadError{unknown_field(**key, keys)});
+            }
+            if (auto c = r.parse_object_colon(); !c) return c;
+            if (auto s = r.ignore_value(); !s) return s;
+            continue;
+        }
+        const auto i = static_cast<std::size_t>(index);
+        if (seen[i]) return std::unexpected(ReadError{duplicate_field(fields[i].key)});
+        if (auto c = r.parse_object_colon(); !c) return c;
+        if (auto s = fields[i].read(r, out); !s) return s;
+        seen[i] = true;
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (!seen[i] && fields[i].kind == FieldKind::Required)
+            return std::unexpected(ReadError{missing_field(fields[i].key)});
+    return {};
+}
+
+template <IsRecord R>
+ReadStatus read_record_array(JsonReader& r, R& out) {
+    const auto& fields = RecordTraits<R>::fields;
+    bool first = true;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        auto more = r.next_element(first);
+        if (!more) return std::unexpected(more.error());
+        if (!*more) {
+            if (fields[i].kind == FieldKind::Defaulted) continue;
+            const std::string expected = "struct " + std::string(RecordTraits<R>::name) + " with " +
+                                         std::to_string(fields.size()) + " elements";
+            return std::unexpected(ReadError{invalid_length(i, expected)});
+        }
+        if (auto s = fields[i].read(r, out); !s) return s;
+    }
+    return {};
+}
+
+template <IsRecord R>
+struct Codec<R> {
+    static ReadStatus read(JsonReader& r, R& out) {
+        auto p = r.peek_ws();
+        if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
+        if (*p != '{' && *p != '[') {
+            return std::unexpected(
+                r.peek_invalid_type("struct " + std::string(RecordTraits<R>::name)));
+        }
+        if (auto s = r.enter(); !s) return s;
+        r.eat();
+        const bool object = *p == '{';
+        auto status = object ? read_record_object(r, out) : read_record_array(r, out);
+        r.leave();
+        auto end = object ? r.end_map() : r.end_seq();
+        if (!status) return std::unexpected(r.fix(status.error()));
+        return end;
+    }
+    static void write(JsonWriter& w, const R& record) {
+        w.begin_object();
+        for (const auto& f : RecordTraits<R>::fields) {
+            w.key(f.key);
+            f.write(w, record);
+        }
+        w.end_object();
+    }
+};
+
+// ---- whole texts ---------------------------------------------------------------------------
+
+// Reads one whole text as T: the value, then nothing but white space.
+template <class T>
+ReadResult<T> parse_whole(std::string_view text) {
+    JsonReader r(text);
+    auto value = read_value<T>(r);
+    if (!value) return value;
+    if (auto end = r.end(); !end) return std::unexpected(end.error());
+    return value;
+}
+
+template <class T>
+std::string to_json(const T& value, JsonWriter::Layout layout = JsonWriter::Layout::Compact) {
+    std::string out;
+    JsonWriter w(out, layout);
+    Codec<T>::write(w, value);
+    return out;
+}
+
+}  // namespace hub::records

@@ -1,0 +1,92 @@
+#pragma once
+// A pull reader over one JSON text: record readers take its tokens once, front to back, and build
+// their records directly, with no document tree in between. Every fault carries the line and the
+// column at which it was noticed.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "records/describe.hpp"
+#include "records/read_error.hpp"
+
+namespace hub::records {
+
+class JsonReader {
+public:
+    // A reader starts with this many nesting levels; entering an array or object takes one.
+    static constexpr int NESTING_LEVELS = 128;
+
+    explicit JsonReader(std::string_view text) : text_(text) {}
+
+    // Skips JSON white space and shows the next byte without taking it.
+    std::optional<unsigned char> peek_ws() {
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_];
+            if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
+            ++pos_;
+        }
+        return std::nullopt;
+    }
+    std::optional<unsigned char> peek() const {
+        if (pos_ < text_.size()) return static_cast<unsigned char>(text_[pos_]);
+        return std::nullopt;
+    }
+    void eat() { ++pos_; }
+
+    // Errors placed at the last byte taken, or at the next byte.
+    ReadError error(std::string message) const;
+    ReadError peek_error(std::string message) const;
+    // Gives an error that has no place yet the place of the last byte taken.
+    ReadError fix(ReadError e) const;
+
+    // Takes one nesting level before an array or object is entered; fails when none is left.
+    ReadStatus enter();
+    void leave() { ++levels_; }
+
+    // Reads a string whose opening quote has been taken. The view stays valid until the next
+    // string is read by this reader.
+    ReadResult<std::string_view> parse_str();
+    // Reads a number; for a negative one the minus sign has been taken.
+    ReadResult<Number> parse_number(bool positive);
+    // Reads a number at the next byte, which is a minus sign or a digit.
+    ReadResult<Number> parse_any_number();
+    // Checks the rest of a literal (null, true, false) whose first byte has been taken.
+    ReadStatus parse_ident(std::string_view rest);
+    // Describes the value at the next byte for an invalid-type error, taking it if it is a scalar.
+    ReadError peek_invalid_type(std::string_view expected);
+    // Skips one well-formed value of any depth without building it.
+    ReadStatus ignore_value();
+
+    // Object and array framing shared by every reader.
+    ReadStatus parse_object_colon();
+    // Advances to the next key of an object: true with the key read, false at the closing brace.
+    ReadResult<std::optional<std::string_view>> next_key(bool& first);
+    // Advances to the next element of an array: true when one follows, false at the bracket.
+    ReadResult<bool> next_element(bool& first);
+    ReadStatus end_map();
+    ReadStatus end_seq();
+    // Nothing but white space may follow a whole text.
+    ReadStatus end();
+
+private:
+    std::pair<std::size_t, std::size_t> position_of(std::size_t index) const;
+    ReadStatus parse_escape();
+    ReadStatus parse_unicode_escape();
+    ReadResult<std::uint16_t> decode_hex_escape();
+    ReadResult<Number> parse_tail(bool positive, std::uint64_t significand, std::size_t start);
+    ReadResult<Number> parse_float(bool positive, std::size_t start);
+    ReadStatus scan_decimal();
+    ReadStatus scan_exponent();
+    ReadStatus ignore_str();
+    ReadStatus ignore_escape();
+    ReadStatus ignore_number();
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    int levels_ = NESTING_LEVELS;
+    std::string scratch_;
+};
+
+}  // namespace hub::records

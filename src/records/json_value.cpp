@@ -1,0 +1,135 @@
+#include "records/json_value.hpp"
+
+#include "records/json_reader.hpp"
+
+namespace hub::records {
+
+const JsonValue* JsonValue::find(std::string_view key) const {
+    const auto* object = as_object();
+    if (!object) return nullptr;
+    for (const auto& [name, value] : *object)
+        if (name == key) return &value;
+    return nullptr;
+}
+
+namespace {
+
+ReadResult<JsonValue> read_value(JsonReader& r) {
+    auto p = r.peek_ws();
+    if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
+    JsonValue out;
+    switch (*p) {
+        case 'n':
+            r.eat();
+            if (auto s = r.parse_ident("ull"); !s) return std::unexpected(r.fix(s.error()));
+            return out;
+        case 't':
+        case 'f':
+            r.eat();
+            if (auto s = r.parse_ident(*p == 't' ? "rue" : "alse"); !s)
+                return std::unexpected(r.fix(s.error()));
+            out.data = *p == 't';
+            return out;
+        case '"': {
+            r.eat();
+            auto s = r.parse_str();
+            if (!s) return std::unexpected(s.error());
+            out.data = std::string(*s);
+            return out;
+        }
+        case '[': {
+            if (auto s = r.enter(); !s) return std::unexpected(s.error());
+            r.eat();
+            JsonArray items;
+            bool first = true;
+            ReadStatus status;
+            for (;;) {
+                auto more = r.next_element(first);
+                if (!more) { status = std::unexpected(more.error()); break; }
+                if (!*more) break;
+                auto item = read_value(r);
+                if (!item) { status = std::unexpected(item.error()); break; }
+                items.push_back(std::move(*item));
+            }
+            r.leave();
+            auto end = r.end_seq();
+            if (!status) return std::unexpected(r.fix(status.error()));
+            if (!end) return std::unexpected(end.error());
+            out.data = std::move(items);
+            return out;
+        }
+        case '{': {
+            if (auto s = r.enter(); !s) return std::unexpected(s.error());
+            r.eat();
+            JsonObject members;
+            bool first = true;
+            ReadStatus status;
+            for (;;) {
+                auto key = r.next_key(first);
+                if (!key) { status = std::unexpected(key.error()); break; }
+                if (!*key) break;
+                std::string name(**key);
+                if (auto c = r.parse_object_colon(); !c) { status = c; break; }
+                auto value = read_value(r);
+                if (!value) { status = std::unexpected(value.error()); break; }
+                bool replaced = false;
+                for (auto& member : members) {
+                    if (member.first == name) {
+                        member.second = std::move(*value);
+                        replaced = true;
+                        break;
+                    }
+                }
+                if (!replaced) members.emplace_back(std::move(name), std::move(*value));
+            }
+            r.leave();
+            auto end = r.end_map();
+            if (!status) return std::unexpected(r.fix(status.error()));
+            if (!end) return std::unexpected(end.error());
+            out.data = std::move(members);
+            return out;
+        }
+        default:
+            if (*p == '-' || (*p >= '0' && *p <= '9')) {
+                auto n = r.parse_any_number();
+                if (!n) return std::unexpected(n.error());
+                out.data = *n;
+                return out;
+            }
+            return std::unexpected(r.peek_error(syntax::EXPECTED_VALUE));
+    }
+}
+
+}  // namespace
+
+ReadResult<JsonValue> parse_value(std::string_view text) {
+    JsonReader r(text);
+    auto value = read_value(r);
+    if (!value) return value;
+    if (auto end = r.end(); !end) return std::unexpected(end.error());
+    return value;
+}
+
+std::string describe_value(const JsonValue& value) {
+    struct Describe {
+        std::string operator()(std::monostate) const { return std::string(met::NUL); }
+        std::string operator()(bool b) const { return met::boolean(b); }
+        std::string operator()(const Number& n) const { return met::number(n); }
+        std::string operator()(const std::string& s) const { return met::string(s); }
+        std::string operator()(const JsonArray&) const { return std::string(met::SEQUENCE); }
+        std::string operator()(const JsonObject&) const { return std::string(met::MAP); }
+    };
+    return std::visit(Describe{}, value.data);
+}
+
+ReadResult<std::string> string_from_value(const JsonValue& value) {
+    if (const auto* s = value.as_string()) return *s;
+    return std::unexpected(ReadError{invalid_type(describe_value(value), "a string")});
+}
+
+ReadResult<bool> bool_from_value(const JsonValue& value) {
+    if (const auto* b = value.as_bool()) return *b;
+    return std::unexpected(ReadError{invalid_type(describe_value(value), "a boolean")});
+}
+
+}  // namespace hub::records

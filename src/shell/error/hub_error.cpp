@@ -1,0 +1,81 @@
+#include "shell/error/hub_error.hpp"
+
+#include <array>
+
+#include "records/json_writer.hpp"
+
+namespace hub {
+
+namespace {
+struct KindNames {
+    std::string_view wire;
+    std::string_view variant;
+};
+constexpr std::array<KindNames, 8> KIND_NAMES{{
+    {"offline", "Offline"},
+    {"credentials", "Credentials"},
+    {"session_expired", "SessionExpired"},
+    {"server", "Server"},
+    {"keychain", "Keychain"},
+    {"untrusted", "Untrusted"},
+    {"not_yet_released", "NotYetReleased"},
+    {"internal", "Internal"},
+}};
+}  // namespace
+
+HubError hub_error(ErrorKind kind, std::string_view text) { return HubError{kind, std::string(text)}; }
+
+HubError server_error(std::string_view text) { return hub_error(ErrorKind::Server, text); }
+
+HubError internal_error(std::string text) {
+    return HubError{ErrorKind::Internal, std::string(INTERNAL_PREFIX) + std::move(text)};
+}
+
+std::string describe_error_code(const std::error_code& error) {
+    if (error.category() == std::system_category() || error.category() == std::generic_category())
+        return error.message() + " (os error " + std::to_string(error.value()) + ")";
+    return error.message();
+}
+
+HubError internal_error(const std::error_code& error) { return internal_error(describe_error_code(error)); }
+
+HubError internal_error(const std::system_error& error) { return internal_error(error.code()); }
+
+std::string_view error_kind_name(ErrorKind kind) {
+    return KIND_NAMES[static_cast<std::size_t>(kind)].wire;
+}
+
+std::string_view error_kind_variant(ErrorKind kind) {
+    return KIND_NAMES[static_cast<std::size_t>(kind)].variant;
+}
+
+std::string hub_error_display(const HubError& error) { return error.message; }
+
+std::string hub_error_debug(const HubError& error) {
+    std::string out = "HubError { kind: ";
+    out += error_kind_variant(error.kind);
+    out += ", message: ";
+    records::append_json_string(out, error.message);
+    out += " }";
+    return out;
+}
+
+std::string serialize_error_kind(ErrorKind kind) {
+    std::string out;
+    records::append_json_string(out, error_kind_name(kind));
+    return out;
+}
+
+std::string serialize_hub_error(const HubError& error) {
+    std::string out;
+    records::JsonWriter w(out);
+    w.begin_object();
+    w.key("kind");
+    w.string(error_kind_name(error.kind));
+    w.key("message");
+    w.string(error.message);
+    w.end_object();
+    return out;
+}
+
+}  // namespace hub
