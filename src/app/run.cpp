@@ -1,0 +1,143 @@
+#include "app/run.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+#include "app/window_services.hpp"
+#include "hub/build_config.hpp"
+#include "platform/assets/embedded_assets.hpp"
+#include "platform/single_instance/single_instance.hpp"
+#include "platform/webview/web_view_app.hpp"
+#include "records/json_writer.hpp"
+#include "runtime/runtime.hpp"
+#include "shell/dispatcher.hpp"
+#include "shell/setup.hpp"
+
+namespace hub::app {
+
+namespace {
+
+constexpr std::size_t CONTEXT_THREAD_STACK_BYTES = 8 * 1024 * 1024;
+constexpr int FATAL_EXIT = 101;
+constexpr const char* APP_IDENTIFIER = "app.zorvaworks.hub";
+
+void report(const std::string& line) {
+    const std::string text = line + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+// The application context: the fixed window configuration and the embedded front end.
+platform::WebViewConfig generate_app_context() {
+    platform::WebViewConfig config;
+    config.package_version = build::PACKAGE_VERSION;
+    config.assets = &platform::assets::embedded_assets();
+    return config;
+}
+
+// Builds the context on a thread with a large stack, as the framework's context does.
+std::expected<platform::WebViewConfig, std::string> build_context_on_own_thread() {
+    struct Job {
+        platform::WebViewConfig config;
+    } job;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, CONTEXT_THREAD_STACK_BYTES);
+    pthread_t thread;
+    const int err = pthread_create(
+        &thread, &attr,
+        [](void* p) -> void* {
+            static_cast<Job*>(p)->config = generate_app_context();
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attr);
+    if (err != 0) {
+        return std::unexpected("unable to create thread with 8MiB stack: " + std::string(std::strerror(err)) +
+                               " (os error " + std::to_string(err) + ")");
+    }
+    pthread_join(thread, nullptr);
+    return job.config;
+}
+
+// A forced setup failure lets tests see the fatal path; only development builds honour it.
+bool setup_failure_forced() { return build::DEV_SERVICE && std::getenv("HUB_FORCE_SETUP_FAILURE"); }
+
+class ReplyResponder : public shell::Responder {
+public:
+    explicit ReplyResponder(platform::InvokeReply reply) : reply_(std::move(reply)) {}
+    void resolve(std::string json) override { reply_.resolve(std::move(json)); }
+    void reject(std::string json_value) override { reply_.reject(std::move(json_value)); }
+
+private:
+    platform::InvokeReply reply_;
+};
+
+std::string json_string(const std::string& text) {
+    std::string out;
+    records::append_json_string(out, text);
+    return out;
+}
+
+}  // namespace
+
+int run(std::vector<std::string> args) {
+    platform::WebViewApp* window = nullptr;
+    auto claim = platform::acquire_single_instance(APP_IDENTIFIER, args, [&](platform::SecondLaunch) {
+        if (window) window->present_main_window();
+    });
+    if (!claim) {
+        report("error while running application: " + claim.error().message);
+        return FATAL_EXIT;
+    }
+    if (std::holds_alternative<platform::AlreadyRunning>(*claim)) return 0;
+
+    auto context = build_context_on_own_thread();
+    if (!context) {
+        report(context.error());
+        return FATAL_EXIT;
+    }
+
+    auto created = platform::WebViewApp::create(std::move(*context));
+    if (!created) {
+        report("error while running application: " + created.error().message);
+        return FATAL_EXIT;
+    }
+    window = created->get();
+
+    runtime::Runtime runtime;
+    shell::SharedValues shared;
+    WindowServices services(*window, build::PACKAGE_VERSION);
+    shell::Dispatcher dispatcher(shared, services, runtime);
+
+    window->on_setup([&]() -> std::expected<void, platform::PlatformError> {
+        if (setup_failure_forced())
+            return std::unexpected(platform::PlatformError{"error encountered during setup hook: forced setup failure"});
+        if (auto ok = shell::setup_app(shared, services, runtime); !ok)
+            return std::unexpected(
+                platform::PlatformError{"error encountered during setup hook: " + ok.error().message});
+        return {};
+    });
+    window->on_invoke([&](std::string cmd, std::string args_json, platform::InvokeReply reply) {
+        auto responder = std::make_shared<ReplyResponder>(reply);
+        const std::string name = cmd;
+        if (!dispatcher.dispatch_invoke({std::move(cmd), shell::payload_from_json(args_json), responder}))
+            reply.reject(json_string(shell::Dispatcher::not_found_text(name)));
+    });
+
+    if (auto ran = window->run(); !ran) {
+        report("Failed to setup app: " + ran.error().message);
+        std::_Exit(FATAL_EXIT);
+    }
+    // The window is closed: the process ends here, abandoning any work still running.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+}  // namespace hub::app

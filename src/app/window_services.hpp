@@ -1,0 +1,25 @@
+#pragma once
+// The application's services in the real window.
+
+#include "platform/app_services.hpp"
+#include "platform/webview/web_view_app.hpp"
+
+namespace hub::app {
+
+class WindowServices : public platform::AppServices {
+public:
+    WindowServices(platform::WebViewApp& window, std::string version)
+        : window_(window), version_(std::move(version)) {}
+
+    void emit(std::string_view event, std::string payload_json) override;
+    std::optional<std::filesystem::path> pick_folder(std::string_view title) override;
+    std::expected<void, platform::PlatformError> open_url(std::string_view url) override;
+    std::expected<void, platform::PlatformError> reveal(const std::filesystem::path& path) override;
+    std::string_view package_version() const override { return version_; }
+
+private:
+    platform::WebViewApp& window_;
+    std::string version_;
+};
+
+}  // namespace hub::app

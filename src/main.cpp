@@ -1,0 +1,7 @@
+#include <vector>
+
+#include "app/run.hpp"
+
+int main(int argc, char** argv) {
+    return hub::app::run(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -1,0 +1,82 @@
+#include "shell/call.hpp"
+
+#include "records/json_writer.hpp"
+#include "records/preference_records.hpp"
+
+namespace hub::shell {
+
+namespace {
+std::string json_string(std::string_view text) {
+    std::string out;
+    records::append_json_string(out, text);
+    return out;
+}
+}  // namespace
+
+void Call::answer(const Result<std::string>& result) {
+    if (result)
+        responder_->resolve(*result);
+    else
+        responder_->reject(serialize_hub_error(result.error()));
+}
+
+void Call::refuse(std::string_view text) { responder_->reject(json_string(text)); }
+
+void Call::refuse_argument(std::string_view key, std::string_view detail) {
+    refuse("invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + std::string(detail));
+}
+
+void Call::refuse_unmanaged(std::string_view name) {
+    refuse("state not managed for field `" + std::string(name) + "` on command `" + command_ +
+           "`. You must call `.manage()` before using this command");
+}
+
+const records::JsonValue* Call::argument(std::string_view key) { return payload_.json.find(key); }
+
+template <class T, class Read>
+std::optional<T> Call::read_argument(std::string_view key, Read read) {
+    if (payload_.is_bytes) {
+        refuse_argument(key, "command " + command_ + " expected a value for key " + std::string(key) +
+                                 " but the IPC call used a bytes payload");
+        return std::nullopt;
+    }
+    const records::JsonValue* value = argument(key);
+    if (!value) {
+        refuse_argument(key, "command " + command_ + " missing required key " + std::string(key));
+        return std::nullopt;
+    }
+    auto read_value = read(*value);
+    if (!read_value) {
+        refuse_argument(key, read_value.error().text());
+        return std::nullopt;
+    }
+    return std::move(*read_value);
+}
+
+std::optional<std::string> Call::text(std::string_view key) {
+    return read_argument<std::string>(key, records::string_from_value);
+}
+
+std::optional<bool> Call::boolean(std::string_view key) {
+    return read_argument<bool>(key, records::bool_from_value);
+}
+
+std::optional<records::Theme> Call::theme(std::string_view key) {
+    return read_argument<records::Theme>(key, records::theme_from_value);
+}
+
+std::optional<records::Location> Call::location(std::string_view key) {
+    return read_argument<records::Location>(key, records::location_from_value);
+}
+
+std::optional<std::optional<std::string>> Call::optional_text(std::string_view key) {
+    if (!payload_.is_bytes) {
+        const records::JsonValue* value = argument(key);
+        if (!value || value->is_null()) return std::optional<std::string>{};
+    }
+    auto text_value = text(key);
+    if (!text_value) return std::nullopt;
+    return std::optional<std::string>{std::move(*text_value)};
+}
+
+}  // namespace hub::shell

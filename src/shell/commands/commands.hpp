@@ -1,0 +1,40 @@
+#pragma once
+// The command entries of each subsystem. A subsystem that is part of the build defines its
+// entries in its own file here and points its names at them; the rest stay empty.
+
+#include "shell/command_table.hpp"
+
+namespace hub::shell::commands {
+
+// Account session and data service.
+inline constexpr CommandEntry SIGN_IN = nullptr;
+inline constexpr CommandEntry SIGN_OUT = nullptr;
+inline constexpr CommandEntry CURRENT_ACCOUNT = nullptr;
+inline constexpr CommandEntry RESTORE_SESSION = nullptr;
+inline constexpr CommandEntry LIST_PRODUCTS = nullptr;
+inline constexpr CommandEntry PROFILE = nullptr;
+inline constexpr CommandEntry OPEN_PAGE = nullptr;
+
+// Preferences and folders.
+inline constexpr CommandEntry GET_SETTINGS = nullptr;
+inline constexpr CommandEntry SET_THEME = nullptr;
+inline constexpr CommandEntry CHOOSE_LOCATION = nullptr;
+inline constexpr CommandEntry RESTORE_DEFAULT_LOCATIONS = nullptr;
+inline constexpr CommandEntry REVEAL_LOCATION = nullptr;
+
+// Package checks and installation.
+inline constexpr CommandEntry INSTALL_PRODUCT = nullptr;
+inline constexpr CommandEntry UNINSTALL_PRODUCT = nullptr;
+inline constexpr CommandEntry INSTALL_STATE = nullptr;
+inline constexpr CommandEntry UPDATE_STATE = nullptr;
+
+// Downloads.
+inline constexpr CommandEntry DOWNLOAD_PRODUCT = nullptr;
+inline constexpr CommandEntry DOWNLOAD_FACTORY = nullptr;
+inline constexpr CommandEntry REVEAL_STAGED = nullptr;
+
+// Self-update.
+inline constexpr CommandEntry CHECK_HUB_UPDATE = nullptr;
+inline constexpr CommandEntry INSTALL_HUB_UPDATE = nullptr;
+
+}  // namespace hub::shell::commands

@@ -1,0 +1,33 @@
+#pragma once
+// The setup hook and the start-up watchdog.
+
+#include <chrono>
+#include <memory>
+
+#include "platform/app_services.hpp"
+#include "runtime/runtime.hpp"
+#include "shell/error/hub_error.hpp"
+#include "shell/shared_values.hpp"
+
+namespace hub::shell {
+
+inline constexpr int UI_WATCHDOG_DELAY_SECS = 6;
+inline constexpr std::string_view WATCHDOG_NOT_LOADED = "[hub] The interface has not loaded after six seconds.";
+inline constexpr std::string_view WATCHDOG_CHECK_POLICY =
+    "[hub] The bundled interface failed to start — check the content-security policy in "
+    "content_policy.cpp.";
+
+struct SetupOptions {
+    // The headless driver has no page to wait for.
+    bool start_watchdog = true;
+    std::chrono::seconds watchdog_delay{UI_WATCHDOG_DELAY_SECS};
+};
+
+// Records the content locations, builds and registers the shared values, starts the watchdog.
+Status setup_app(SharedValues& shared, platform::AppServices& app, runtime::Runtime& runtime,
+                 const SetupOptions& options = {});
+
+// Warns once on standard error when the front end has not called ui_log in time.
+asio::awaitable<void> ui_start_watchdog(std::shared_ptr<UiAlive> alive, std::chrono::seconds delay);
+
+}  // namespace hub::shell

@@ -1,0 +1,16 @@
+#pragma once
+// The setup hook's calls into the subsystems. A subsystem that is part of the build fills in its
+// step in setup_steps.cpp.
+
+#include "platform/app_services.hpp"
+#include "shell/error/hub_error.hpp"
+#include "shell/shared_values.hpp"
+
+namespace hub::shell::setup_steps {
+
+// Writes locations.json for the maker's plug-ins.
+Status record_locations(platform::AppServices& app);
+// Builds the account service's state and registers it as a shared value.
+Status register_api_state(SharedValues& shared);
+
+}  // namespace hub::shell::setup_steps

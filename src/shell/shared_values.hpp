@@ -1,0 +1,40 @@
+#pragma once
+// The application's shared values, one per type, registered once by the setup hook and owned
+// here until the process ends. Commands borrow them by parameter name.
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <typeindex>
+
+namespace hub::shell {
+
+// Set by every ui_log call; read once by the start-up watchdog.
+struct UiAlive {
+    std::atomic<bool> value{false};
+};
+
+class SharedValues {
+public:
+    // Registers a value; a second value of a type already registered is dropped.
+    template <class T>
+    void manage(std::shared_ptr<T> value) {
+        std::lock_guard lock(mutex_);
+        values_.try_emplace(std::type_index(typeid(T)), std::move(value));
+    }
+
+    template <class T>
+    std::shared_ptr<T> get() const {
+        std::lock_guard lock(mutex_);
+        auto it = values_.find(std::type_index(typeid(T)));
+        if (it == values_.end()) return nullptr;
+        return std::static_pointer_cast<T>(it->second);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::type_index, std::shared_ptr<void>> values_;
+};
+
+}  // namespace hub::shell
