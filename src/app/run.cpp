@@ -10,7 +10,6 @@
 
 #include "app/window_services.hpp"
 #include "hub/build_config.hpp"
-#include "platform/assets/embedded_assets.hpp"
 #include "platform/single_instance/single_instance.hpp"
 #include "platform/webview/web_view_app.hpp"
 #include "records/json_writer.hpp"
@@ -33,18 +32,20 @@ void report(const std::string& line) {
 }
 
 // The application context: the fixed window configuration and the embedded front end.
-platform::WebViewConfig generate_app_context() {
+platform::WebViewConfig generate_app_context(const platform::AssetTable& front_end) {
     platform::WebViewConfig config;
     config.package_version = build::PACKAGE_VERSION;
-    config.assets = &platform::assets::embedded_assets();
+    config.assets = &front_end;
     return config;
 }
 
 // Builds the context on a thread with a large stack, as the framework's context does.
-std::expected<platform::WebViewConfig, std::string> build_context_on_own_thread() {
+std::expected<platform::WebViewConfig, std::string> build_context_on_own_thread(
+    const platform::AssetTable& front_end) {
     struct Job {
+        const platform::AssetTable* front_end;
         platform::WebViewConfig config;
-    } job;
+    } job{&front_end, {}};
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, CONTEXT_THREAD_STACK_BYTES);
@@ -52,7 +53,8 @@ std::expected<platform::WebViewConfig, std::string> build_context_on_own_thread(
     const int err = pthread_create(
         &thread, &attr,
         [](void* p) -> void* {
-            static_cast<Job*>(p)->config = generate_app_context();
+            auto* job = static_cast<Job*>(p);
+            job->config = generate_app_context(*job->front_end);
             return nullptr;
         },
         &job);
@@ -86,7 +88,7 @@ std::string json_string(const std::string& text) {
 
 }  // namespace
 
-int run(std::vector<std::string> args) {
+int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
     platform::WebViewApp* window = nullptr;
     auto claim = platform::acquire_single_instance(APP_IDENTIFIER, args, [&](platform::SecondLaunch) {
         if (window) window->present_main_window();
@@ -97,7 +99,7 @@ int run(std::vector<std::string> args) {
     }
     if (std::holds_alternative<platform::AlreadyRunning>(*claim)) return 0;
 
-    auto context = build_context_on_own_thread();
+    auto context = build_context_on_own_thread(front_end);
     if (!context) {
         report(context.error());
         return FATAL_EXIT;
@@ -117,10 +119,10 @@ int run(std::vector<std::string> args) {
 
     window->on_setup([&]() -> std::expected<void, platform::PlatformError> {
         if (setup_failure_forced())
-            return std::unexpected(platform::PlatformError{"error encountered during setup hook: forced setup failure"});
+            return std::unexpected(platform::PlatformError{"forced setup failure"});
         if (auto ok = shell::setup_app(shared, services, runtime); !ok)
             return std::unexpected(
-                platform::PlatformError{"error encountered during setup hook: " + ok.error().message});
+                platform::PlatformError{ok.error().message});
         return {};
     });
     window->on_invoke([&](std::string cmd, std::string args_json, platform::InvokeReply reply) {

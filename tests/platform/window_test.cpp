@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "child_process.hpp"
+#include "window_fixture.hpp"
 #include "platform/assets/embedded_assets.hpp"
 #include "platform/webview/content_policy.hpp"
 #include "platform/webview/json_text.hpp"
@@ -93,13 +93,6 @@ out.scriptType = (await fetch("/assets/placeholder.js")).headers.get("content-ty
 return JSON.stringify(out);
 )JS";
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream buf;
-    buf << in.rdbuf();
-    return buf.str();
-}
-
 // The text of a JSON string literal.
 std::string string_value(const std::string& json) {
     JSCContext* ctx = jsc_context_new();
@@ -115,70 +108,14 @@ std::string string_value(const std::string& json) {
     return out;
 }
 
-class Window : public ::testing::Test {
-protected:
-    void SetUp() override {
-        auto xvfb_path = find_on_path("Xvfb");
-        if (!xvfb_path) GTEST_SKIP() << "no Xvfb on PATH";
-        auto bus = find_on_path("dbus-run-session");
-        ASSERT_TRUE(bus) << "dbus-run-session is needed beside Xvfb";
-        dbus_run_session = bus->string();
-        for (const char* sub : {"home", "run", "config", "data", "cache", "work"}) fs::create_directories(temp.path() / sub);
-        ::chmod((temp.path() / "run").c_str(), 0700);
-
-        xvfb.emplace(ChildOptions{{xvfb_path->string(), "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                                  base_env(),
-                                  temp.path() / "xvfb.log",
-                                  {}});
-        auto number = xvfb->wait_for_line("");
-        ASSERT_TRUE(number) << "Xvfb did not start: " << read_file(temp.path() / "xvfb.log");
-        display = ":" + *number;
-    }
-
-    std::vector<std::string> base_env() const {
-        const char* path = std::getenv("PATH");
-        const auto t = temp.path().string();
-        return {"PATH=" + std::string(path ? path : "/usr/bin:/bin"),
-                "HOME=" + t + "/home",
-                "XDG_RUNTIME_DIR=" + t + "/run",
-                "XDG_CONFIG_HOME=" + t + "/config",
-                "XDG_DATA_HOME=" + t + "/data",
-                "XDG_CACHE_HOME=" + t + "/cache",
-                "LANG=C.UTF-8",
-                "NO_AT_BRIDGE=1",
-                "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
-    }
-
-    std::vector<std::string> window_env() const {
-        auto env = base_env();
-        env.push_back("DISPLAY=" + display);
-        return env;
-    }
-
-    // The demo in a session bus of its own, on the test's display.
-    std::unique_ptr<ChildProcess> start_demo(std::vector<std::string> args) {
-        std::vector<std::string> argv = {dbus_run_session, "--", HUB_WEBVIEW_DEMO};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return std::make_unique<ChildProcess>(ChildOptions{argv, window_env(), stderr_file(), {}});
-    }
-
-    fs::path stderr_file() const { return temp.path() / "demo.err"; }
-    std::string demo_stderr() const { return read_file(stderr_file()); }
-
-    TempFolder temp;
-    std::optional<ChildProcess> xvfb;
-    std::string display;
-    std::string dbus_run_session;
-};
-
 TEST_F(Window, PlaceholderPageInvokesReceivesEventsAndKeepsItsPolicy) {
     const auto probe = temp.path() / "probe.js";
     std::ofstream(probe) << PROBE;
-    auto demo = start_demo({"--probe", probe.string()});
+    auto demo = start_in_window(HUB_WEBVIEW_DEMO, {"--probe", probe.string()});
     auto line = demo->wait_for_line("PROBE");
-    ASSERT_TRUE(line) << demo_stderr();
-    ASSERT_TRUE(line->starts_with("PROBE ")) << *line << "\n" << demo_stderr();
-    EXPECT_EQ(demo->wait(), 0) << demo_stderr();
+    ASSERT_TRUE(line) << program_stderr();
+    ASSERT_TRUE(line->starts_with("PROBE ")) << *line << "\n" << program_stderr();
+    EXPECT_EQ(demo->wait(), 0) << program_stderr();
 
     const auto& table = assets::placeholder_assets();
     const auto policy = with_script_sources(PRODUCTION_POLICY, table.every_page_hashes);
@@ -203,8 +140,8 @@ TEST_F(Window, PlaceholderPageInvokesReceivesEventsAndKeepsItsPolicy) {
 }
 
 TEST_F(Window, SecondLaunchHandsOverAndEndsWithZero) {
-    auto first = start_demo({"--ready-line", "--quit-on-second-launch"});
-    ASSERT_TRUE(first->wait_for_line("READY")) << demo_stderr();
+    auto first = start_in_window(HUB_WEBVIEW_DEMO, {"--ready-line", "--quit-on-second-launch"});
+    ASSERT_TRUE(first->wait_for_line("READY")) << program_stderr();
 
     ChildProcess search({{"xdotool", "search", "--name", "^ZORVA Hub$", "getwindowgeometry"},
                          window_env(), temp.path() / "xdotool.err", {}});
@@ -214,21 +151,21 @@ TEST_F(Window, SecondLaunchHandsOverAndEndsWithZero) {
     // The later launch has neither a display nor a session bus: it must not need either.
     auto env = base_env();
     ChildProcess second({{HUB_WEBVIEW_DEMO, "--second", "two words"}, env, stderr_file(), temp.path() / "work"});
-    EXPECT_EQ(second.wait(), 0) << demo_stderr();
+    EXPECT_EQ(second.wait(), 0) << program_stderr();
     EXPECT_TRUE(second.lines().empty());
 
     auto handed = first->wait_for_line("SECOND-LAUNCH");
-    ASSERT_TRUE(handed) << demo_stderr();
+    ASSERT_TRUE(handed) << program_stderr();
     EXPECT_EQ(*handed, "SECOND-LAUNCH(main) --second two words | " + (temp.path() / "work").string());
-    EXPECT_EQ(first->wait(), 0) << demo_stderr();
+    EXPECT_EQ(first->wait(), 0) << program_stderr();
 }
 
 TEST_F(Window, FailingSetupHookEndsWith101) {
-    auto demo = start_demo({"--fail-setup"});
+    auto demo = start_in_window(HUB_WEBVIEW_DEMO, {"--fail-setup"});
     EXPECT_EQ(demo->wait(), 101);
-    EXPECT_NE(demo_stderr().find("Failed to setup app: error encountered during setup hook: the demo was told to fail"),
+    EXPECT_NE(program_stderr().find("Failed to setup app: error encountered during setup hook: the demo was told to fail"),
               std::string::npos)
-        << demo_stderr();
+        << program_stderr();
 }
 
 }  // namespace

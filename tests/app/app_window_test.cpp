@@ -1,0 +1,80 @@
+// The whole application in a real window: the page boots and reports itself alive, the watchdog
+// speaks only when it does not, a second launch hands over, and the exit codes hold.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "close_window.hpp"
+#include "window_fixture.hpp"
+
+namespace hub::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::size_t count(const std::string& haystack, std::string_view needle) {
+    std::size_t n = 0;
+    for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+    return n;
+}
+
+constexpr std::string_view NOT_LOADED = "[hub] The interface has not loaded after six seconds.";
+constexpr std::string_view CHECK_POLICY = "[hub] The bundled interface failed to start — check the content-security policy in ";
+
+class App : public Window {
+protected:
+    // Waits until the program's standard error holds `text`, or the time runs out.
+    bool wait_for_stderr(std::string_view text, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (program_stderr().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+};
+
+TEST_F(App, BootsWithoutWatchdogAndHandsOverToASecondLaunch) {
+    auto app = start_in_window(HUB_APP_EXE, {});
+    ASSERT_TRUE(wait_for_stderr("[ui/boot] render called", 60s)) << program_stderr();
+    EXPECT_NE(program_stderr().find("[ui/boot] script running, react 19."), std::string::npos);
+    EXPECT_LT(program_stderr().find("[ui/boot] script running"), program_stderr().find("[ui/boot] render called"));
+
+    // A second launch ends with 0 and leaves one window.
+    ChildProcess second({{HUB_APP_EXE}, window_env(), temp.path() / "second.err", {}});
+    EXPECT_EQ(second.wait(), 0) << read_file(temp.path() / "second.err");
+    ChildProcess search({{"xdotool", "search", "--name", "^ZORVA Hub$"}, window_env(), temp.path() / "x.err", {}});
+    EXPECT_EQ(search.wait(), 0);
+    EXPECT_EQ(search.lines().size(), 1u);
+
+    // Past the watchdog's delay nothing has been said, then closing the window ends with 0.
+    std::this_thread::sleep_for(7s);
+    EXPECT_EQ(program_stderr().find(NOT_LOADED), std::string::npos) << program_stderr();
+    EXPECT_TRUE(hub::testing::request_window_close(display, "ZORVA Hub"));
+    EXPECT_EQ(app->wait(), 0) << program_stderr();
+}
+
+TEST_F(App, RefusedPageScriptGivesTheWatchdogLinesOnce) {
+    auto app = start_in_window(HUB_REFUSED_PAGE_EXE, {});
+    ASSERT_TRUE(wait_for_stderr(CHECK_POLICY, 30s)) << program_stderr();
+    std::this_thread::sleep_for(3s);
+    const std::string err = program_stderr();
+    EXPECT_EQ(count(err, NOT_LOADED), 1u) << err;
+    EXPECT_EQ(count(err, CHECK_POLICY), 1u) << err;
+    EXPECT_LT(err.find(NOT_LOADED), err.find(CHECK_POLICY));
+    EXPECT_EQ(err.find("inline script ran"), std::string::npos);
+    EXPECT_TRUE(hub::testing::request_window_close(display, "ZORVA Hub"));
+    EXPECT_EQ(app->wait(), 0);
+}
+
+TEST_F(App, ForcedSetupFailureEndsWith101AndReportsIt) {
+    auto app = start_in_window(HUB_APP_EXE, {}, {"HUB_FORCE_SETUP_FAILURE=1"});
+    EXPECT_EQ(app->wait(), 101);
+    EXPECT_NE(program_stderr().find("Failed to setup app: error encountered during setup hook: forced setup failure"),
+              std::string::npos)
+        << program_stderr();
+}
+
+}  // namespace
+}  // namespace hub::platform
