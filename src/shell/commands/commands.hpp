@@ -16,11 +16,16 @@ inline constexpr CommandEntry PROFILE = nullptr;
 inline constexpr CommandEntry OPEN_PAGE = nullptr;
 
 // Preferences and folders.
-inline constexpr CommandEntry GET_SETTINGS = nullptr;
-inline constexpr CommandEntry SET_THEME = nullptr;
-inline constexpr CommandEntry CHOOSE_LOCATION = nullptr;
-inline constexpr CommandEntry RESTORE_DEFAULT_LOCATIONS = nullptr;
-inline constexpr CommandEntry REVEAL_LOCATION = nullptr;
+asio::awaitable<void> get_settings(Call& call);
+asio::awaitable<void> set_theme(Call& call);
+asio::awaitable<void> choose_location(Call& call);
+asio::awaitable<void> restore_default_locations(Call& call);
+asio::awaitable<void> reveal_location(Call& call);
+inline constexpr CommandEntry GET_SETTINGS = &get_settings;
+inline constexpr CommandEntry SET_THEME = &set_theme;
+inline constexpr CommandEntry CHOOSE_LOCATION = &choose_location;
+inline constexpr CommandEntry RESTORE_DEFAULT_LOCATIONS = &restore_default_locations;
+inline constexpr CommandEntry REVEAL_LOCATION = &reveal_location;
 
 // Package checks and installation.
 inline constexpr CommandEntry INSTALL_PRODUCT = nullptr;

@@ -1,0 +1,92 @@
+#include "preferences/owned_files.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace hub::preferences {
+
+namespace fs = std::filesystem;
+
+fs::path temp_sibling(const fs::path& target) {
+    fs::path temp = target;
+    temp += "." + std::to_string(::getpid()) + ".tmp";
+    return temp;
+}
+
+std::error_code write_whole_file(const fs::path& path, std::string_view bytes) {
+    auto last_error = [] { return std::error_code(errno, std::system_category()); };
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return last_error();
+    std::error_code error;
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            error = last_error();
+            break;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (!error && ::fsync(fd) != 0) error = last_error();
+    if (::close(fd) != 0 && !error) error = last_error();
+    return error;
+}
+
+namespace {
+// Length of the valid UTF-8 sequence at the start of `s`, or 0.
+std::size_t valid_sequence(std::string_view s) {
+    const auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
+    const std::uint8_t lead = b(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    std::uint8_t low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (s.size() < length) return 0;
+    if (b(1) < low || b(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+    return length;
+}
+}  // namespace
+
+std::string path_text(const fs::path& path) {
+    std::string_view rest = path.native();
+    std::string out;
+    out.reserve(rest.size());
+    while (!rest.empty()) {
+        if (const std::size_t n = valid_sequence(rest)) {
+            out.append(rest.substr(0, n));
+            rest.remove_prefix(n);
+        } else {
+            out += "\xEF\xBF\xBD";
+            rest.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
+Status create_folder(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        return std::unexpected(internal_error("could not create " + path_text(folder) + ": " +
+                                              describe_error_code(error)));
+    return {};
+}
+
+}  // namespace hub::preferences

@@ -1,0 +1,27 @@
+#pragma once
+// The file work shared by settings.json and locations.json: the sibling temporary name, a whole
+// write of a new file, and folder paths turned into text.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "shell/error/hub_error.hpp"
+
+namespace hub::preferences {
+
+// "settings.json" beside itself as "settings.json.{pid}.tmp".
+std::filesystem::path temp_sibling(const std::filesystem::path& target);
+
+// Creates or truncates `path` and writes `bytes` to it, flushed to disk before it returns, so
+// that a later rename never exposes a half-written file.
+std::error_code write_whole_file(const std::filesystem::path& path, std::string_view bytes);
+
+// A path as UTF-8 text; bytes that are not UTF-8 become U+FFFD.
+std::string path_text(const std::filesystem::path& path);
+
+// Creates a folder with its parents; "could not create {}: {}" on failure.
+Status create_folder(const std::filesystem::path& folder);
+
+}  // namespace hub::preferences
