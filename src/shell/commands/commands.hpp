@@ -7,13 +7,20 @@
 namespace hub::shell::commands {
 
 // Account session and data service.
-inline constexpr CommandEntry SIGN_IN = nullptr;
-inline constexpr CommandEntry SIGN_OUT = nullptr;
-inline constexpr CommandEntry CURRENT_ACCOUNT = nullptr;
-inline constexpr CommandEntry RESTORE_SESSION = nullptr;
-inline constexpr CommandEntry LIST_PRODUCTS = nullptr;
-inline constexpr CommandEntry PROFILE = nullptr;
-inline constexpr CommandEntry OPEN_PAGE = nullptr;
+asio::awaitable<void> sign_in(Call& call);
+asio::awaitable<void> sign_out(Call& call);
+asio::awaitable<void> current_account(Call& call);
+asio::awaitable<void> restore_session(Call& call);
+asio::awaitable<void> list_products(Call& call);
+asio::awaitable<void> profile(Call& call);
+asio::awaitable<void> open_page(Call& call);
+inline constexpr CommandEntry SIGN_IN = &sign_in;
+inline constexpr CommandEntry SIGN_OUT = &sign_out;
+inline constexpr CommandEntry CURRENT_ACCOUNT = &current_account;
+inline constexpr CommandEntry RESTORE_SESSION = &restore_session;
+inline constexpr CommandEntry LIST_PRODUCTS = &list_products;
+inline constexpr CommandEntry PROFILE = &profile;
+inline constexpr CommandEntry OPEN_PAGE = &open_page;
 
 // Preferences and folders.
 asio::awaitable<void> get_settings(Call& call);

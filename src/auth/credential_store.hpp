@@ -1,0 +1,28 @@
+#pragma once
+// The session's refresh token in the user's credential store, so a restart stays signed in.
+// The keychain_* calls block; save and delete run them on the blocking pool.
+
+#include <asio/awaitable.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/error/hub_error.hpp"
+
+namespace hub::auth {
+
+inline constexpr std::string_view CREDENTIAL_SERVICE = "app.zorvaworks.hub";
+inline constexpr std::string_view CREDENTIAL_USER = "supabase-refresh-token";
+
+// The stored token, or nothing when there is no entry. A refused read is logged and reported
+// with a fixed message.
+Result<std::optional<std::string>> keychain_read_refresh_token();
+Status keychain_write_refresh_token(std::string token);
+// A missing entry counts as deleted.
+Status keychain_delete_refresh_token();
+
+asio::awaitable<Status> save_refresh_token(std::string token);
+asio::awaitable<Status> delete_refresh_token();
+
+}  // namespace hub::auth

@@ -1,0 +1,16 @@
+#include "auth/diagnostics.hpp"
+
+#include <cstdio>
+#include <string>
+
+namespace hub::auth {
+
+void log_line(std::string_view prefix, std::string_view detail) {
+    std::string line;
+    line.reserve(prefix.size() + detail.size() + 1);
+    line.append(prefix).append(detail).push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace hub::auth

@@ -1,0 +1,67 @@
+#pragma once
+// The one HTTPS client for the hosted service: a user agent, a total time-out per request,
+// https only, no redirects (so the key and the bearer token never reach another origin), and
+// reply bodies read whole into memory up to a cap. Transfers block: run send() on the
+// blocking pool.
+
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/error/http_error.hpp"
+#include "shell/error/hub_error.hpp"
+
+namespace hub::auth {
+
+inline constexpr std::size_t MAX_REPLY_BYTES = 4 * 1024 * 1024;
+
+struct HttpRequest {
+    enum class Method { Get, Post };
+    Method method = Method::Get;
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    // A POST's body; a POST without one sends an empty body and no content type.
+    std::optional<std::string> body;
+};
+
+struct HttpReply {
+    long status = 0;
+    // Decoded by the charset the reply declares (UTF-8 when none); malformed bytes replaced.
+    std::string body;
+};
+
+struct HttpClientSettings {
+    std::string user_agent;
+    std::chrono::milliseconds total_timeout{0};
+    // Trust anchors in place of the system's; empty for the system's.
+    std::string ca_file;
+    // libcurl CONNECT_TO entries ("host:port:connect-host:connect-port").
+    std::vector<std::string> connect_to;
+};
+
+class HttpClient {
+public:
+    // Builds the shared connection state; a client that cannot be built gives the client's error.
+    static std::expected<std::shared_ptr<HttpClient>, HttpError> build(HttpClientSettings settings);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Sends one request and reads the whole reply. Any status is a reply; a transfer that fails
+    // is mapped by hub_error_from_http, a reply over MAX_REPLY_BYTES is unreadable.
+    Result<HttpReply> send(const HttpRequest& request) const;
+
+private:
+    struct Shared;
+    explicit HttpClient(HttpClientSettings settings, std::unique_ptr<Shared> shared);
+
+    HttpClientSettings settings_;
+    std::unique_ptr<Shared> shared_;
+};
+
+}  // namespace hub::auth

@@ -1,0 +1,108 @@
+#include "platform/secret_store/secret_store.hpp"
+
+#include <libsecret/secret.h>
+
+#include <memory>
+
+#include "platform/secret_store/utf16_limit.hpp"
+
+namespace hub::platform::secret_store {
+
+namespace {
+
+constexpr std::string_view UNAVAILABLE = "Couldn't access platform secure storage: ";
+constexpr std::string_view FAILURE = "Platform secure storage failure: ";
+constexpr std::string_view NOT_UTF8 = "Data is not UTF-8 encoded";
+constexpr std::string_view LOCKED = "the default keyring is locked";
+
+const SecretSchema* credential_schema() {
+    static const SecretSchema schema = {
+        "app.zorvaworks.Credential",
+        SECRET_SCHEMA_NONE,
+        {
+            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    };
+    return &schema;
+}
+
+struct ErrorFree {
+    void operator()(GError* e) const { g_error_free(e); }
+};
+using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+
+// Failures outside libsecret's own domain come from D-Bus: no bus, or no Secret Service on it.
+PlatformError describe(const GError* error) {
+    const std::string_view prefix = error->domain == SECRET_ERROR ? FAILURE : UNAVAILABLE;
+    return PlatformError{std::string(prefix) + error->message};
+}
+
+// A locked keyring hides its entries instead of reporting an error; tell that apart from an
+// entry that does not exist.
+std::expected<bool, PlatformError> default_collection_locked() {
+    GError* raw = nullptr;
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(nullptr, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw);
+    ErrorPtr error(raw);
+    if (error) return std::unexpected(describe(error.get()));
+    if (!collection) return false;
+    const bool locked = secret_collection_get_locked(collection);
+    g_object_unref(collection);
+    return locked;
+}
+
+}  // namespace
+
+std::expected<std::optional<std::string>, PlatformError> read_secret(const Entry& entry) {
+    const std::string service(entry.service), user(entry.user);
+    GError* raw = nullptr;
+    SecretValue* value = secret_password_lookup_binary_sync(credential_schema(), nullptr, &raw, "service",
+                                                            service.c_str(), "user", user.c_str(), nullptr);
+    ErrorPtr error(raw);
+    if (error) return std::unexpected(describe(error.get()));
+    if (!value) {
+        auto locked = default_collection_locked();
+        if (!locked) return std::unexpected(locked.error());
+        if (*locked) return std::unexpected(PlatformError{std::string(FAILURE) + std::string(LOCKED)});
+        return std::optional<std::string>{};
+    }
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value, &length);
+    std::string secret(bytes, length);
+    secret_value_unref(value);
+    if (!g_utf8_validate(secret.data(), static_cast<gssize>(secret.size()), nullptr))
+        return std::unexpected(PlatformError{std::string(NOT_UTF8)});
+    return std::optional<std::string>{std::move(secret)};
+}
+
+std::expected<void, PlatformError> write_secret(const Entry& entry, std::string_view secret) {
+    if (utf16_byte_length(secret) > SECRET_LIMIT_BYTES)
+        return std::unexpected(PlatformError{"Attribute 'password encoded as UTF-16' is longer than platform limit of " +
+                                             std::to_string(SECRET_LIMIT_BYTES) + " chars"});
+    const std::string service(entry.service), user(entry.user);
+    const std::string label = user + "." + service;
+    // Stored with its length, so a token that holds a NUL comes back whole.
+    SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
+    GError* raw = nullptr;
+    secret_password_store_binary_sync(credential_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr,
+                                      &raw, "service", service.c_str(), "user", user.c_str(), nullptr);
+    secret_value_unref(value);
+    ErrorPtr error(raw);
+    if (error) return std::unexpected(describe(error.get()));
+    return {};
+}
+
+std::expected<void, PlatformError> delete_secret(const Entry& entry) {
+    const std::string service(entry.service), user(entry.user);
+    GError* raw = nullptr;
+    secret_password_clear_sync(credential_schema(), nullptr, &raw, "service", service.c_str(), "user", user.c_str(),
+                               nullptr);
+    ErrorPtr error(raw);
+    if (error) return std::unexpected(describe(error.get()));
+    return {};
+}
+
+}  // namespace hub::platform::secret_store

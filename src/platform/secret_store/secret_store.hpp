@@ -1,0 +1,27 @@
+#pragma once
+// The user's secret store (the Secret Service over D-Bus): one text secret per (service, user)
+// entry. Every call opens the store afresh and blocks; run it on the blocking pool.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform_error.hpp"
+
+namespace hub::platform::secret_store {
+
+struct Entry {
+    std::string_view service;
+    std::string_view user;
+};
+
+// The secret, or nothing when the store holds no such entry. The error's message is the store's
+// description of what failed.
+std::expected<std::optional<std::string>, PlatformError> read_secret(const Entry& entry);
+// Creates the entry or replaces its secret.
+std::expected<void, PlatformError> write_secret(const Entry& entry, std::string_view secret);
+// A missing entry counts as deleted.
+std::expected<void, PlatformError> delete_secret(const Entry& entry);
+
+}  // namespace hub::platform::secret_store
