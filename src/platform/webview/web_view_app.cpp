@@ -176,6 +176,8 @@ struct WebViewApp::Core {
             return std::unexpected(PlatformError{"could not register the ipc channel"});
 
         context = webkit_web_context_new();
+        // One small local page: no need for the browser-sized memory caches.
+        webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
         if (config.source == PageSource::Embedded) register_page_scheme(context, *config.assets);
 
         // The development server sends no policy of its own; the view applies the development one.
@@ -183,6 +185,10 @@ struct WebViewApp::Core {
         view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                             content_manager, "default-content-security-policy", default_policy,
                                             nullptr));
+        // A flat two-dimensional interface draws well without GPU compositing, which costs
+        // about 90 MB and 100 ms at start when it falls back to software.
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                              // A new document has none of the old one's callbacks.
                              if (event == WEBKIT_LOAD_COMMITTED) static_cast<Core*>(self)->listeners.clear();
