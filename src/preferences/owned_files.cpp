@@ -36,8 +36,10 @@ std::error_code write_whole_file(const fs::path& path, std::string_view bytes) {
 }
 
 namespace {
-// Length of the valid UTF-8 sequence at the start of `s`, or 0.
-std::size_t valid_sequence(std::string_view s) {
+// How many bytes at the start of `s` form a UTF-8 sequence: its length when the whole sequence is
+// valid, else the negated length of its longest valid beginning (at least one byte), which one
+// replacement character stands for.
+int utf8_sequence(std::string_view s) {
     const auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
     const std::uint8_t lead = b(0);
     if (lead < 0x80) return 1;
@@ -54,13 +56,15 @@ std::size_t valid_sequence(std::string_view s) {
         if (lead == 0xF0) low = 0x90;
         if (lead == 0xF4) high = 0x8F;
     } else {
-        return 0;
+        return -1;
     }
-    if (s.size() < length) return 0;
-    if (b(1) < low || b(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
-    return length;
+    std::size_t good = 1;
+    while (good < length && good < s.size()) {
+        const std::uint8_t lo = good == 1 ? low : 0x80, hi = good == 1 ? high : 0xBF;
+        if (b(good) < lo || b(good) > hi) break;
+        ++good;
+    }
+    return good == length ? static_cast<int>(length) : -static_cast<int>(good);
 }
 }  // namespace
 
@@ -69,13 +73,13 @@ std::string path_text(const fs::path& path) {
     std::string out;
     out.reserve(rest.size());
     while (!rest.empty()) {
-        if (const std::size_t n = valid_sequence(rest)) {
-            out.append(rest.substr(0, n));
-            rest.remove_prefix(n);
+        const int n = utf8_sequence(rest);
+        if (n > 0) {
+            out.append(rest.substr(0, static_cast<std::size_t>(n)));
         } else {
             out += "\xEF\xBF\xBD";
-            rest.remove_prefix(1);
         }
+        rest.remove_prefix(static_cast<std::size_t>(n > 0 ? n : -n));
     }
     return out;
 }

@@ -1,0 +1,102 @@
+#pragma once
+// In-process tests of the preferences: the folders that the environment names all point into one
+// temporary folder, and a stand-in for the desktop answers the picker and records reveals.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/app_services.hpp"
+#include "support/temp_dir.hpp"
+
+namespace hub::preferences::testing {
+
+namespace fs = std::filesystem;
+using hub::testing::read_file;
+using hub::testing::TempDir;
+using hub::testing::write_file;
+
+class StubApp : public platform::AppServices {
+public:
+    void emit(std::string_view, std::string) override {}
+    std::optional<fs::path> pick_folder(std::string_view title) override {
+        titles.emplace_back(title);
+        return pick;
+    }
+    std::expected<void, platform::PlatformError> open_url(std::string_view) override { return {}; }
+    std::expected<void, platform::PlatformError> reveal(const fs::path& path) override {
+        revealed.push_back(path);
+        if (reveal_error) return std::unexpected(platform::PlatformError{*reveal_error});
+        return {};
+    }
+    std::string_view package_version() const override { return "0.1.11"; }
+
+    std::optional<fs::path> pick;
+    std::optional<std::string> reveal_error;
+    std::vector<std::string> titles;
+    std::vector<fs::path> revealed;
+};
+
+// Sets variables for one test and puts the old values back afterwards.
+class Environment {
+public:
+    void set(const std::string& name, std::optional<std::string> value) {
+        if (!saved_.contains(name)) {
+            const char* old = std::getenv(name.c_str());
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+    ~Environment() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env.set("HOME", (temp / "home").string());
+        env.set("XDG_CONFIG_HOME", (temp / "config").string());
+        env.set("XDG_DATA_HOME", (temp / "data").string());
+        env.set("APPDATA", (temp / "roaming").string());
+        env.set("LOCALAPPDATA", (temp / "local").string());
+    }
+
+    fs::path app_data() const { return temp / "config" / "app.zorvaworks.hub"; }
+    fs::path settings_file() const { return app_data() / "settings.json"; }
+    fs::path locations_file() const { return temp / "roaming" / "ZORVA Works" / "locations.json"; }
+    std::string default_download() const { return (temp / "data/app.zorvaworks.hub/staging").string(); }
+    std::string default_plugin() const { return (temp / "local/Programs/Common/VST3").string(); }
+    std::string default_content() const { return (temp / "roaming/ZORVA Works/Content").string(); }
+
+    TempDir temp;
+    Environment env;
+    StubApp app;
+};
+
+// Files of a folder, by name, skipping none.
+inline std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace hub::preferences::testing
