@@ -3,6 +3,7 @@
 // write of a new file, and folder paths turned into text.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -17,6 +18,10 @@ std::filesystem::path temp_sibling(const std::filesystem::path& target);
 // Creates or truncates `path` and writes `bytes` to it, flushed to disk before it returns, so
 // that a later rename never exposes a half-written file.
 std::error_code write_whole_file(const std::filesystem::path& path, std::string_view bytes);
+
+// The whole content of a regular file; nothing when it is missing, not a regular file or
+// unreadable.
+std::optional<std::string> read_whole_file(const std::filesystem::path& path);
 
 // A path as UTF-8 text; bytes that are not UTF-8 become U+FFFD.
 std::string path_text(const std::filesystem::path& path);

@@ -1,8 +1,5 @@
 #include "preferences/settings_file.hpp"
 
-#include <fstream>
-#include <iterator>
-
 #include "preferences/app_folders.hpp"
 #include "preferences/owned_files.hpp"
 #include "records/utf8.hpp"
@@ -23,11 +20,9 @@ Result<fs::path> settings_path(platform::AppServices&) {
 records::Settings load_settings(platform::AppServices& app) {
     auto path = settings_path(app);
     if (!path) return {};
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return {};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !records::is_valid_utf8(text)) return {};
-    auto settings = records::parse_settings(text);
+    const auto text = read_whole_file(*path);
+    if (!text || !records::is_valid_utf8(*text)) return {};
+    auto settings = records::parse_settings(*text);
     if (!settings) return {};
     return std::move(*settings);
 }

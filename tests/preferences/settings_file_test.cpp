@@ -1,5 +1,7 @@
 // settings.json and the folders in effect, in process, against real files.
 
+#include <sys/stat.h>
+
 #include <thread>
 
 #include "case_names.hpp"
@@ -128,6 +130,17 @@ TEST_F(PreferencesTest, AFailedMoveRemovesTheTemporaryCopyAndLeavesTheTargetAsIt
               "Something went wrong: could not save your preferences: Is a directory (os error 21)");
     EXPECT_EQ(names_in(app_data()), std::vector<std::string>{"settings.json"});
     EXPECT_EQ(read_file(settings_file() / "keep"), "x");
+}
+
+TEST_F(PreferencesTest, ASettingsPathThatIsNoFileReadsAsTheDefaults) {
+    write_file(settings_file() / "keep", "{\"theme\":\"dark\"}");
+    EXPECT_TRUE(same(load_settings(app), Settings{}));
+    fs::remove_all(settings_file());
+    ASSERT_EQ(::mkfifo(settings_file().c_str(), 0600), 0);
+    EXPECT_TRUE(same(load_settings(app), Settings{}));
+    auto view = settings_view(app);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->locations_are_default);
 }
 
 TEST_F(PreferencesTest, AFailedWriteLeavesSettingsUnchanged) {
