@@ -18,7 +18,7 @@
 
 namespace hub::auth {
 
-inline constexpr std::size_t MAX_REPLY_BYTES = 4 * 1024 * 1024;
+inline constexpr std::size_t MAX_REPLY_BYTES = 1024 * 1024;
 
 struct HttpRequest {
     enum class Method { Get, Post };

@@ -44,14 +44,26 @@ PlatformError describe(const GError* error) {
 // entry that does not exist.
 std::expected<bool, PlatformError> default_collection_locked() {
     GError* raw = nullptr;
-    SecretCollection* collection =
-        secret_collection_for_alias_sync(nullptr, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw);
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &raw);
     ErrorPtr error(raw);
+    if (error) return std::unexpected(describe(error.get()));
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw);
+    g_object_unref(service);
+    error.reset(raw);
     if (error) return std::unexpected(describe(error.get()));
     if (!collection) return false;
     const bool locked = secret_collection_get_locked(collection);
     g_object_unref(collection);
     return locked;
+}
+
+// "Nothing found" counts only when the store could have shown the entry.
+std::expected<void, PlatformError> require_unlocked() {
+    auto locked = default_collection_locked();
+    if (!locked) return std::unexpected(locked.error());
+    if (*locked) return std::unexpected(PlatformError{std::string(FAILURE) + std::string(LOCKED)});
+    return {};
 }
 
 }  // namespace
@@ -64,9 +76,7 @@ std::expected<std::optional<std::string>, PlatformError> read_secret(const Entry
     ErrorPtr error(raw);
     if (error) return std::unexpected(describe(error.get()));
     if (!value) {
-        auto locked = default_collection_locked();
-        if (!locked) return std::unexpected(locked.error());
-        if (*locked) return std::unexpected(PlatformError{std::string(FAILURE) + std::string(LOCKED)});
+        if (auto open = require_unlocked(); !open) return std::unexpected(open.error());
         return std::optional<std::string>{};
     }
     gsize length = 0;
@@ -98,10 +108,11 @@ std::expected<void, PlatformError> write_secret(const Entry& entry, std::string_
 std::expected<void, PlatformError> delete_secret(const Entry& entry) {
     const std::string service(entry.service), user(entry.user);
     GError* raw = nullptr;
-    secret_password_clear_sync(credential_schema(), nullptr, &raw, "service", service.c_str(), "user", user.c_str(),
-                               nullptr);
+    const gboolean removed = secret_password_clear_sync(credential_schema(), nullptr, &raw, "service", service.c_str(),
+                                                       "user", user.c_str(), nullptr);
     ErrorPtr error(raw);
     if (error) return std::unexpected(describe(error.get()));
+    if (!removed) return require_unlocked();
     return {};
 }
 

@@ -1,0 +1,243 @@
+#include "account_harness.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace hub::auth_test {
+
+namespace {
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// This process's environment with `changes` applied, as execve wants it.
+std::vector<std::string> child_environment(const std::map<std::string, std::optional<std::string>>& changes) {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        const auto eq = entry.find('=');
+        if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    for (const auto& [key, value] : changes) {
+        if (value)
+            env[key] = *value;
+        else
+            env.erase(key);
+    }
+    std::vector<std::string> out;
+    for (const auto& [k, v] : env) out.push_back(k + "=" + v);
+    return out;
+}
+
+pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& env, int in_fd, int out_fd, int err_fd) {
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_copy = env;
+    for (auto& e : env_copy) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (in_fd >= 0) dup2(in_fd, 0);
+        if (out_fd >= 0) dup2(out_fd, 1);
+        if (err_fd >= 0) dup2(err_fd, 2);
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int wait_exit(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+Keyring::Keyring(const fs::path& home, const std::string& password) {
+    fs::create_directories(home / ".cache");
+    const fs::path address_file = home / "bus-address";
+    const fs::path pid_file = home / "bus-holder-pid";
+    fs::remove(address_file);
+    const std::string script =
+        "printf %s \"$KEYRING_PASSWORD\" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
+        "echo $$ > \"$HOLDER_PID_FILE\"; echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$BUS_FILE.tmp\"; "
+        "mv \"$BUS_FILE.tmp\" \"$BUS_FILE\"; exec sleep 600";
+    const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    session_pid_ = spawn({"dbus-run-session", "--", "sh", "-c", script},
+                         child_environment({{"HOME", home.string()},
+                                            {"KEYRING_PASSWORD", password},
+                                            {"HOLDER_PID_FILE", pid_file.string()},
+                                            {"BUS_FILE", address_file.string()},
+                                            {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}}),
+                         null_fd, null_fd, null_fd);
+    close(null_fd);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(address_file)) {
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("keyring session did not start");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    address_ = slurp(address_file);
+    while (!address_.empty() && address_.back() == '\n') address_.pop_back();
+    holder_pid_ = std::stoi(slurp(pid_file));
+}
+
+Keyring::~Keyring() {
+    // Ending the session's child ends the bus, and the keyring daemon with it.
+    if (holder_pid_ > 0) kill(holder_pid_, SIGTERM);
+    if (session_pid_ > 0) wait_exit(session_pid_);
+}
+
+Hub::Hub(std::map<std::string, std::optional<std::string>> env) {
+    err_file_ = err_dir_.path / "stderr";
+    int in_pipe[2], out_pipe[2];
+    if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC)) throw std::runtime_error("pipe failed");
+    const int err_fd = open(err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    signal(SIGPIPE, SIG_IGN);
+    pid_ = spawn({HUB_INVOKE_EXE}, child_environment(env), in_pipe[0], out_pipe[1], err_fd);
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_fd);
+    in_ = in_pipe[1];
+    out_ = out_pipe[0];
+}
+
+Hub::~Hub() {
+    if (pid_ > 0) finish();
+}
+
+long Hub::send(const std::string& command, const Json& args) {
+    const std::string line = Json{{"cmd", command}, {"args", args}}.dump() + "\n";
+    if (write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        throw std::runtime_error("hub-invoke stopped reading");
+    return ++next_id_;
+}
+
+bool Hub::read_line(std::string& line) {
+    for (;;) {
+        const auto nl = buffer_.find('\n');
+        if (nl != std::string::npos) {
+            line = buffer_.substr(0, nl);
+            buffer_.erase(0, nl + 1);
+            return true;
+        }
+        pollfd p{out_, POLLIN, 0};
+        if (poll(&p, 1, 60000) <= 0) return false;
+        char chunk[4096];
+        const ssize_t n = read(out_, chunk, sizeof chunk);
+        if (n <= 0) return false;
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+Json Hub::answer(long id) {
+    while (!answers_.contains(id)) {
+        std::string line;
+        if (!read_line(line)) {
+            ADD_FAILURE() << "no answer to request " << id << "; stderr: " << err();
+            return Json{{"missing", id}};
+        }
+        Json parsed = Json::parse(line, nullptr, false);
+        if (parsed.is_object() && parsed.contains("id")) {
+            const long got = parsed["id"].get<long>();
+            parsed.erase("id");
+            answers_[got] = std::move(parsed);
+        } else {
+            other_.push_back(line);
+        }
+    }
+    return answers_[id];
+}
+
+int Hub::finish() {
+    if (in_ >= 0) close(in_);
+    in_ = -1;
+    std::string line;
+    while (read_line(line)) {
+        Json parsed = Json::parse(line, nullptr, false);
+        if (!(parsed.is_object() && parsed.contains("id"))) other_.push_back(line);
+    }
+    if (out_ >= 0) close(out_);
+    out_ = -1;
+    const int status = pid_ > 0 ? wait_exit(pid_) : -1;
+    pid_ = -1;
+    return status;
+}
+
+std::string Hub::err() const { return slurp(err_file_); }
+
+AccountTest::AccountTest() {
+    keyring_ = std::make_unique<Keyring>(home_.path, "test-keyring-password");
+    service_ = std::make_unique<devservice_test::DevService>(fs::path(DEVSERVICE_DEFAULT_SEED));
+}
+
+std::unique_ptr<Hub> AccountTest::hub(std::map<std::string, std::optional<std::string>> extra) {
+    std::map<std::string, std::optional<std::string>> env{
+        {"HOME", home_.path.string()},
+        {"XDG_CONFIG_HOME", (home_.path / ".config").string()},
+        {"XDG_DATA_HOME", (home_.path / ".local/share").string()},
+        {"DBUS_SESSION_BUS_ADDRESS", keyring_->bus_address()},
+        {"HUB_DEV_SERVICE_PORT", std::to_string(service_->port())},
+        {"https_proxy", std::nullopt},
+        {"HTTPS_PROXY", std::nullopt},
+        {"all_proxy", std::nullopt},
+        {"ALL_PROXY", std::nullopt},
+    };
+    for (auto& [k, v] : extra) env[k] = v;
+    return std::make_unique<Hub>(std::move(env));
+}
+
+void AccountTest::fault(const Json& spec) {
+    // As JSON: a form-encoded body would be cut off at the server's small form limit.
+    auto reply = service_->send(
+        {.method = "POST", .url = "/__admin/fault", .headers = {"Content-Type: application/json"}, .body = spec.dump()});
+    ASSERT_EQ(reply.status, 200) << reply.body;
+}
+
+void AccountTest::config(const Json& settings) {
+    auto reply = service_->admin("POST", "/__admin/config", settings);
+    ASSERT_EQ(reply.status, 200) << reply.body;
+}
+
+Json AccountTest::requests(const std::string& path, const std::string& query) {
+    auto all = Json::parse(service_->admin("GET", "/__admin/requests").body, nullptr, false);
+    if (all.is_object() && all.contains("requests")) all = all["requests"];
+    Json out = Json::array();
+    for (auto& r : all) {
+        if (!path.empty() && r.value("path", "") != path) continue;
+        if (!query.empty() && r.value("query", "").find(query) == std::string::npos) continue;
+        out.push_back(r);
+    }
+    return out;
+}
+
+void AccountTest::clear_requests() { service_->admin("DELETE", "/__admin/requests"); }
+
+Json AccountTest::sign_in_demo(Hub& hub) {
+    return hub.call("sign_in", {{"email", DEMO_EMAIL}, {"password", DEMO_PASSWORD}});
+}
+
+Json ok(const Json& value) { return Json{{"ok", value}}; }
+
+Json rejected(const std::string& kind, const std::string& message) {
+    return Json{{"reject", {{"kind", kind}, {"message", message}}}};
+}
+
+}  // namespace hub::auth_test
