@@ -33,7 +33,8 @@ std::expected<fs::path, std::string> home_folder() {
 
 // An XDG base folder: the variable when it holds an absolute path, else the folder under home.
 std::expected<fs::path, std::string> xdg_folder(const char* name, const char* under_home) {
-    if (auto value = variable(name); value && fs::path(*value).is_absolute()) return fs::path(*value);
+    if (auto value = variable(name); value && fs::path(*value).is_absolute())
+        return fs::path(*value);
     auto home = home_folder();
     if (!home) return home;
     return *home / under_home;

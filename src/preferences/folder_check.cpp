@@ -24,8 +24,8 @@ Status validate_folder(const fs::path& folder) {
     std::error_code created;
     fs::create_directories(folder, created);
     if (created)
-        return std::unexpected(internal_error(path_text(folder) + " cannot be used: " +
-                                              describe_error_code(created)));
+        return std::unexpected(
+            internal_error(path_text(folder) + " cannot be used: " + describe_error_code(created)));
 
     // Never follow a link planted under the test file's name (it would truncate whatever it names),
     // and never wait on a pipe; a leftover regular file of this name is our own.
@@ -34,8 +34,8 @@ Status validate_folder(const fs::path& folder) {
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         const std::error_code error(errno, std::system_category());
-        return std::unexpected(internal_error(path_text(folder) + " is not writable: " +
-                                              describe_error_code(error)));
+        return std::unexpected(
+            internal_error(path_text(folder) + " is not writable: " + describe_error_code(error)));
     }
     ::close(fd);
     ::unlink(test.c_str());

@@ -16,7 +16,8 @@ Result<fs::path> default_folder(Location location) {
     switch (location) {
         case Location::Download: {
             auto local = app_local_data_folder();
-            if (!local) return std::unexpected(internal_error("no cache directory: " + local.error()));
+            if (!local)
+                return std::unexpected(internal_error("no cache directory: " + local.error()));
             return *local / STAGING_FOLDER_NAME;
         }
         case Location::Plugin:

@@ -17,7 +17,8 @@ Result<std::filesystem::path> staging_folder(platform::AppServices& app);
 Result<std::filesystem::path> plugin_folder(platform::AppServices& app);
 Result<std::filesystem::path> content_folder(platform::AppServices& app);
 // The folder operation of a location.
-Result<std::filesystem::path> location_folder(platform::AppServices& app, records::Location location);
+Result<std::filesystem::path> location_folder(platform::AppServices& app,
+                                              records::Location location);
 
 // The download folder in effect, created when missing.
 Result<std::filesystem::path> ensure_staging_folder(platform::AppServices& app);

@@ -44,8 +44,10 @@ Status record_locations(platform::AppServices& app, const PreferencesLock&) {
 
     const fs::path target = folder / LOCATIONS_FILE;
     const fs::path temp = temp_sibling(target);
-    if (auto error = write_whole_file(temp, locations_file_text(path_text(content), path_text(plugin))))
-        return std::unexpected(internal_error(std::string(RECORD_FAILED) + describe_error_code(error)));
+    if (auto error =
+            write_whole_file(temp, locations_file_text(path_text(content), path_text(plugin))))
+        return std::unexpected(
+            internal_error(std::string(RECORD_FAILED) + describe_error_code(error)));
     std::error_code moved;
     fs::rename(temp, target, moved);
     if (moved) return std::unexpected(discard_locations_temp(temp, moved));

@@ -38,7 +38,8 @@ std::string_view picker_title(Location location) {
 }
 
 Result<records::SettingsView> set_theme(platform::AppServices& app, records::Theme theme) {
-    return change_settings(app, [&](Settings& s) { s.theme = theme; }, AfterSave::Nothing);
+    return change_settings(
+        app, [&](Settings& s) { s.theme = theme; }, AfterSave::Nothing);
 }
 
 Result<records::SettingsView> choose_location(platform::AppServices& app, Location location) {
@@ -69,7 +70,8 @@ Status reveal_location(platform::AppServices& app, Location location) {
     if (created)
         return std::unexpected(
             internal_error("could not open that folder: " + describe_error_code(created)));
-    if (auto shown = app.reveal(folder); !shown) return std::unexpected(internal_error(shown.error().message));
+    if (auto shown = app.reveal(folder); !shown)
+        return std::unexpected(internal_error(shown.error().message));
     return {};
 }
 

@@ -24,7 +24,8 @@ std::string_view picker_title(records::Location location);
 
 Result<records::SettingsView> set_theme(platform::AppServices& app, records::Theme theme);
 // Shows the picker (the calling thread waits for it), tests the folder and stores it.
-Result<records::SettingsView> choose_location(platform::AppServices& app, records::Location location);
+Result<records::SettingsView> choose_location(platform::AppServices& app,
+                                              records::Location location);
 Result<records::SettingsView> restore_default_locations(platform::AppServices& app);
 // Creates the folder in effect and shows it selected in its parent.
 Status reveal_location(platform::AppServices& app, records::Location location);

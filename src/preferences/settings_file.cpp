@@ -38,13 +38,15 @@ Status save_settings(platform::AppServices& app, const records::Settings& settin
     const std::string text = records::settings_file_text(settings);
     const fs::path temp = temp_sibling(target);
     if (auto error = write_whole_file(temp, text))
-        return std::unexpected(internal_error(std::string(SAVE_FAILED) + describe_error_code(error)));
+        return std::unexpected(
+            internal_error(std::string(SAVE_FAILED) + describe_error_code(error)));
     std::error_code moved;
     fs::rename(temp, target, moved);
     if (moved) {
         std::error_code ignored;
         fs::remove(temp, ignored);
-        return std::unexpected(internal_error(std::string(SAVE_FAILED) + describe_error_code(moved)));
+        return std::unexpected(
+            internal_error(std::string(SAVE_FAILED) + describe_error_code(moved)));
     }
     return {};
 }

@@ -87,7 +87,8 @@ void serve_file_manager_then_reveal(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: desktop_probe pick TITLE | reveal PATH [--serve-file-manager]\n");
+        std::fprintf(stderr,
+                     "usage: desktop_probe pick TITLE | reveal PATH [--serve-file-manager]\n");
         return 2;
     }
     const std::string mode = argv[1];

@@ -3,7 +3,6 @@
 // through the default application for folders.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -35,7 +34,7 @@ std::string on_path(const std::string& program) {
 }
 
 class Desktop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const char* sub : {"home", "run", "config", "data", "cache", "work"})
             fs::create_directories(temp / sub);
@@ -46,10 +45,14 @@ protected:
         const auto t = temp.path().string();
         ChildOptions o;
         o.args = std::move(args);
-        o.env = {{"HOME", t + "/home"},          {"XDG_RUNTIME_DIR", t + "/run"},
-                 {"XDG_CONFIG_HOME", t + "/config"}, {"XDG_DATA_HOME", t + "/data"},
-                 {"XDG_CACHE_HOME", t + "/cache"},   {"NO_AT_BRIDGE", "1"},
-                 {"DISPLAY", std::nullopt},          {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}};
+        o.env = {{"HOME", t + "/home"},
+                 {"XDG_RUNTIME_DIR", t + "/run"},
+                 {"XDG_CONFIG_HOME", t + "/config"},
+                 {"XDG_DATA_HOME", t + "/data"},
+                 {"XDG_CACHE_HOME", t + "/cache"},
+                 {"NO_AT_BRIDGE", "1"},
+                 {"DISPLAY", std::nullopt},
+                 {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}};
         o.timeout = std::chrono::seconds(90);
         return o;
     }
@@ -66,7 +69,8 @@ class FolderPicker : public Desktop, public ::testing::WithParamInterface<PickCa
 
 TEST_P(FolderPicker, AnswersTheWaitingWorkerThread) {
     if (on_path("Xvfb").empty()) GTEST_SKIP() << "no Xvfb on PATH";
-    ASSERT_TRUE(!on_path("xdotool").empty() && !on_path("dbus-run-session").empty()) << "xdotool and dbus-run-session are needed";
+    ASSERT_TRUE(!on_path("xdotool").empty() && !on_path("dbus-run-session").empty())
+        << "xdotool and dbus-run-session are needed";
     const auto& c = GetParam();
     const bool cancel = c.answer == "cancel";
     const fs::path folder = temp / c.answer;
@@ -76,25 +80,28 @@ TEST_P(FolderPicker, AnswersTheWaitingWorkerThread) {
                          options({HUB_DESKTOP_PROBE, (temp / "work").string(), c.title,
                                   cancel ? c.answer : folder.string()}));
     EXPECT_EQ(run.exit_code, 0) << run.err << read_file(temp / "work/probe.err");
-    EXPECT_EQ(run.out, "TITLE " + c.title + "\n" + (cancel ? "CANCELLED" : "PICKED " + folder.string()) + "\n")
+    EXPECT_EQ(run.out, "TITLE " + c.title + "\n" +
+                           (cancel ? "CANCELLED" : "PICKED " + folder.string()) + "\n")
         << read_file(temp / "work/probe.err");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Preferences, FolderPicker,
-    ::testing::Values(PickCase{"Where should content be installed?", "My Content"},
-                      PickCase{"Where should downloads be kept?", "cancel"}),
-    hub::testing::case_index);
+INSTANTIATE_TEST_SUITE_P(Preferences, FolderPicker,
+                         ::testing::Values(PickCase{"Where should content be installed?",
+                                                    "My Content"},
+                                           PickCase{"Where should downloads be kept?", "cancel"}),
+                         hub::testing::case_index);
 
 TEST_F(Desktop, RevealAsksTheFileManagerToShowTheItemSelected) {
     const std::string bus = on_path("dbus-run-session");
     ASSERT_FALSE(bus.empty()) << "dbus-run-session is needed";
     const fs::path folder = temp / "Zoë Content";
     fs::create_directories(folder);
-    auto run = run_child(bus,
-                         options({"--", HUB_DESKTOP_PROBE, "reveal", folder.string(), "--serve-file-manager"}));
+    auto run = run_child(
+        bus, options({"--", HUB_DESKTOP_PROBE, "reveal", folder.string(), "--serve-file-manager"}));
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, "SHOW-ITEMS file://" + (temp / "Zo%C3%AB%20Content").string() + "\nREVEALED\n") << run.err;
+    EXPECT_EQ(run.out,
+              "SHOW-ITEMS file://" + (temp / "Zo%C3%AB%20Content").string() + "\nREVEALED\n")
+        << run.err;
 }
 
 TEST_F(Desktop, WithoutAFileManagerRevealOpensTheParentFolder) {
@@ -109,7 +116,8 @@ TEST_F(Desktop, WithoutAFileManagerRevealOpensTheParentFolder) {
     write_file(temp / "data/applications/record-open.desktop",
                "[Desktop Entry]\nType=Application\nName=Record open\nExec=" + opener.string() +
                    " %u\nMimeType=inode/directory;\n");
-    write_file(temp / "config/mimeapps.list", "[Default Applications]\ninode/directory=record-open.desktop\n");
+    write_file(temp / "config/mimeapps.list",
+               "[Default Applications]\ninode/directory=record-open.desktop\n");
 
     const fs::path folder = temp / "parent/staging";
     fs::create_directories(folder);
@@ -121,7 +129,8 @@ TEST_F(Desktop, WithoutAFileManagerRevealOpensTheParentFolder) {
     EXPECT_EQ(run.out, "REVEALED\n") << run.err;
 
     // The opener runs on its own; wait for its note.
-    for (int i = 0; i < 400 && !fs::exists(opened); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int i = 0; i < 400 && !fs::exists(opened); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     // A local folder reaches the application as its path.
     EXPECT_EQ(read_file(opened), (temp / "parent").string());
 }

@@ -1,18 +1,19 @@
 // The test of a picked folder, in process, against real folders.
 
+#include "preferences/folder_check.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "case_names.hpp"
-#include "preferences/folder_check.hpp"
 #include "preferences_fixture.hpp"
 
 namespace hub::preferences::testing {
 namespace {
 
 class FolderCheck : public PreferencesTest {
-protected:
+  protected:
     fs::path test_file(const fs::path& folder) const {
         return folder / (".zorva-write-test-" + std::to_string(::getpid()));
     }
@@ -40,8 +41,9 @@ TEST_F(FolderCheck, ALinkUnderTheTestFileNameIsNeverFollowed) {
 
     auto checked = validate_folder(folder);
     ASSERT_FALSE(checked);
-    EXPECT_EQ(checked.error().message, "Something went wrong: " + folder.string() +
-                                           " is not writable: Too many levels of symbolic links (os error 40)");
+    EXPECT_EQ(checked.error().message,
+              "Something went wrong: " + folder.string() +
+                  " is not writable: Too many levels of symbolic links (os error 40)");
     EXPECT_EQ(read_file(victim), "precious");
     EXPECT_TRUE(fs::is_symlink(test_file(folder)));
 }
@@ -50,8 +52,9 @@ TEST_F(FolderCheck, APipeUnderTheTestFileNameIsRefusedWithoutWaiting) {
     ASSERT_EQ(::mkfifo(test_file(temp.path()).c_str(), 0600), 0);
     auto checked = validate_folder(temp.path());
     ASSERT_FALSE(checked);
-    EXPECT_EQ(checked.error().message, "Something went wrong: " + temp.path().string() +
-                                           " is not writable: No such device or address (os error 6)");
+    EXPECT_EQ(checked.error().message,
+              "Something went wrong: " + temp.path().string() +
+                  " is not writable: No such device or address (os error 6)");
 }
 
 struct RefusedCase {
@@ -64,9 +67,7 @@ class RefusedFolders : public FolderCheck, public ::testing::WithParamInterface<
 
 TEST_P(RefusedFolders, AreRefusedWithTheirDetail) {
     write_file(temp / "file", "");
-    auto at = [&](std::string p) {
-        return p.starts_with("@") ? (temp / p.substr(1)).string() : p;
-    };
+    auto at = [&](std::string p) { return p.starts_with("@") ? (temp / p.substr(1)).string() : p; };
     const fs::path folder = at(GetParam().path);
     auto checked = validate_folder(folder);
     ASSERT_FALSE(checked);
@@ -79,14 +80,14 @@ TEST_P(RefusedFolders, AreRefusedWithTheirDetail) {
 
 INSTANTIATE_TEST_SUITE_P(
     Preferences, RefusedFolders,
-    ::testing::Values(
-        RefusedCase{"relative/folder", "that folder could not be used"},
-        RefusedCase{"C:folder", "that folder could not be used"},
-        RefusedCase{"", "that folder could not be used"},
-        RefusedCase{"@not-utf8-\xff", "that folder could not be used"},
-        RefusedCase{"@file", "{} cannot be used: Not a directory (os error 20)"},
-        RefusedCase{"@file/sub", "{} cannot be used: Not a directory (os error 20)"},
-        RefusedCase{"/proc", "{} is not writable: No such file or directory (os error 2)"}),
+    ::testing::Values(RefusedCase{"relative/folder", "that folder could not be used"},
+                      RefusedCase{"C:folder", "that folder could not be used"},
+                      RefusedCase{"", "that folder could not be used"},
+                      RefusedCase{"@not-utf8-\xff", "that folder could not be used"},
+                      RefusedCase{"@file", "{} cannot be used: Not a directory (os error 20)"},
+                      RefusedCase{"@file/sub", "{} cannot be used: Not a directory (os error 20)"},
+                      RefusedCase{"/proc",
+                                  "{} is not writable: No such file or directory (os error 2)"}),
     hub::testing::case_index);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // locations.json, in process, against real files.
 
 #include "preferences/locations_file.hpp"
+
 #include "preferences/settings_file.hpp"
 #include "preferences_fixture.hpp"
 
@@ -83,7 +84,8 @@ TEST_F(PreferencesTest, DiscardingTheTemporaryCopyGivesTheMoveError) {
     write_file(temp_copy, "{}");
     auto error = discard_locations_temp(temp_copy, std::error_code(EXDEV, std::system_category()));
     EXPECT_EQ(error.message,
-              "Something went wrong: could not record the locations: Invalid cross-device link (os error 18)");
+              "Something went wrong: could not record the locations: Invalid cross-device link (os "
+              "error 18)");
     EXPECT_FALSE(fs::exists(temp_copy));
 }
 

@@ -1,8 +1,9 @@
 // What the preference and folder commands do, in process, with a stand-in picker.
 
+#include "preferences/preference_changes.hpp"
+
 #include "case_names.hpp"
 #include "preferences/locations_file.hpp"
-#include "preferences/preference_changes.hpp"
 #include "preferences/settings_file.hpp"
 #include "preferences_fixture.hpp"
 
@@ -56,7 +57,8 @@ TEST_F(PreferencesTest, AFolderThatFailsTheTestIsNotStoredButStaysCreated) {
     write_file(temp / "victim", "keep");
     const auto picked = temp / "picked";
     fs::create_directories(picked);
-    fs::create_symlink(temp / "victim", picked / (".zorva-write-test-" + std::to_string(::getpid())));
+    fs::create_symlink(temp / "victim",
+                       picked / (".zorva-write-test-" + std::to_string(::getpid())));
     app.pick = picked;
     auto chosen = choose_location(app, Location::Plugin);
     ASSERT_FALSE(chosen);
@@ -104,7 +106,8 @@ TEST_F(PreferencesTest, RevealCreatesTheFolderInEffectAndShowsIt) {
     EXPECT_TRUE(fs::is_directory(default_content()));
 
     write_file(temp / "file", "");
-    ASSERT_TRUE(save_settings(app, {records::Theme::System, {}, (temp / "file/vst3").string(), {}}));
+    ASSERT_TRUE(
+        save_settings(app, {records::Theme::System, {}, (temp / "file/vst3").string(), {}}));
     shown = reveal_location(app, Location::Plugin);
     ASSERT_FALSE(shown);
     EXPECT_EQ(shown.error().message,

@@ -21,7 +21,7 @@ using hub::testing::write_file;
 constexpr std::string_view INTERNAL = R"({"kind":"internal","message":"Something went wrong: )";
 
 class PreferenceCommands : public ::testing::Test {
-protected:
+  protected:
     // One driver run per command, so that each answer follows the files the previous one left.
     InvokeRun run(std::string_view command, std::string_view args = "{}",
                   std::vector<std::string> driver_args = {}) {
@@ -41,9 +41,13 @@ protected:
     }
     std::string settings_text(std::string_view theme, std::string download, std::string plugin,
                               std::string content) const {
-        auto value = [](const std::string& v) { return v.empty() ? std::string("null") : "\"" + v + "\""; };
-        return "{\n  \"theme\": \"" + std::string(theme) + "\",\n  \"download_dir\": " + value(download) +
-               ",\n  \"plugin_dir\": " + value(plugin) + ",\n  \"content_dir\": " + value(content) + "\n}";
+        auto value = [](const std::string& v) {
+            return v.empty() ? std::string("null") : "\"" + v + "\"";
+        };
+        return "{\n  \"theme\": \"" + std::string(theme) +
+               "\",\n  \"download_dir\": " + value(download) +
+               ",\n  \"plugin_dir\": " + value(plugin) + ",\n  \"content_dir\": " + value(content) +
+               "\n}";
     }
     std::string locations_text(const std::string& content, const std::string& plugin) const {
         return "{\n  \"content_dir\": \"" + content + "\",\n  \"plugin_dir\": \"" + plugin +
@@ -58,8 +62,10 @@ protected:
 
     TempDir temp;
     std::map<std::string, std::optional<std::string>> env{
-        {"APPDATA", (temp / "roaming").string()},  {"LOCALAPPDATA", (temp / "local").string()},
-        {"XDG_CONFIG_HOME", (temp / "config").string()}, {"XDG_DATA_HOME", (temp / "data").string()},
+        {"APPDATA", (temp / "roaming").string()},
+        {"LOCALAPPDATA", (temp / "local").string()},
+        {"XDG_CONFIG_HOME", (temp / "config").string()},
+        {"XDG_DATA_HOME", (temp / "data").string()},
         {"HOME", (temp / "home").string()}};
 };
 
@@ -88,7 +94,8 @@ TEST_F(PreferenceCommands, EachCommandAnswersTheStoredStateAndWritesItsFiles) {
     EXPECT_TRUE(fs::is_directory(picked));
 
     // The default folder itself, chosen, still counts as chosen.
-    EXPECT_EQ(run("choose_location", R"({"location":{"download":null}})", {"--pick", download()}).answer(1),
+    EXPECT_EQ(run("choose_location", R"({"location":{"download":null}})", {"--pick", download()})
+                  .answer(1),
               view("dark", download(), picked_json, content(), false));
     EXPECT_EQ(read_file(settings_file()), settings_text("dark", download(), picked_json, ""));
     EXPECT_EQ(read_file(locations_file()), locations_text(content(), picked_json));
@@ -103,7 +110,8 @@ TEST_F(PreferenceCommands, EachCommandAnswersTheStoredStateAndWritesItsFiles) {
 
     auto revealed = run("reveal_location", R"({"location":"content"})");
     EXPECT_EQ(revealed.answer(1), "ok null");
-    EXPECT_EQ(revealed.other_lines(), std::vector<std::string>{"{\"revealed\":\"" + content() + "\"}"});
+    EXPECT_EQ(revealed.other_lines(),
+              std::vector<std::string>{"{\"revealed\":\"" + content() + "\"}"});
     EXPECT_TRUE(fs::is_directory(content()));
 }
 
@@ -113,7 +121,8 @@ struct RefusalCase {
     std::string text;
 };
 
-class RefusedArguments : public PreferenceCommands, public ::testing::WithParamInterface<RefusalCase> {};
+class RefusedArguments : public PreferenceCommands,
+                         public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RefusedArguments, AreRefusedWithPlainTextBeforeAnyFileIsTouched) {
     write_file(settings_file(), "{\"theme\":\"light\"}");
@@ -127,25 +136,35 @@ INSTANTIATE_TEST_SUITE_P(
     Preferences, RefusedArguments,
     ::testing::Values(
         RefusalCase{"set_theme", "{}",
-                    "invalid args `theme` for command `set_theme`: command set_theme missing required key theme"},
+                    "invalid args `theme` for command `set_theme`: command set_theme missing "
+                    "required key theme"},
         RefusalCase{"set_theme", R"({"theme":"Dark"})",
-                    "invalid args `theme` for command `set_theme`: unknown variant `Dark`, expected one of `dark`, `light`, `system`"},
+                    "invalid args `theme` for command `set_theme`: unknown variant `Dark`, "
+                    "expected one of `dark`, `light`, `system`"},
         RefusalCase{"set_theme", R"({"theme":1})",
-                    "invalid args `theme` for command `set_theme`: invalid type: integer `1`, expected string or map"},
+                    "invalid args `theme` for command `set_theme`: invalid type: integer `1`, "
+                    "expected string or map"},
         RefusalCase{"set_theme", R"({"theme":{}})",
-                    "invalid args `theme` for command `set_theme`: invalid value: map, expected map with a single key"},
+                    "invalid args `theme` for command `set_theme`: invalid value: map, expected "
+                    "map with a single key"},
         RefusalCase{"set_theme", R"({"theme":{"light":1}})",
-                    "invalid args `theme` for command `set_theme`: invalid type: integer `1`, expected unit"},
+                    "invalid args `theme` for command `set_theme`: invalid type: integer `1`, "
+                    "expected unit"},
         RefusalCase{"choose_location", R"({"location":null})",
-                    "invalid args `location` for command `choose_location`: invalid type: null, expected string or map"},
+                    "invalid args `location` for command `choose_location`: invalid type: null, "
+                    "expected string or map"},
         RefusalCase{"choose_location", R"({"location":{"plugin":null,"content":null}})",
-                    "invalid args `location` for command `choose_location`: invalid value: map, expected map with a single key"},
+                    "invalid args `location` for command `choose_location`: invalid value: map, "
+                    "expected map with a single key"},
         RefusalCase{"choose_location", R"({"Location":"plugin"})",
-                    "invalid args `location` for command `choose_location`: command choose_location missing required key location"},
+                    "invalid args `location` for command `choose_location`: command "
+                    "choose_location missing required key location"},
         RefusalCase{"reveal_location", R"({"location":"downloads"})",
-                    "invalid args `location` for command `reveal_location`: unknown variant `downloads`, expected one of `download`, `plugin`, `content`"},
+                    "invalid args `location` for command `reveal_location`: unknown variant "
+                    "`downloads`, expected one of `download`, `plugin`, `content`"},
         RefusalCase{"reveal_location", R"({"location":["plugin"]})",
-                    "invalid args `location` for command `reveal_location`: invalid type: sequence, expected string or map"}),
+                    "invalid args `location` for command `reveal_location`: invalid type: "
+                    "sequence, expected string or map"}),
     hub::testing::case_index);
 
 struct PickCase {
@@ -169,10 +188,11 @@ TEST_P(RefusedPicks, StoreNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Preferences, RefusedPicks,
-    ::testing::Values(PickCase{"relative", "that folder could not be used"},
-                      PickCase{"@/caf\xe9", "that folder could not be used"},
-                      PickCase{"@/file/sub", "@/file/sub cannot be used: Not a directory (os error 20)"},
-                      PickCase{"/proc", "/proc is not writable: No such file or directory (os error 2)"}),
+    ::testing::Values(
+        PickCase{"relative", "that folder could not be used"},
+        PickCase{"@/caf\xe9", "that folder could not be used"},
+        PickCase{"@/file/sub", "@/file/sub cannot be used: Not a directory (os error 20)"},
+        PickCase{"/proc", "/proc is not writable: No such file or directory (os error 2)"}),
     hub::testing::case_index);
 
 TEST_F(PreferenceCommands, EmptyFolderVariablesFailTheViewAndOnlyWarnAtStartUp) {
@@ -180,14 +200,17 @@ TEST_F(PreferenceCommands, EmptyFolderVariablesFailTheViewAndOnlyWarnAtStartUp) 
     auto run_empty = run("get_settings");
     EXPECT_EQ(run_empty.answer(1), "reject " + std::string(INTERNAL) + "no APPDATA directory\"}");
     EXPECT_EQ(run_empty.err,
-              "[hub] could not record the content locations: Something went wrong: no application data directory\n");
+              "[hub] could not record the content locations: Something went wrong: no application "
+              "data directory\n");
 
     env["APPDATA"] = (temp / "roaming").string();
     env["LOCALAPPDATA"] = "";
     auto run_local = run("reveal_location", R"({"location":"plugin"})");
-    EXPECT_EQ(run_local.answer(1), "reject " + std::string(INTERNAL) + "no LOCALAPPDATA directory\"}");
+    EXPECT_EQ(run_local.answer(1),
+              "reject " + std::string(INTERNAL) + "no LOCALAPPDATA directory\"}");
     EXPECT_EQ(run_local.err,
-              "[hub] could not record the content locations: Something went wrong: no LOCALAPPDATA directory\n");
+              "[hub] could not record the content locations: Something went wrong: no LOCALAPPDATA "
+              "directory\n");
     EXPECT_TRUE(run_local.other_lines().empty());
 }
 
@@ -195,11 +218,13 @@ TEST_F(PreferenceCommands, AFailedRecordAfterAChoiceFailsTheCommandButKeepsTheCh
     write_file(locations_file() / "keep", "x");
     const std::string picked = (temp / "content").string();
     auto chosen = run("choose_location", R"({"location":"content"})", {"--pick", picked});
-    EXPECT_EQ(chosen.err,
-              "[hub] could not record the content locations: Something went wrong: could not record "
-              "the locations: Is a directory (os error 21)\n");
-    EXPECT_EQ(chosen.answer(1), "reject " + std::string(INTERNAL) +
-                                    "could not record the locations: Is a directory (os error 21)\"}");
+    EXPECT_EQ(
+        chosen.err,
+        "[hub] could not record the content locations: Something went wrong: could not record "
+        "the locations: Is a directory (os error 21)\n");
+    EXPECT_EQ(chosen.answer(1),
+              "reject " + std::string(INTERNAL) +
+                  "could not record the locations: Is a directory (os error 21)\"}");
     EXPECT_EQ(run("get_settings").answer(1), view("system", download(), plugin(), picked, false));
     EXPECT_EQ(read_file(locations_file() / "keep"), "x");
 }
@@ -207,8 +232,9 @@ TEST_F(PreferenceCommands, AFailedRecordAfterAChoiceFailsTheCommandButKeepsTheCh
 TEST_F(PreferenceCommands, AFailedSaveLeavesTheStoredPreferences) {
     write_file(settings_file() / "keep", "x");
     auto saved = run("set_theme", R"({"theme":"light"})");
-    EXPECT_EQ(saved.answer(1), "reject " + std::string(INTERNAL) +
-                                   "could not save your preferences: Is a directory (os error 21)\"}");
+    EXPECT_EQ(saved.answer(1),
+              "reject " + std::string(INTERNAL) +
+                  "could not save your preferences: Is a directory (os error 21)\"}");
     EXPECT_EQ(run("get_settings").answer(1), view("system", download(), plugin(), content(), true));
 }
 

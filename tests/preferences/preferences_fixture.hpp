@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -22,7 +23,7 @@ using hub::testing::TempDir;
 using hub::testing::write_file;
 
 class StubApp : public platform::AppServices {
-public:
+  public:
     void emit(std::string_view, std::string) override {}
     std::optional<fs::path> pick_folder(std::string_view title) override {
         titles.emplace_back(title);
@@ -44,7 +45,7 @@ public:
 
 // Sets variables for one test and puts the old values back afterwards.
 class Environment {
-public:
+  public:
     void set(const std::string& name, std::optional<std::string> value) {
         if (!saved_.contains(name)) {
             const char* old = std::getenv(name.c_str());
@@ -64,12 +65,12 @@ public:
         }
     }
 
-private:
+  private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
 class PreferencesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         env.set("HOME", (temp / "home").string());
         env.set("XDG_CONFIG_HOME", (temp / "config").string());
@@ -81,7 +82,9 @@ protected:
     fs::path app_data() const { return temp / "config" / "app.zorvaworks.hub"; }
     fs::path settings_file() const { return app_data() / "settings.json"; }
     fs::path locations_file() const { return temp / "roaming" / "ZORVA Works" / "locations.json"; }
-    std::string default_download() const { return (temp / "data/app.zorvaworks.hub/staging").string(); }
+    std::string default_download() const {
+        return (temp / "data/app.zorvaworks.hub/staging").string();
+    }
     std::string default_plugin() const { return (temp / "local/Programs/Common/VST3").string(); }
     std::string default_content() const { return (temp / "roaming/ZORVA Works/Content").string(); }
 
@@ -94,7 +97,8 @@ protected:
 inline std::vector<std::string> names_in(const fs::path& folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -1,5 +1,7 @@
 // settings.json and the folders in effect, in process, against real files.
 
+#include "preferences/settings_file.hpp"
+
 #include <sys/stat.h>
 
 #include <thread>
@@ -8,7 +10,6 @@
 #include "preferences/app_folders.hpp"
 #include "preferences/folders.hpp"
 #include "preferences/preference_changes.hpp"
-#include "preferences/settings_file.hpp"
 #include "preferences_fixture.hpp"
 #include "records/preference_records.hpp"
 
@@ -31,9 +32,9 @@ TEST_F(PreferencesTest, WithoutAFileTheViewShowsTheDefaultsAndOnlyTheAppDataFold
     auto view = settings_view(app);
     ASSERT_TRUE(view) << view.error().message;
     EXPECT_EQ(records::settings_view_response(*view),
-              "{\"theme\":\"system\",\"download_dir\":\"" + default_download() + "\",\"plugin_dir\":\"" +
-                  default_plugin() + "\",\"content_dir\":\"" + default_content() +
-                  "\",\"locations_are_default\":true}");
+              "{\"theme\":\"system\",\"download_dir\":\"" + default_download() +
+                  "\",\"plugin_dir\":\"" + default_plugin() + "\",\"content_dir\":\"" +
+                  default_content() + "\",\"locations_are_default\":true}");
     EXPECT_EQ(names_in(temp.path()), std::vector<std::string>{"config"});
     EXPECT_TRUE(fs::is_directory(app_data()));
     EXPECT_FALSE(fs::exists(settings_file()));
@@ -41,7 +42,8 @@ TEST_F(PreferencesTest, WithoutAFileTheViewShowsTheDefaultsAndOnlyTheAppDataFold
 
 // Texts that do not read as settings: the defaults stand, the file stays as it is until the
 // next save replaces it.
-class UnreadableSettings : public PreferencesTest, public ::testing::WithParamInterface<std::string> {};
+class UnreadableSettings : public PreferencesTest,
+                           public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(UnreadableSettings, GiveTheDefaultsAndAreReplacedByTheNextSave) {
     write_file(settings_file(), GetParam());
@@ -63,11 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(std::string(), std::string("{\"theme\": \"dark\", \"plugin_dir\": \"/p"),
                       std::string("{\"theme\":\"light\",\"plugin_dir\":\"/p\xff\"}"),
                       std::string("\xef\xbb\xbf{}"), std::string("42"), std::string("\"dark\""),
-                      std::string("null"), std::string("{\"theme\":\"Dark\",\"plugin_dir\":\"/p\"}"),
+                      std::string("null"),
+                      std::string("{\"theme\":\"Dark\",\"plugin_dir\":\"/p\"}"),
                       std::string("{\"theme\":null}"), std::string("{\"theme\":3}"),
                       std::string("{\"theme\":\"light\",\"theme\":\"dark\"}"),
                       std::string("{\"plugin_dir\":5}"), std::string("{} x"),
-                      std::string("[\"light\",null,null,null,null]"), std::string("{\"plugin_dir\":\"/p\"}}")),
+                      std::string("[\"light\",null,null,null,null]"),
+                      std::string("{\"plugin_dir\":\"/p\"}}")),
     hub::testing::case_index);
 
 struct ReadableCase {
@@ -75,7 +79,8 @@ struct ReadableCase {
     Settings expected;
 };
 
-class ReadableSettings : public PreferencesTest, public ::testing::WithParamInterface<ReadableCase> {};
+class ReadableSettings : public PreferencesTest,
+                         public ::testing::WithParamInterface<ReadableCase> {};
 
 TEST_P(ReadableSettings, ReadWithAbsentKeysAtTheirDefaults) {
     write_file(settings_file(), GetParam().text);
@@ -113,9 +118,10 @@ TEST_F(PreferencesTest, SaveWritesThePrettyLayoutByteForByteAndLeavesNoTemporary
 
     Settings chosen{Theme::Light, "C:\\Users\\Zoë\\\"Dl\"", std::nullopt, "/c/\x01tab\there"};
     ASSERT_TRUE(save_settings(app, chosen));
-    EXPECT_EQ(read_file(settings_file()),
-              "{\n  \"theme\": \"light\",\n  \"download_dir\": \"C:\\\\Users\\\\Zoë\\\\\\\"Dl\\\"\",\n"
-              "  \"plugin_dir\": null,\n  \"content_dir\": \"/c/\\u0001tab\\there\"\n}");
+    EXPECT_EQ(
+        read_file(settings_file()),
+        "{\n  \"theme\": \"light\",\n  \"download_dir\": \"C:\\\\Users\\\\Zoë\\\\\\\"Dl\\\"\",\n"
+        "  \"plugin_dir\": null,\n  \"content_dir\": \"/c/\\u0001tab\\there\"\n}");
     EXPECT_TRUE(same(load_settings(app), chosen));
     EXPECT_EQ(names_in(app_data()), std::vector<std::string>{"settings.json"});
 }
@@ -126,8 +132,9 @@ TEST_F(PreferencesTest, AFailedMoveRemovesTheTemporaryCopyAndLeavesTheTargetAsIt
     auto saved = save_settings(app, Settings{Theme::Dark, {}, {}, {}});
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().kind, ErrorKind::Internal);
-    EXPECT_EQ(saved.error().message,
-              "Something went wrong: could not save your preferences: Is a directory (os error 21)");
+    EXPECT_EQ(
+        saved.error().message,
+        "Something went wrong: could not save your preferences: Is a directory (os error 21)");
     EXPECT_EQ(names_in(app_data()), std::vector<std::string>{"settings.json"});
     EXPECT_EQ(read_file(settings_file() / "keep"), "x");
 }
@@ -149,8 +156,9 @@ TEST_F(PreferencesTest, AFailedWriteLeavesSettingsUnchanged) {
     fs::create_directories(temp_copy / "blocker");
     auto saved = set_theme(app, Theme::Dark);
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().message,
-              "Something went wrong: could not save your preferences: Is a directory (os error 21)");
+    EXPECT_EQ(
+        saved.error().message,
+        "Something went wrong: could not save your preferences: Is a directory (os error 21)");
     EXPECT_EQ(read_file(settings_file()), DEFAULT_FILE);
 }
 
@@ -168,10 +176,11 @@ TEST_F(PreferencesTest, AnAppDataFolderThatCannotBeCreatedFailsTheSaveButNotTheL
 struct MissingVariableCase {
     std::string variable;
     std::optional<std::string> value;  // nothing: unset
-    std::string expected;              // an error, or the folder in effect after "=" 
+    std::string expected;              // an error, or the folder in effect after "="
 };
 
-class FolderVariables : public PreferencesTest, public ::testing::WithParamInterface<MissingVariableCase> {};
+class FolderVariables : public PreferencesTest,
+                        public ::testing::WithParamInterface<MissingVariableCase> {};
 
 TEST_P(FolderVariables, EmptyIsAnErrorAndUnsetFallsBackToTheDesktopFolder) {
     const auto& c = GetParam();
@@ -220,7 +229,8 @@ TEST_F(PreferencesTest, OnlyEnsureStagingFolderCreatesTheDownloadFolder) {
     auto failed = ensure_staging_folder(app);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message, "Something went wrong: could not create " +
-                                          (temp / "file/dl").string() + ": Not a directory (os error 20)");
+                                          (temp / "file/dl").string() +
+                                          ": Not a directory (os error 20)");
 }
 
 // Savers on many threads at once: every reader meets a whole file, and the last file is whole.

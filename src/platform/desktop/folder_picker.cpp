@@ -47,9 +47,8 @@ std::optional<fs::path> pick_folder(std::string_view title) {
     if (g_main_context_is_owner(g_main_context_default())) return std::nullopt;
     auto answer = std::make_unique<Answer>();
     auto picked = answer->get_future();
-    post_to_main_thread([title = std::string(title), answer = answer.release()] {
-        show_picker(title, answer);
-    });
+    post_to_main_thread(
+        [title = std::string(title), answer = answer.release()] { show_picker(title, answer); });
     return picked.get();
 }
 
