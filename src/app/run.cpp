@@ -16,6 +16,9 @@
 #include "runtime/runtime.hpp"
 #include "shell/dispatcher.hpp"
 #include "shell/setup.hpp"
+#if HUB_TEST_PROBE
+#include "app/test_probe.hpp"
+#endif
 
 namespace hub::app {
 
@@ -125,7 +128,13 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
                 platform::PlatformError{ok.error().message});
         return {};
     });
+#if HUB_TEST_PROBE
+    auto probe = TestProbe::from_environment(*window);
+#endif
     window->on_invoke([&](std::string cmd, std::string args_json, platform::InvokeReply reply) {
+#if HUB_TEST_PROBE
+        if (probe) probe->observe(cmd, args_json);
+#endif
         auto responder = std::make_shared<ReplyResponder>(reply);
         const std::string name = cmd;
         if (!dispatcher.dispatch_invoke({std::move(cmd), shell::payload_from_json(args_json), responder}))

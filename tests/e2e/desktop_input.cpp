@@ -1,0 +1,59 @@
+#include "desktop_input.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "child_process.hpp"
+
+namespace hub::e2e {
+
+namespace {
+// Between key presses: fast, yet slow enough for the web process to keep up.
+constexpr const char* TYPE_DELAY_MS = "10";
+}  // namespace
+
+DesktopInput::DesktopInput(std::vector<std::string> env, std::filesystem::path work)
+    : env_(std::move(env)), work_(std::move(work)) {}
+
+std::optional<std::vector<std::string>> DesktopInput::tool(std::vector<std::string> argv) {
+    std::filesystem::remove(work_ / "tool.err");
+    platform::ChildProcess child({std::move(argv), env_, work_ / "tool.err", {}});
+    if (child.wait() != 0) return std::nullopt;
+    return child.lines();
+}
+
+std::string DesktopInput::last_error() const {
+    std::ifstream in(work_ / "tool.err");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::optional<std::string> DesktopInput::find_window(const std::string& pattern, int seconds) {
+    auto found = tool({"timeout", std::to_string(seconds), "xdotool", "search", "--sync", "--name", pattern});
+    if (!found || found->empty()) return std::nullopt;
+    return found->front();
+}
+
+bool DesktopInput::focus(const std::string& window) {
+    return tool({"xdotool", "windowfocus", "--sync", window}).has_value();
+}
+
+bool DesktopInput::click(const std::string& window, int x, int y) {
+    return tool({"xdotool", "mousemove", "--window", window, "--sync", std::to_string(x), std::to_string(y), "click",
+                 "1"})
+        .has_value();
+}
+
+bool DesktopInput::type(const std::string& text) {
+    return tool({"xdotool", "type", "--delay", TYPE_DELAY_MS, "--", text}).has_value();
+}
+
+bool DesktopInput::key(const std::string& keys) { return tool({"xdotool", "key", "--", keys}).has_value(); }
+
+bool DesktopInput::screenshot(const std::string& window, const std::filesystem::path& png) {
+    std::filesystem::create_directories(png.parent_path());
+    return tool({"import", "-window", window, png.string()}).has_value();
+}
+
+}  // namespace hub::e2e

@@ -1,0 +1,84 @@
+// The first step of every end-to-end run: small helpers the later steps call as window.__e2e.
+// Steps only read the page and wait; clicks and typing come from the test through the X server,
+// as a user's would. Every wait gives up with the page's text, so a step always answers.
+const POLL_MS = 50;
+const LIMIT_MS = 20000;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function visible(el) {
+  const box = el.getBoundingClientRect();
+  return box.width > 0 && box.height > 0;
+}
+
+function matches(el, text) {
+  return text === undefined || el.textContent.trim() === text;
+}
+
+const e2e = {
+  // Resolves with the first truthy value of check(), polling; throws after the limit.
+  async waitFor(check, what, limit = LIMIT_MS) {
+    const end = Date.now() + limit;
+    for (;;) {
+      const value = check();
+      if (value) return value;
+      if (Date.now() > end) {
+        throw new Error(`timed out waiting for ${what}; the page shows: ${document.body.innerText.slice(0, 600)}`);
+      }
+      await sleep(POLL_MS);
+    }
+  },
+
+  // The visible elements matching `selector` whose trimmed text is `text` (any text when omitted).
+  all(selector, text) {
+    return [...document.querySelectorAll(selector)].filter((el) => visible(el) && matches(el, text));
+  },
+
+  async element(selector, text) {
+    return e2e.waitFor(() => e2e.all(selector, text)[0], `${selector}${text === undefined ? "" : ` "${text}"`}`);
+  },
+
+  // Where to click an element, in the web view's own pixels; waits until it is there and enabled.
+  async centre(selector, text) {
+    const el = await e2e.waitFor(
+      () => e2e.all(selector, text).find((candidate) => !candidate.disabled),
+      `an enabled ${selector} "${text ?? ""}"`,
+    );
+    el.scrollIntoView({ block: "nearest" });
+    const box = el.getBoundingClientRect();
+    return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
+  },
+
+  // Two frames later whatever the last change drew is on screen.
+  async painted() {
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  },
+
+  texts(selector) {
+    return e2e.all(selector).map((el) => el.textContent.trim());
+  },
+
+  // What the tests compare: the theme in effect, the open dialog, and the texts of the common parts.
+  state() {
+    const dialog = document.querySelector('[role="dialog"][aria-label="Preferences"]');
+    const current = (root) =>
+      root ? [...root.querySelectorAll('[aria-current="page"]')].map((el) => el.textContent.trim()) : [];
+    return {
+      theme: document.documentElement.dataset.theme ?? null,
+      title: e2e.texts(".title")[0] ?? null,
+      notices: e2e.texts(".notice"),
+      preferencesOpen: dialog !== null,
+      sidebarCurrent: current(document.querySelector(".sidebar")),
+      paneCurrent: current(dialog),
+      checkedTheme: dialog ? e2e.texts('[role="radio"][aria-checked="true"] .choice-label') : [],
+      locationPaths: e2e.texts(".location-path"),
+      signedInEmail: e2e.texts(".signed-in-email")[0] ?? null,
+      identityName: e2e.texts(".identity-name")[0] ?? null,
+      avatar: e2e.texts(".avatar")[0] ?? null,
+      restoreDisabled: e2e.all("button", "Restore defaults")[0]?.disabled ?? null,
+    };
+  },
+};
+
+window.__e2e = e2e;
+return "ready";

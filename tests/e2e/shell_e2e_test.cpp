@@ -1,0 +1,228 @@
+// The front-end shell end to end in the real window: the development build against the stand-in
+// service and a real keyring, driven the way a user drives it (pointer and keyboard through the X
+// server, the real GTK folder picker), the page read through the build's test probe. Screenshots
+// of every screen it passes go to the build folder's e2e-screenshots.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "account_harness.hpp"
+#include "close_window.hpp"
+#include "desktop_input.hpp"
+#include "page_probe.hpp"
+#include "window_fixture.hpp"
+
+namespace hub::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* WINDOW_TITLE = "ZORVA Hub";
+constexpr const char* DOWNLOAD_PICKER = "Where should downloads be kept";
+
+// The picker's widgets need a moment between keys; a fixed pause is what a typing user gives too.
+constexpr auto PICKER_PAUSE = 300ms;
+
+std::string js(const std::string& text) { return Json(text).dump(); }
+
+Json settings_file(const fs::path& config_home) {
+    std::ifstream in(config_home / "app.zorvaworks.hub" / "settings.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return Json::parse(text.str(), nullptr, false);
+}
+
+class ShellEndToEnd : public platform::Window {
+protected:
+    void SetUp() override {
+        platform::Window::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const char* tool : {"xdotool", "import"})
+            ASSERT_TRUE(platform::find_on_path(tool)) << tool << " is needed beside Xvfb";
+
+        keyring_ = std::make_unique<auth_test::Keyring>(temp.path() / "home", "e2e-keyring-password");
+        service_ = std::make_unique<devservice_test::DevService>(fs::path(DEVSERVICE_DEFAULT_SEED));
+        probe_ = std::make_unique<PageProbe>(temp.path() / "probe.fifo");
+        input_ = std::make_unique<DesktopInput>(window_env(), temp.path() / "work");
+
+        auto env = window_env();
+        env.push_back("DBUS_SESSION_BUS_ADDRESS=" + keyring_->bus_address());
+        env.push_back("HUB_DEV_SERVICE_PORT=" + std::to_string(service_->port()));
+        env.push_back("HUB_TEST_PROBE=" + probe_->path().string());
+        app_ = std::make_unique<platform::ChildProcess>(
+            platform::ChildOptions{{HUB_APP_EXE}, env, stderr_file(), {}});
+
+        ASSERT_TRUE(probe_->connect(*app_)) << "the page never rendered: " << program_stderr();
+        ASSERT_EQ(page(read_helpers()), "ready");
+        auto window = input_->find_window("^" + std::string(WINDOW_TITLE) + "$");
+        ASSERT_TRUE(window) << input_->last_error();
+        window_ = *window;
+        ASSERT_TRUE(input_->focus(window_)) << input_->last_error();
+    }
+
+    void TearDown() override {
+        app_.reset();  // ends the program if a failed test left it running
+        probe_.reset();
+        service_.reset();
+        keyring_.reset();
+    }
+
+    static std::string read_helpers() {
+        std::ifstream in(HUB_E2E_HELPERS);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Runs one step in the page; a failed step fails the test with the page's message.
+    Json page(const std::string& body) {
+        auto result = probe_->run(body);
+        if (!result.ok) ADD_FAILURE() << "step failed: " << result.error << "\nstep: " << body << "\nprogram: " << program_stderr();
+        return result.value;
+    }
+
+    // Waits for `condition` (a JavaScript expression) and answers the page's state once drawn.
+    Json state_when(const std::string& condition, const std::string& what) {
+        return page("await __e2e.waitFor(() => " + condition + ", " + js(what) + "); await __e2e.painted(); return __e2e.state();");
+    }
+
+    // A real click in the middle of the first enabled visible element matching selector and text.
+    void click(const std::string& selector, const std::string& text) {
+        const Json at = page("return await __e2e.centre(" + js(selector) + ", " + js(text) + ");");
+        ASSERT_TRUE(at.is_object()) << "nothing to click for " << selector << " " << text;
+        ASSERT_TRUE(input_->click(window_, at["x"].get<int>(), at["y"].get<int>())) << input_->last_error();
+    }
+
+    void shoot(const std::string& name) {
+        const fs::path png = fs::path(HUB_E2E_SCREENSHOT_DIR) / (name + ".png");
+        ASSERT_TRUE(input_->screenshot(window_, png)) << input_->last_error();
+        EXPECT_GT(fs::file_size(png), 0u);
+    }
+
+    Json show_pane(const std::string& label) {
+        click(".modal-side .tab", label);
+        return state_when("__e2e.state().paneCurrent[0] === " + js(label), "the pane " + label);
+    }
+
+    // The General pane's choice, then what the page and settings.json show once the answer is in.
+    void choose_theme(const std::string& label, const std::string& theme) {
+        click(".choice-label", label);
+        const Json state = state_when("__e2e.state().theme === " + js(theme) + " && __e2e.state().checkedTheme[0] === " + js(label),
+                                      "the " + theme + " theme");
+        EXPECT_EQ(state["checkedTheme"], Json::array({label}));
+        EXPECT_EQ(settings_file(temp.path() / "config")["theme"], theme);
+    }
+
+    // Every pane of the open Preferences window in the current theme.
+    void shoot_panes(const std::string& theme) {
+        for (const auto& [label, file] : {std::pair{"My Account", "account"}, {"General", "general"}, {"File management", "files"}}) {
+            show_pane(label);
+            shoot("04-preferences-" + std::string(file) + "-" + theme);
+        }
+    }
+
+    // "Change…" on the Downloads row, answered in the real folder picker.
+    void change_download_folder(const fs::path& folder) {
+        click("button", "Change…");
+        auto picker = input_->find_window(DOWNLOAD_PICKER);
+        ASSERT_TRUE(picker) << "no folder picker: " << input_->last_error() << program_stderr();
+        ASSERT_TRUE(input_->focus(*picker)) << input_->last_error();
+        std::this_thread::sleep_for(PICKER_PAUSE);
+        // Leave the recent-files view first: the location bar only selects inside a folder view.
+        ASSERT_TRUE(input_->key("alt+Home"));
+        std::this_thread::sleep_for(PICKER_PAUSE);
+        ASSERT_TRUE(input_->key("ctrl+l"));
+        std::this_thread::sleep_for(PICKER_PAUSE);
+        ASSERT_TRUE(input_->type(folder.string()));
+        std::this_thread::sleep_for(PICKER_PAUSE);
+        ASSERT_TRUE(input_->key("Return"));
+    }
+
+    std::unique_ptr<auth_test::Keyring> keyring_;
+    std::unique_ptr<devservice_test::DevService> service_;
+    std::unique_ptr<PageProbe> probe_;
+    std::unique_ptr<DesktopInput> input_;
+    std::unique_ptr<platform::ChildProcess> app_;
+    std::string window_;
+};
+
+TEST_F(ShellEndToEnd, SignInChangePreferencesAndLogOut) {
+    // Nothing stored: the sign-in form, no notice.
+    Json state = state_when("__e2e.all('#email').length && __e2e.all('.title', 'Sign in').length", "the sign-in form");
+    EXPECT_EQ(state["notices"], Json::array());
+    const std::string system_theme = state["theme"].get<std::string>();
+    EXPECT_TRUE(system_theme == "dark" || system_theme == "light") << state.dump();
+    shoot("01-sign-in-" + system_theme);
+
+    // Typed into the real inputs and sent with Enter.
+    ASSERT_NO_FATAL_FAILURE(click("#email", ""));
+    ASSERT_TRUE(input_->type(auth_test::DEMO_EMAIL));
+    ASSERT_NO_FATAL_FAILURE(click("#password", ""));
+    ASSERT_TRUE(input_->type(auth_test::DEMO_PASSWORD));
+    ASSERT_TRUE(input_->key("Return"));
+
+    // The shell with the account's products, the pending purchase claimed among them.
+    state = state_when("__e2e.all('.sidebar').length && __e2e.all('h2', 'Velmar').length", "the signed-in shell");
+    EXPECT_EQ(state["sidebarCurrent"], Json::array({"My Products"}));
+    const Json products = page("return __e2e.texts('h2');");
+    for (const char* name : {"Aurora Keys Expansion", "Cinder Preset Pack", "Solenne Strings", "Velmar"})
+        EXPECT_NE(std::find(products.begin(), products.end(), Json(name)), products.end()) << name << " in " << products.dump();
+    shoot("02-signed-in-shell-" + system_theme);
+
+    // Preferences opens on My Account with the profile from the service.
+    ASSERT_NO_FATAL_FAILURE(click(".sidebar-foot .tab", "Preferences"));
+    state = state_when("__e2e.state().identityName === 'Demo Customer'", "the profile in My Account");
+    EXPECT_TRUE(state["preferencesOpen"]);
+    EXPECT_EQ(state["paneCurrent"], Json::array({"My Account"}));
+    EXPECT_EQ(state["signedInEmail"], auth_test::DEMO_EMAIL);
+    EXPECT_EQ(state["avatar"], "DC");
+    shoot("03-preferences-open-" + system_theme);
+
+    state = show_pane("General");
+    EXPECT_EQ(state["checkedTheme"], Json::array({"System"}));
+    ASSERT_NO_FATAL_FAILURE(choose_theme("Dark", "dark"));
+
+    // A folder from the real picker: shown, stored as picked, and the defaults can be restored.
+    state = show_pane("File management");
+    EXPECT_EQ(state["restoreDisabled"], true);
+    const fs::path downloads = temp.path() / "work" / "Picked Downloads";
+    fs::create_directories(downloads);
+    ASSERT_NO_FATAL_FAILURE(change_download_folder(downloads));
+    state = state_when("__e2e.state().locationPaths[0] === " + js(downloads.string()), "the picked folder");
+    EXPECT_EQ(state["restoreDisabled"], false);
+    EXPECT_EQ(state["notices"], Json::array());
+    EXPECT_EQ(settings_file(temp.path() / "config")["download_dir"], downloads.string());
+
+    ASSERT_NO_FATAL_FAILURE(shoot_panes("dark"));
+    show_pane("General");
+    ASSERT_NO_FATAL_FAILURE(choose_theme("Light", "light"));
+    ASSERT_NO_FATAL_FAILURE(shoot_panes("light"));
+
+    // Log out: back to the sign-in form, the window closed, the service told, the theme kept.
+    show_pane("My Account");
+    ASSERT_NO_FATAL_FAILURE(click("button", "Log out"));
+    state = state_when("__e2e.all('#email').length && !__e2e.state().preferencesOpen", "the sign-in form after log out");
+    EXPECT_EQ(state["title"], "Sign in");
+    EXPECT_EQ(state["notices"], Json::array());
+    EXPECT_EQ(state["theme"], "light");
+    EXPECT_EQ(page("return document.querySelector('#email').value;"), "");
+    const Json log = Json::parse(service_->admin("GET", "/__admin/requests").body, nullptr, false);
+    int logouts = 0;
+    for (const auto& request : log.is_object() ? log["requests"] : log)
+        if (request.value("path", "") == "/auth/v1/logout") ++logouts;
+    EXPECT_EQ(logouts, 1) << log.dump();
+    shoot("05-signed-out-light");
+
+    EXPECT_TRUE(hub::testing::request_window_close(display, WINDOW_TITLE));
+    EXPECT_EQ(app_->wait(), 0) << program_stderr();
+}
+
+}  // namespace
+}  // namespace hub::e2e
