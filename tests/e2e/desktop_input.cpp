@@ -1,7 +1,9 @@
 #include "desktop_input.hpp"
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "child_process.hpp"
 
@@ -30,9 +32,14 @@ std::string DesktopInput::last_error() const {
 }
 
 std::optional<std::string> DesktopInput::find_window(const std::string& pattern, int seconds) {
-    auto found = tool({"timeout", std::to_string(seconds), "xdotool", "search", "--sync", "--name", pattern});
-    if (!found || found->empty()) return std::nullopt;
-    return found->front();
+    // Asked again until it answers: a search can also fail when a window goes away while it looks.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        auto found = tool({"xdotool", "search", "--name", pattern});
+        if (found && !found->empty()) return found->front();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::nullopt;
 }
 
 bool DesktopInput::focus(const std::string& window) {

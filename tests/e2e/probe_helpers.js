@@ -49,6 +49,18 @@ const e2e = {
     return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
   },
 
+  // Keys typed before the page has moved its focus would land elsewhere.
+  async focused(selector) {
+    await e2e.waitFor(() => document.activeElement?.matches(selector), `the focus on ${selector}`);
+    return true;
+  },
+
+  // The value an input holds once typing has reached it.
+  async valueOf(selector, expected) {
+    await e2e.waitFor(() => document.querySelector(selector)?.value === expected, `${selector} to hold what was typed`);
+    return true;
+  },
+
   // Two frames later whatever the last change drew is on screen.
   async painted() {
     await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));

@@ -4,6 +4,7 @@
 // of every screen it passes go to the build folder's e2e-screenshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "account_harness.hpp"
 #include "close_window.hpp"
@@ -100,10 +103,21 @@ protected:
         ASSERT_TRUE(input_->click(window_, at["x"].get<int>(), at["y"].get<int>())) << input_->last_error();
     }
 
+    // Real keys into an input, once the page has given it the focus; then the input holds them.
+    void type_into(const std::string& selector, const std::string& text) {
+        ASSERT_NO_FATAL_FAILURE(click(selector, ""));
+        ASSERT_EQ(page("return await __e2e.focused(" + js(selector) + ");"), true);
+        ASSERT_TRUE(input_->type(text)) << input_->last_error();
+        ASSERT_EQ(page("return await __e2e.valueOf(" + js(selector) + ", " + js(text) + ");"), true);
+    }
+
+    // Written beside its final name and moved there, so a viewer never sees half a file.
     void shoot(const std::string& name) {
-        const fs::path png = fs::path(HUB_E2E_SCREENSHOT_DIR) / (name + ".png");
-        ASSERT_TRUE(input_->screenshot(window_, png)) << input_->last_error();
-        EXPECT_GT(fs::file_size(png), 0u);
+        const fs::path folder = HUB_E2E_SCREENSHOT_DIR;
+        const fs::path partial = folder / ("." + name + "." + std::to_string(::getpid()) + ".png");
+        ASSERT_TRUE(input_->screenshot(window_, partial)) << input_->last_error();
+        EXPECT_GT(fs::file_size(partial), 0u);
+        fs::rename(partial, folder / (name + ".png"));
     }
 
     Json show_pane(const std::string& label) {
@@ -162,10 +176,8 @@ TEST_F(ShellEndToEnd, SignInChangePreferencesAndLogOut) {
     shoot("01-sign-in-" + system_theme);
 
     // Typed into the real inputs and sent with Enter.
-    ASSERT_NO_FATAL_FAILURE(click("#email", ""));
-    ASSERT_TRUE(input_->type(auth_test::DEMO_EMAIL));
-    ASSERT_NO_FATAL_FAILURE(click("#password", ""));
-    ASSERT_TRUE(input_->type(auth_test::DEMO_PASSWORD));
+    ASSERT_NO_FATAL_FAILURE(type_into("#email", auth_test::DEMO_EMAIL));
+    ASSERT_NO_FATAL_FAILURE(type_into("#password", auth_test::DEMO_PASSWORD));
     ASSERT_TRUE(input_->key("Return"));
 
     // The shell with the account's products, the pending purchase claimed among them.
