@@ -52,9 +52,14 @@ protected:
 
         keyring_ = std::make_unique<auth_test::Keyring>(temp.path() / "home", "e2e-keyring-password");
         service_ = std::make_unique<devservice_test::DevService>(fs::path(DEVSERVICE_DEFAULT_SEED));
-        probe_ = std::make_unique<PageProbe>(temp.path() / "probe.fifo");
         input_ = std::make_unique<DesktopInput>(window_env(), temp.path() / "work");
+        ASSERT_NO_FATAL_FAILURE(launch());
+    }
 
+    // Starts the program with a fresh probe and waits for its rendered page and its window.
+    void launch() {
+        app_.reset();
+        probe_ = std::make_unique<PageProbe>(temp.path() / ("probe-" + std::to_string(++launches_) + ".fifo"));
         auto env = window_env();
         env.push_back("DBUS_SESSION_BUS_ADDRESS=" + keyring_->bus_address());
         env.push_back("HUB_DEV_SERVICE_PORT=" + std::to_string(service_->port()));
@@ -68,6 +73,42 @@ protected:
         ASSERT_TRUE(window) << input_->last_error();
         window_ = *window;
         ASSERT_TRUE(input_->focus(window_)) << input_->last_error();
+    }
+
+    // The demo account typed into the real inputs and sent with Enter.
+    void sign_in_with_form() {
+        ASSERT_NO_FATAL_FAILURE(type_into("#email", auth_test::DEMO_EMAIL));
+        ASSERT_NO_FATAL_FAILURE(type_into("#password", auth_test::DEMO_PASSWORD));
+        ASSERT_TRUE(input_->key("Return"));
+    }
+
+    Json shell_state() {
+        return state_when("__e2e.all('.sidebar').length && __e2e.all('h2', 'Velmar').length", "the signed-in shell");
+    }
+
+    Json sign_in_state(const std::string& what) {
+        return state_when("__e2e.all('#email').length && __e2e.all('.title', 'Sign in').length && !__e2e.state().preferencesOpen",
+                          what);
+    }
+
+    void log_out() {
+        ASSERT_NO_FATAL_FAILURE(click(".sidebar-foot .tab", "Preferences"));
+        ASSERT_NO_FATAL_FAILURE(click("button", "Log out"));
+    }
+
+    // How many requests the stand-in received for `path` whose query holds `query`.
+    int service_requests(const std::string& path, const std::string& query = "") {
+        const Json log = Json::parse(service_->admin("GET", "/__admin/requests").body, nullptr, false);
+        int n = 0;
+        for (const auto& request : log.is_object() ? log["requests"] : log)
+            if (request.value("path", "") == path && request.value("query", "").find(query) != std::string::npos) ++n;
+        return n;
+    }
+
+    // Closes the window as a window manager would; the program ends normally.
+    void close_app() {
+        EXPECT_TRUE(hub::testing::request_window_close(display, WINDOW_TITLE));
+        EXPECT_EQ(app_->wait(), 0) << program_stderr();
     }
 
     void TearDown() override {
@@ -165,23 +206,21 @@ protected:
     std::unique_ptr<DesktopInput> input_;
     std::unique_ptr<platform::ChildProcess> app_;
     std::string window_;
+    int launches_ = 0;
 };
 
 TEST_F(ShellEndToEnd, SignInChangePreferencesAndLogOut) {
     // Nothing stored: the sign-in form, no notice.
-    Json state = state_when("__e2e.all('#email').length && __e2e.all('.title', 'Sign in').length", "the sign-in form");
+    Json state = sign_in_state("the sign-in form");
     EXPECT_EQ(state["notices"], Json::array());
-    const std::string system_theme = state["theme"].get<std::string>();
+    const std::string system_theme = state.value("theme", "");
     EXPECT_TRUE(system_theme == "dark" || system_theme == "light") << state.dump();
     shoot("01-sign-in-" + system_theme);
 
-    // Typed into the real inputs and sent with Enter.
-    ASSERT_NO_FATAL_FAILURE(type_into("#email", auth_test::DEMO_EMAIL));
-    ASSERT_NO_FATAL_FAILURE(type_into("#password", auth_test::DEMO_PASSWORD));
-    ASSERT_TRUE(input_->key("Return"));
+    ASSERT_NO_FATAL_FAILURE(sign_in_with_form());
 
     // The shell with the account's products, the pending purchase claimed among them.
-    state = state_when("__e2e.all('.sidebar').length && __e2e.all('h2', 'Velmar').length", "the signed-in shell");
+    state = shell_state();
     EXPECT_EQ(state["sidebarCurrent"], Json::array({"My Products"}));
     const Json products = page("return __e2e.texts('h2');");
     for (const char* name : {"Aurora Keys Expansion", "Cinder Preset Pack", "Solenne Strings", "Velmar"})
@@ -220,20 +259,44 @@ TEST_F(ShellEndToEnd, SignInChangePreferencesAndLogOut) {
     // Log out: back to the sign-in form, the window closed, the service told, the theme kept.
     show_pane("My Account");
     ASSERT_NO_FATAL_FAILURE(click("button", "Log out"));
-    state = state_when("__e2e.all('#email').length && !__e2e.state().preferencesOpen", "the sign-in form after log out");
-    EXPECT_EQ(state["title"], "Sign in");
+    state = sign_in_state("the sign-in form after log out");
     EXPECT_EQ(state["notices"], Json::array());
     EXPECT_EQ(state["theme"], "light");
     EXPECT_EQ(page("return document.querySelector('#email').value;"), "");
-    const Json log = Json::parse(service_->admin("GET", "/__admin/requests").body, nullptr, false);
-    int logouts = 0;
-    for (const auto& request : log.is_object() ? log["requests"] : log)
-        if (request.value("path", "") == "/auth/v1/logout") ++logouts;
-    EXPECT_EQ(logouts, 1) << log.dump();
+    EXPECT_EQ(service_requests("/auth/v1/logout"), 1);
     shoot("05-signed-out-light");
+    close_app();
+}
 
-    EXPECT_TRUE(hub::testing::request_window_close(display, WINDOW_TITLE));
-    EXPECT_EQ(app_->wait(), 0) << program_stderr();
+TEST_F(ShellEndToEnd, SignInAndThemeSurviveARestartUntilLogOut) {
+    sign_in_state("the sign-in form");
+    ASSERT_NO_FATAL_FAILURE(sign_in_with_form());
+    shell_state();
+    ASSERT_NO_FATAL_FAILURE(click(".sidebar-foot .tab", "Preferences"));
+    show_pane("General");
+    ASSERT_NO_FATAL_FAILURE(choose_theme("Dark", "dark"));
+    close_app();
+
+    // The next start restores the session from the keyring: the shell, dark, without the form.
+    ASSERT_NO_FATAL_FAILURE(launch());
+    Json state = shell_state();
+    EXPECT_EQ(state["theme"], "dark");
+    EXPECT_EQ(state["sidebarCurrent"], Json::array({"My Products"}));
+    EXPECT_EQ(service_requests("/auth/v1/token", "grant_type=password"), 1);
+    EXPECT_EQ(service_requests("/auth/v1/token", "grant_type=refresh_token"), 1);
+    shoot("06-restored-shell-dark");
+
+    // After a log out the stored sign-in is gone: the next start shows the form, still dark.
+    ASSERT_NO_FATAL_FAILURE(log_out());
+    sign_in_state("the sign-in form after log out");
+    close_app();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    state = sign_in_state("the sign-in form after a restart");
+    EXPECT_EQ(state["theme"], "dark");
+    EXPECT_EQ(state["notices"], Json::array());
+    EXPECT_EQ(service_requests("/auth/v1/token", "grant_type=refresh_token"), 1);
+    shoot("07-sign-in-dark");
+    close_app();
 }
 
 }  // namespace
