@@ -24,8 +24,8 @@ bool is_render_called(std::string_view args_json) {
     if (!args) return false;
     const auto* level = args->find("level");
     const auto* message = args->find("message");
-    return level && message && level->as_string() && message->as_string() && *level->as_string() == "boot" &&
-           *message->as_string() == "render called";
+    return level && message && level->as_string() && message->as_string() &&
+           *level->as_string() == "boot" && *message->as_string() == "render called";
 }
 
 std::string json_string(std::string_view text) {
@@ -56,14 +56,17 @@ void TestProbe::read_steps() {
     for (long n = 1; std::getline(steps, line); ++n) {
         auto body = records::parse_value(line);
         if (!body || !body->as_string()) {
-            print_line("PROBE " + std::to_string(n) + " error " + json_string("a step is one JSON string"));
+            print_line("PROBE " + std::to_string(n) + " error " +
+                       json_string("a step is one JSON string"));
             continue;
         }
         platform::post_to_main_thread([this, n, script = *body->as_string()] {
-            window_.evaluate(script, [n](std::expected<std::string, platform::PlatformError> outcome) {
-                const std::string prefix = "PROBE " + std::to_string(n);
-                print_line(outcome ? prefix + " ok " + *outcome : prefix + " error " + json_string(outcome.error().message));
-            });
+            window_.evaluate(
+                script, [n](std::expected<std::string, platform::PlatformError> outcome) {
+                    const std::string prefix = "PROBE " + std::to_string(n);
+                    print_line(outcome ? prefix + " ok " + *outcome
+                                       : prefix + " error " + json_string(outcome.error().message));
+                });
         });
     }
 }

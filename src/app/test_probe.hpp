@@ -16,15 +16,17 @@
 namespace hub::app {
 
 class TestProbe {
-public:
+  public:
     // Nothing when HUB_TEST_PROBE is not set.
     static std::unique_ptr<TestProbe> from_environment(platform::WebViewApp& window);
 
-    // Sees every command the page sends; the boot line that says the page rendered starts the probe.
+    // Sees every command the page sends; the boot line that says the page rendered starts the
+    // probe.
     void observe(std::string_view command, std::string_view args_json);
 
-private:
-    TestProbe(platform::WebViewApp& window, std::string path) : window_(window), path_(std::move(path)) {}
+  private:
+    TestProbe(platform::WebViewApp& window, std::string path)
+        : window_(window), path_(std::move(path)) {}
     void read_steps();
 
     platform::WebViewApp& window_;

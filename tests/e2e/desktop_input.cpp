@@ -47,8 +47,8 @@ bool DesktopInput::focus(const std::string& window) {
 }
 
 bool DesktopInput::click(const std::string& window, int x, int y) {
-    return tool({"xdotool", "mousemove", "--window", window, "--sync", std::to_string(x), std::to_string(y), "click",
-                 "1"})
+    return tool({"xdotool", "mousemove", "--window", window, "--sync", std::to_string(x),
+                 std::to_string(y), "click", "1"})
         .has_value();
 }
 
@@ -56,7 +56,9 @@ bool DesktopInput::type(const std::string& text) {
     return tool({"xdotool", "type", "--delay", TYPE_DELAY_MS, "--", text}).has_value();
 }
 
-bool DesktopInput::key(const std::string& keys) { return tool({"xdotool", "key", "--", keys}).has_value(); }
+bool DesktopInput::key(const std::string& keys) {
+    return tool({"xdotool", "key", "--", keys}).has_value();
+}
 
 bool DesktopInput::screenshot(const std::string& window, const std::filesystem::path& png) {
     std::filesystem::create_directories(png.parent_path());

@@ -10,7 +10,7 @@
 namespace hub::e2e {
 
 class DesktopInput {
-public:
+  public:
     // `env`: the whole environment of the tools, DISPLAY included; `work`: where their errors go.
     DesktopInput(std::vector<std::string> env, std::filesystem::path work);
 
@@ -29,7 +29,7 @@ public:
     // The last tool's standard error, for failure messages.
     std::string last_error() const;
 
-private:
+  private:
     // Runs a tool to its end; its standard output lines, or nothing when it failed.
     std::optional<std::vector<std::string>> tool(std::vector<std::string> argv);
 

@@ -18,7 +18,8 @@ constexpr auto CONNECT_LIMIT = std::chrono::seconds(60);
 }  // namespace
 
 PageProbe::PageProbe(std::filesystem::path fifo) : fifo_(std::move(fifo)) {
-    if (::mkfifo(fifo_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed: " + fifo_.string());
+    if (::mkfifo(fifo_.c_str(), 0600) != 0)
+        throw std::runtime_error("mkfifo failed: " + fifo_.string());
     // A program that ends early must not kill the test with SIGPIPE.
     ::signal(SIGPIPE, SIG_IGN);
 }

@@ -21,7 +21,7 @@ struct StepResult {
 };
 
 class PageProbe {
-public:
+  public:
     // `fifo` must not exist yet; the program is then started with HUB_TEST_PROBE naming it.
     explicit PageProbe(std::filesystem::path fifo);
     ~PageProbe();
@@ -36,7 +36,7 @@ public:
     // Runs one step and waits for its answer; an ended program gives an error.
     StepResult run(const std::string& body);
 
-private:
+  private:
     std::filesystem::path fifo_;
     platform::ChildProcess* app_ = nullptr;
     int fd_ = -1;

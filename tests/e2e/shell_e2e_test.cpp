@@ -3,6 +3,7 @@
 // server, the real GTK folder picker), the page read through the build's test probe. Screenshots
 // of every screen it passes go to the build folder's e2e-screenshots.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,8 +13,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-
-#include <unistd.h>
 
 #include "account_harness.hpp"
 #include "close_window.hpp"
@@ -43,14 +42,15 @@ Json settings_file(const fs::path& config_home) {
 }
 
 class ShellEndToEnd : public platform::Window {
-protected:
+  protected:
     void SetUp() override {
         platform::Window::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         for (const char* tool : {"xdotool", "import"})
             ASSERT_TRUE(platform::find_on_path(tool)) << tool << " is needed beside Xvfb";
 
-        keyring_ = std::make_unique<auth_test::Keyring>(temp.path() / "home", "e2e-keyring-password");
+        keyring_ =
+            std::make_unique<auth_test::Keyring>(temp.path() / "home", "e2e-keyring-password");
         service_ = std::make_unique<devservice_test::DevService>(fs::path(DEVSERVICE_DEFAULT_SEED));
         input_ = std::make_unique<DesktopInput>(window_env(), temp.path() / "work");
         ASSERT_NO_FATAL_FAILURE(launch());
@@ -59,7 +59,8 @@ protected:
     // Starts the program with a fresh probe and waits for its rendered page and its window.
     void launch() {
         app_.reset();
-        probe_ = std::make_unique<PageProbe>(temp.path() / ("probe-" + std::to_string(++launches_) + ".fifo"));
+        probe_ = std::make_unique<PageProbe>(temp.path() /
+                                             ("probe-" + std::to_string(++launches_) + ".fifo"));
         auto env = window_env();
         env.push_back("DBUS_SESSION_BUS_ADDRESS=" + keyring_->bus_address());
         env.push_back("HUB_DEV_SERVICE_PORT=" + std::to_string(service_->port()));
@@ -83,12 +84,15 @@ protected:
     }
 
     Json shell_state() {
-        return state_when("__e2e.all('.sidebar').length && __e2e.all('h2', 'Velmar').length", "the signed-in shell");
+        return state_when("__e2e.all('.sidebar').length && __e2e.all('h2', 'Velmar').length",
+                          "the signed-in shell");
     }
 
     Json sign_in_state(const std::string& what) {
-        return state_when("__e2e.all('#email').length && __e2e.all('.title', 'Sign in').length && !__e2e.state().preferencesOpen",
-                          what);
+        return state_when(
+            "__e2e.all('#email').length && __e2e.all('.title', 'Sign in').length && "
+            "!__e2e.state().preferencesOpen",
+            what);
     }
 
     void log_out() {
@@ -98,10 +102,13 @@ protected:
 
     // How many requests the stand-in received for `path` whose query holds `query`.
     int service_requests(const std::string& path, const std::string& query = "") {
-        const Json log = Json::parse(service_->admin("GET", "/__admin/requests").body, nullptr, false);
+        const Json log =
+            Json::parse(service_->admin("GET", "/__admin/requests").body, nullptr, false);
         int n = 0;
         for (const auto& request : log.is_object() ? log["requests"] : log)
-            if (request.value("path", "") == path && request.value("query", "").find(query) != std::string::npos) ++n;
+            if (request.value("path", "") == path &&
+                request.value("query", "").find(query) != std::string::npos)
+                ++n;
         return n;
     }
 
@@ -128,20 +135,24 @@ protected:
     // Runs one step in the page; a failed step fails the test with the page's message.
     Json page(const std::string& body) {
         auto result = probe_->run(body);
-        if (!result.ok) ADD_FAILURE() << "step failed: " << result.error << "\nstep: " << body << "\nprogram: " << program_stderr();
+        if (!result.ok)
+            ADD_FAILURE() << "step failed: " << result.error << "\nstep: " << body
+                          << "\nprogram: " << program_stderr();
         return result.value;
     }
 
     // Waits for `condition` (a JavaScript expression) and answers the page's state once drawn.
     Json state_when(const std::string& condition, const std::string& what) {
-        return page("await __e2e.waitFor(() => " + condition + ", " + js(what) + "); await __e2e.painted(); return __e2e.state();");
+        return page("await __e2e.waitFor(() => " + condition + ", " + js(what) +
+                    "); await __e2e.painted(); return __e2e.state();");
     }
 
     // A real click in the middle of the first enabled visible element matching selector and text.
     void click(const std::string& selector, const std::string& text) {
         const Json at = page("return await __e2e.centre(" + js(selector) + ", " + js(text) + ");");
         ASSERT_TRUE(at.is_object()) << "nothing to click for " << selector << " " << text;
-        ASSERT_TRUE(input_->click(window_, at["x"].get<int>(), at["y"].get<int>())) << input_->last_error();
+        ASSERT_TRUE(input_->click(window_, at["x"].get<int>(), at["y"].get<int>()))
+            << input_->last_error();
     }
 
     // Real keys into an input, once the page has given it the focus; then the input holds them.
@@ -149,7 +160,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(click(selector, ""));
         ASSERT_EQ(page("return await __e2e.focused(" + js(selector) + ");"), true);
         ASSERT_TRUE(input_->type(text)) << input_->last_error();
-        ASSERT_EQ(page("return await __e2e.valueOf(" + js(selector) + ", " + js(text) + ");"), true);
+        ASSERT_EQ(page("return await __e2e.valueOf(" + js(selector) + ", " + js(text) + ");"),
+                  true);
     }
 
     // Written beside its final name and moved there, so a viewer never sees half a file.
@@ -169,7 +181,8 @@ protected:
     // The General pane's choice, then what the page and settings.json show once the answer is in.
     void choose_theme(const std::string& label, const std::string& theme) {
         click(".choice-label", label);
-        const Json state = state_when("__e2e.state().theme === " + js(theme) + " && __e2e.state().checkedTheme[0] === " + js(label),
+        const Json state = state_when("__e2e.state().theme === " + js(theme) +
+                                          " && __e2e.state().checkedTheme[0] === " + js(label),
                                       "the " + theme + " theme");
         EXPECT_EQ(state["checkedTheme"], Json::array({label}));
         EXPECT_EQ(settings_file(temp.path() / "config")["theme"], theme);
@@ -177,7 +190,9 @@ protected:
 
     // Every pane of the open Preferences window in the current theme.
     void shoot_panes(const std::string& theme) {
-        for (const auto& [label, file] : {std::pair{"My Account", "account"}, {"General", "general"}, {"File management", "files"}}) {
+        for (const auto& [label, file] : {std::pair{"My Account", "account"},
+                                          {"General", "general"},
+                                          {"File management", "files"}}) {
             show_pane(label);
             shoot("04-preferences-" + std::string(file) + "-" + theme);
         }
@@ -223,13 +238,16 @@ TEST_F(ShellEndToEnd, SignInChangePreferencesAndLogOut) {
     state = shell_state();
     EXPECT_EQ(state["sidebarCurrent"], Json::array({"My Products"}));
     const Json products = page("return __e2e.texts('h2');");
-    for (const char* name : {"Aurora Keys Expansion", "Cinder Preset Pack", "Solenne Strings", "Velmar"})
-        EXPECT_NE(std::find(products.begin(), products.end(), Json(name)), products.end()) << name << " in " << products.dump();
+    for (const char* name :
+         {"Aurora Keys Expansion", "Cinder Preset Pack", "Solenne Strings", "Velmar"})
+        EXPECT_NE(std::find(products.begin(), products.end(), Json(name)), products.end())
+            << name << " in " << products.dump();
     shoot("02-signed-in-shell-" + system_theme);
 
     // Preferences opens on My Account with the profile from the service.
     ASSERT_NO_FATAL_FAILURE(click(".sidebar-foot .tab", "Preferences"));
-    state = state_when("__e2e.state().identityName === 'Demo Customer'", "the profile in My Account");
+    state =
+        state_when("__e2e.state().identityName === 'Demo Customer'", "the profile in My Account");
     EXPECT_TRUE(state["preferencesOpen"]);
     EXPECT_EQ(state["paneCurrent"], Json::array({"My Account"}));
     EXPECT_EQ(state["signedInEmail"], auth_test::DEMO_EMAIL);
@@ -246,7 +264,8 @@ TEST_F(ShellEndToEnd, SignInChangePreferencesAndLogOut) {
     const fs::path downloads = temp.path() / "work" / "Picked Downloads";
     fs::create_directories(downloads);
     ASSERT_NO_FATAL_FAILURE(change_download_folder(downloads));
-    state = state_when("__e2e.state().locationPaths[0] === " + js(downloads.string()), "the picked folder");
+    state = state_when("__e2e.state().locationPaths[0] === " + js(downloads.string()),
+                       "the picked folder");
     EXPECT_EQ(state["restoreDisabled"], false);
     EXPECT_EQ(state["notices"], Json::array());
     EXPECT_EQ(settings_file(temp.path() / "config")["download_dir"], downloads.string());
