@@ -42,6 +42,18 @@ std::optional<std::string> DesktopInput::find_window(const std::string& pattern,
     return std::nullopt;
 }
 
+bool DesktopInput::wait_until_gone(const std::string& pattern, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        auto found = tool({"xdotool", "search", "--name", pattern});
+        if (found && found->empty()) return true;
+        // xdotool ends with 1 when nothing matches.
+        if (!found && last_error().empty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 bool DesktopInput::focus(const std::string& window) {
     return tool({"xdotool", "windowfocus", "--sync", window}).has_value();
 }

@@ -17,6 +17,8 @@ class DesktopInput {
     // The id of the first window whose name matches `pattern` (a regular expression), waiting
     // for it up to `seconds`.
     std::optional<std::string> find_window(const std::string& pattern, int seconds = 30);
+    // True once no window's name matches `pattern`, waiting up to `seconds`.
+    bool wait_until_gone(const std::string& pattern, int seconds = 30);
     // Gives the window the keyboard focus (there is no window manager to do it).
     bool focus(const std::string& window);
     // A left click at (x, y) inside the window's client area.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,7 +28,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* WINDOW_TITLE = "ZORVA Hub";
+// Picker titles without the question mark, which a window-name search would read as a pattern.
 constexpr const char* DOWNLOAD_PICKER = "Where should downloads be kept";
+constexpr const char* PLUGIN_PICKER = "Where should plug-ins be installed";
 
 // The picker's widgets need a moment between keys; a fixed pause is what a typing user gives too.
 constexpr auto PICKER_PAUSE = 300ms;
@@ -198,21 +201,33 @@ class ShellEndToEnd : public platform::Window {
         }
     }
 
-    // "Change…" on the Downloads row, answered in the real folder picker.
-    void change_download_folder(const fs::path& folder) {
-        click("button", "Change…");
-        auto picker = input_->find_window(DOWNLOAD_PICKER);
+    // "Change…" on a row of File management (counted from 1), answered in the real folder
+    // picker: a folder typed into its location bar, or Escape when there is none. Returns once
+    // the picker has closed.
+    void answer_folder_picker(int row, const std::string& title,
+                              const std::optional<fs::path>& folder) {
+        ASSERT_NO_FATAL_FAILURE(
+            click(".locations > li:nth-child(" + std::to_string(row) + ") button", "Change…"));
+        auto picker = input_->find_window(title);
         ASSERT_TRUE(picker) << "no folder picker: " << input_->last_error() << program_stderr();
         ASSERT_TRUE(input_->focus(*picker)) << input_->last_error();
         std::this_thread::sleep_for(PICKER_PAUSE);
-        // Leave the recent-files view first: the location bar only selects inside a folder view.
-        ASSERT_TRUE(input_->key("alt+Home"));
-        std::this_thread::sleep_for(PICKER_PAUSE);
-        ASSERT_TRUE(input_->key("ctrl+l"));
-        std::this_thread::sleep_for(PICKER_PAUSE);
-        ASSERT_TRUE(input_->type(folder.string()));
-        std::this_thread::sleep_for(PICKER_PAUSE);
-        ASSERT_TRUE(input_->key("Return"));
+        if (!folder) {
+            ASSERT_TRUE(input_->key("Escape"));
+        } else {
+            // Leave the recent-files view first: the location bar only selects inside a folder
+            // view.
+            ASSERT_TRUE(input_->key("alt+Home"));
+            std::this_thread::sleep_for(PICKER_PAUSE);
+            ASSERT_TRUE(input_->key("ctrl+l"));
+            std::this_thread::sleep_for(PICKER_PAUSE);
+            ASSERT_TRUE(input_->type(folder->string()));
+            std::this_thread::sleep_for(PICKER_PAUSE);
+            ASSERT_TRUE(input_->key("Return"));
+        }
+        ASSERT_TRUE(input_->wait_until_gone(title)) << "the folder picker stayed open";
+        // The main window gets the keyboard back, as a window manager would give it.
+        ASSERT_TRUE(input_->focus(window_)) << input_->last_error();
     }
 
     std::unique_ptr<auth_test::Keyring> keyring_;
@@ -263,12 +278,20 @@ TEST_F(ShellEndToEnd, SignInChangePreferencesAndLogOut) {
     EXPECT_EQ(state["restoreDisabled"], true);
     const fs::path downloads = temp.path() / "work" / "Picked Downloads";
     fs::create_directories(downloads);
-    ASSERT_NO_FATAL_FAILURE(change_download_folder(downloads));
+    ASSERT_NO_FATAL_FAILURE(answer_folder_picker(1, DOWNLOAD_PICKER, downloads));
     state = state_when("__e2e.state().locationPaths[0] === " + js(downloads.string()),
                        "the picked folder");
     EXPECT_EQ(state["restoreDisabled"], false);
     EXPECT_EQ(state["notices"], Json::array());
     EXPECT_EQ(settings_file(temp.path() / "config")["download_dir"], downloads.string());
+
+    // A cancelled picker changes nothing and shows no error.
+    const Json before = state["locationPaths"];
+    ASSERT_NO_FATAL_FAILURE(answer_folder_picker(2, PLUGIN_PICKER, std::nullopt));
+    state = page("await __e2e.painted(); return __e2e.state();");
+    EXPECT_EQ(state["locationPaths"], before);
+    EXPECT_EQ(state["notices"], Json::array());
+    EXPECT_TRUE(settings_file(temp.path() / "config")["plugin_dir"].is_null());
 
     ASSERT_NO_FATAL_FAILURE(shoot_panes("dark"));
     show_pane("General");
@@ -294,6 +317,8 @@ TEST_F(ShellEndToEnd, SignInAndThemeSurviveARestartUntilLogOut) {
     ASSERT_NO_FATAL_FAILURE(click(".sidebar-foot .tab", "Preferences"));
     show_pane("General");
     ASSERT_NO_FATAL_FAILURE(choose_theme("Dark", "dark"));
+    ASSERT_TRUE(input_->key("Escape"));
+    state_when("!__e2e.state().preferencesOpen", "Escape to close Preferences");
     close_app();
 
     // The next start restores the session from the keyring: the shell, dark, without the form.
