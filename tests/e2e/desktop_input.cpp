@@ -55,7 +55,13 @@ bool DesktopInput::wait_until_gone(const std::string& pattern, int seconds) {
 }
 
 bool DesktopInput::focus(const std::string& window) {
-    return tool({"xdotool", "windowfocus", "--sync", window}).has_value();
+    // A window that has just been found may not be mapped yet, and X refuses to focus it until
+    // it is: ask again for a while.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (tool({"xdotool", "windowfocus", "--sync", window}).has_value()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 bool DesktopInput::click(const std::string& window, int x, int y) {
