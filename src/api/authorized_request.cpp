@@ -41,7 +41,7 @@ asio::awaitable<Result<auth::HttpReply>> send_authorized(auth::ApiState& state, 
     auto renewed = co_await auth::force_refresh_access_token(state);
     if (!renewed) co_return std::unexpected(std::move(renewed).error());
     request.headers.back() = auth::bearer_header(*renewed);
-    co_return co_await auth::send_on_pool(*state.client, std::move(request));
+    co_return co_await auth::send_on_pool(*state.client, request);
 }
 
 auth::HttpRequest service_request(auth::HttpRequest::Method method, std::string url) {

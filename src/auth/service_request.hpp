@@ -18,6 +18,6 @@ std::pair<std::string, std::string> api_key_header();
 std::pair<std::string, std::string> bearer_header(std::string_view access_token);
 
 // Runs the blocking transfer on the blocking pool; the calling task waits without its thread.
-asio::awaitable<Result<HttpReply>> send_on_pool(const HttpClient& client, HttpRequest request);
+asio::awaitable<Result<HttpReply>> send_on_pool(const HttpClient& client, const HttpRequest& request);
 
 }  // namespace hub::auth

@@ -28,7 +28,7 @@ asio::awaitable<void> log_out_at_service(const HttpClient& client, std::string a
     request.method = HttpRequest::Method::Post;
     request.url = service_url(LOGOUT_PATH);
     request.headers = {api_key_header(), bearer_header(access_token)};
-    (void)co_await send_on_pool(client, std::move(request));
+    (void)co_await send_on_pool(client, request);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ asio::awaitable<Result<Session>> request_token(const HttpClient& client, std::st
     request.headers = {api_key_header(), {"Content-Type", "application/json"}};
     request.body = std::move(body_json);
 
-    auto sent = co_await send_on_pool(client, std::move(request));
+    auto sent = co_await send_on_pool(client, request);
     if (!sent) co_return std::unexpected(std::move(sent).error());
     const HttpReply& reply = *sent;
     if (reply.status >= 200 && reply.status <= 299) {

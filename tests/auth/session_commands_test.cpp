@@ -144,6 +144,22 @@ TEST_F(SessionCommands, RestoreRefusedOrOffline) {
     EXPECT_TRUE(requests("/auth/v1/token").empty());
 }
 
+// A burst of session and data commands at once: every call is answered exactly once and the
+// driver ends normally.
+TEST_F(SessionCommands, ABurstOfConcurrentCommandsIsAnsweredInFull) {
+    auto h = hub();
+    std::vector<long> ids{h->send("sign_in", {{"email", "demo@zorvaworks.test"}, {"password", "demo-password-1"}})};
+    for (int i = 0; i < 12; ++i)
+        for (const char* command : {"list_products", "profile", "restore_session", "current_account"})
+            ids.push_back(h->send(command));
+    for (long id : ids) {
+        const Json answer = h->answer(id);
+        EXPECT_TRUE(answer.contains("ok") || answer.contains("reject")) << answer.dump();
+    }
+    EXPECT_TRUE(h->call("sign_out").contains("ok"));
+    EXPECT_EQ(h->finish(), 0);
+}
+
 TEST_F(SessionCommands, OpenPageOpensTheAccountSite) {
     auto h = hub();
     EXPECT_EQ(h->call("open_page", {{"page", "sign-up"}}), ok(nullptr));
