@@ -33,6 +33,19 @@ protected:
         }
         return false;
     }
+
+    // Polls the X server's focus until it rests on the window with this title.
+    bool eventually_focused(const std::string& title) {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            ChildProcess focus({{"xdotool", "getwindowfocus", "getwindowname"}, window_env(),
+                                temp.path() / "focus.err", {}});
+            focus.wait();
+            const auto lines = focus.lines();
+            if (!lines.empty() && lines.back() == title) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
 };
 
 TEST_F(App, BootsWithoutWatchdogAndHandsOverToASecondLaunch) {
@@ -47,6 +60,8 @@ TEST_F(App, BootsWithoutWatchdogAndHandsOverToASecondLaunch) {
     ChildProcess search({{"xdotool", "search", "--name", "^ZORVA Hub$"}, window_env(), temp.path() / "x.err", {}});
     EXPECT_EQ(search.wait(), 0);
     EXPECT_EQ(search.lines().size(), 1u);
+    // The running instance brought its window forward and took the keyboard focus.
+    EXPECT_TRUE(eventually_focused("ZORVA Hub"));
 
     // Past the watchdog's delay nothing has been said, then closing the window ends with 0.
     std::this_thread::sleep_for(7s);
