@@ -8,6 +8,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "app/window_icon.hpp"
 #include "app/window_services.hpp"
 #include "hub/build_config.hpp"
 #include "platform/single_instance/single_instance.hpp"
@@ -39,6 +40,7 @@ platform::WebViewConfig generate_app_context(const platform::AssetTable& front_e
     platform::WebViewConfig config;
     config.package_version = build::PACKAGE_VERSION;
     config.assets = &front_end;
+    config.icon_rgba_16 = WINDOW_ICON_RGBA;
     return config;
 }
 

@@ -60,6 +60,11 @@ TEST_F(App, BootsWithoutWatchdogAndHandsOverToASecondLaunch) {
     ChildProcess search({{"xdotool", "search", "--name", "^ZORVA Hub$"}, window_env(), temp.path() / "x.err", {}});
     EXPECT_EQ(search.wait(), 0);
     EXPECT_EQ(search.lines().size(), 1u);
+    // The window carries the application's own 16 × 16 icon.
+    ChildProcess icon({{"xprop", "-name", "ZORVA Hub", "_NET_WM_ICON"}, window_env(), temp.path() / "icon.err", {}});
+    EXPECT_EQ(icon.wait(), 0);
+    EXPECT_TRUE(icon.wait_for_line("_NET_WM_ICON(CARDINAL) = \tIcon (16 x 16):")) << ::testing::PrintToString(icon.lines());
+
     // The running instance brought its window forward and took the keyboard focus.
     EXPECT_TRUE(eventually_focused("ZORVA Hub"));
 

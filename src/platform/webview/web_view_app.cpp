@@ -201,6 +201,12 @@ struct WebViewApp::Core {
         gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
         gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
         gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+        if (config.icon_rgba_16.size() == 16 * 16 * 4) {
+            GdkPixbuf* icon = gdk_pixbuf_new_from_data(config.icon_rgba_16.data(), GDK_COLORSPACE_RGB, TRUE, 8, 16, 16,
+                                                       16 * 4, nullptr, nullptr);
+            gtk_window_set_icon(GTK_WINDOW(window), icon);
+            g_object_unref(icon);
+        }
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
         g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                              auto* core = static_cast<Core*>(self);

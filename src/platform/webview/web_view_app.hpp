@@ -9,6 +9,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/assets/asset_table.hpp"
@@ -24,6 +25,8 @@ struct WebViewConfig {
     int height = 720;
     std::string package_version;             // the answer of "plugin:app|version"
     const AssetTable* assets = nullptr;      // required for PageSource::Embedded
+    // The window's icon: 16 × 16 pixels in RGBA byte order (1,024 bytes); none when empty.
+    std::span<const unsigned char> icon_rgba_16{};
     PageSource source = build_page_source();
 };
 
