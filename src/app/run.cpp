@@ -25,6 +25,8 @@ namespace hub::app {
 
 namespace {
 
+using records::json_string;
+
 constexpr std::size_t CONTEXT_THREAD_STACK_BYTES = 8 * 1024 * 1024;
 constexpr int FATAL_EXIT = 101;
 constexpr const char* APP_IDENTIFIER = "app.zorvaworks.hub";
@@ -84,12 +86,6 @@ public:
 private:
     platform::InvokeReply reply_;
 };
-
-std::string json_string(const std::string& text) {
-    std::string out;
-    records::append_json_string(out, text);
-    return out;
-}
 
 }  // namespace
 

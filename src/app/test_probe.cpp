@@ -13,6 +13,8 @@ namespace hub::app {
 
 namespace {
 
+using records::json_string;
+
 void print_line(const std::string& line) {
     const std::string text = line + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -26,12 +28,6 @@ bool is_render_called(std::string_view args_json) {
     const auto* message = args->find("message");
     return level && message && level->as_string() && message->as_string() &&
            *level->as_string() == "boot" && *message->as_string() == "render called";
-}
-
-std::string json_string(std::string_view text) {
-    std::string out;
-    records::append_json_string(out, text);
-    return out;
 }
 
 }  // namespace

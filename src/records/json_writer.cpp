@@ -36,6 +36,12 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
+std::string json_string(std::string_view text) {
+    std::string out;
+    append_json_string(out, text);
+    return out;
+}
+
 void JsonWriter::newline_indent(std::size_t depth) {
     out_ += '\n';
     out_.append(depth * 2, ' ');

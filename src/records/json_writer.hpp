@@ -45,5 +45,7 @@ private:
 
 // Appends text as a JSON string: quote, backslash and control characters escaped, the rest as is.
 void append_json_string(std::string& out, std::string_view text);
+// The text as a whole JSON string.
+std::string json_string(std::string_view text);
 
 }  // namespace hub::records

@@ -5,13 +5,7 @@
 
 namespace hub::shell {
 
-namespace {
-std::string json_string(std::string_view text) {
-    std::string out;
-    records::append_json_string(out, text);
-    return out;
-}
-}  // namespace
+using records::json_string;
 
 void Call::answer(const Result<std::string>& result) {
     if (result)

@@ -24,6 +24,7 @@
 namespace {
 
 using namespace hub;
+using records::json_string;
 
 class LineResponder : public shell::Responder {
 public:
@@ -55,12 +56,6 @@ private:
     long id_;
     bool done_ = false;
 };
-
-std::string json_string(std::string_view text) {
-    std::string out;
-    records::append_json_string(out, text);
-    return out;
-}
 
 // Turns one request line into an invocation; a malformed line is refused at once.
 void handle_line(const std::string& line, long id, invoke::LineWriter& out, shell::Dispatcher& dispatcher) {
