@@ -6,7 +6,7 @@
 
 #include "hub/build_config.hpp"
 #include "platform/app_services.hpp"
-#include "shell/error/hub_error.hpp"
+#include "base/hub_error.hpp"
 
 namespace hub::api {
 

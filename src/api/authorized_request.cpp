@@ -31,7 +31,7 @@ void append_form_encoded(std::string& out, std::string_view text) {
 }
 
 // Sends `request` with a valid token; after a 401 refreshes once and sends it once more.
-asio::awaitable<Result<auth::HttpReply>> send_authorized(auth::ApiState& state, auth::HttpRequest request) {
+asio::awaitable<Result<http::HttpReply>> send_authorized(auth::ApiState& state, http::HttpRequest request) {
     auto token = co_await auth::valid_access_token(state);
     if (!token) co_return std::unexpected(std::move(token).error());
     request.headers.push_back(auth::bearer_header(*token));
@@ -44,8 +44,8 @@ asio::awaitable<Result<auth::HttpReply>> send_authorized(auth::ApiState& state, 
     co_return co_await auth::send_on_pool(*state.client, request);
 }
 
-auth::HttpRequest service_request(auth::HttpRequest::Method method, std::string url) {
-    auth::HttpRequest request;
+http::HttpRequest service_request(http::HttpRequest::Method method, std::string url) {
+    http::HttpRequest request;
     request.method = method;
     request.url = std::move(url);
     request.headers.push_back(auth::api_key_header());
@@ -69,7 +69,7 @@ asio::awaitable<Result<std::string>> authorized_get(auth::ApiState& state, std::
                                                     const QueryPairs& query) {
     std::string url = auth::service_url(path);
     if (!query.empty()) url += "?" + form_encode_query(query);
-    auto reply = co_await send_authorized(state, service_request(auth::HttpRequest::Method::Get, url));
+    auto reply = co_await send_authorized(state, service_request(http::HttpRequest::Method::Get, url));
     if (!reply) co_return std::unexpected(std::move(reply).error());
     if (reply->status >= 200 && reply->status <= 299) co_return std::move(reply->body);
     co_return std::unexpected(data_error_message(static_cast<std::uint16_t>(reply->status), reply->body));
@@ -77,7 +77,7 @@ asio::awaitable<Result<std::string>> authorized_get(auth::ApiState& state, std::
 
 asio::awaitable<Result<PostReply>> authorized_post(auth::ApiState& state, std::string_view path,
                                                    std::string body_json) {
-    auto request = service_request(auth::HttpRequest::Method::Post, auth::service_url(path));
+    auto request = service_request(http::HttpRequest::Method::Post, auth::service_url(path));
     request.headers.emplace_back("Content-Type", "application/json");
     request.body = std::move(body_json);
     auto reply = co_await send_authorized(state, std::move(request));

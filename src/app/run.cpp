@@ -25,7 +25,7 @@ namespace hub::app {
 
 namespace {
 
-using records::json_string;
+using hub::json_string;
 
 constexpr std::size_t CONTEXT_THREAD_STACK_BYTES = 8 * 1024 * 1024;
 constexpr int FATAL_EXIT = 101;

@@ -13,7 +13,7 @@ namespace hub::app {
 
 namespace {
 
-using records::json_string;
+using hub::json_string;
 
 void print_line(const std::string& line) {
     const std::string text = line + "\n";

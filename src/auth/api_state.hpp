@@ -7,10 +7,10 @@
 #include <optional>
 #include <string_view>
 
-#include "auth/http_client.hpp"
+#include "http/http_client.hpp"
 #include "auth/session.hpp"
 #include "runtime/async_mutex.hpp"
-#include "shell/error/hub_error.hpp"
+#include "base/hub_error.hpp"
 
 namespace hub::auth {
 
@@ -18,7 +18,7 @@ inline constexpr std::string_view HUB_USER_AGENT = "ZORVA-Hub/0.1.11";
 inline constexpr long API_REQUEST_TIMEOUT_SECS = 20;
 
 struct ApiState {
-    std::shared_ptr<const HttpClient> client;
+    std::shared_ptr<const http::HttpClient> client;
     runtime::AsyncMutex session_lock;
     // Guarded by session_lock.
     std::optional<Session> session;

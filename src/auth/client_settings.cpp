@@ -44,7 +44,7 @@ std::expected<std::string, HttpError> origin_host() {
 
 // Development builds talk to the local stand-in: trust its throwaway CA, and send connections
 // for the service's host to the loopback port named by HUB_DEV_SERVICE_PORT.
-std::expected<void, HttpError> add_dev_service(HttpClientSettings& settings) {
+std::expected<void, HttpError> add_dev_service(http::HttpClientSettings& settings) {
     settings.ca_file = build::DEV_TLS_CA_FILE;
     auto port = dev_env_number("HUB_DEV_SERVICE_PORT", 65535);
     if (!port) return std::unexpected(port.error());
@@ -63,8 +63,8 @@ std::expected<void, HttpError> add_dev_service(HttpClientSettings& settings) {
 }  // namespace
 #endif
 
-std::expected<HttpClientSettings, HttpError> api_client_settings() {
-    HttpClientSettings settings;
+std::expected<http::HttpClientSettings, HttpError> api_client_settings() {
+    http::HttpClientSettings settings;
     settings.user_agent = std::string(HUB_USER_AGENT);
     settings.total_timeout = std::chrono::seconds(API_REQUEST_TIMEOUT_SECS);
 #if HUB_DEV_SERVICE_WIRING

@@ -4,10 +4,10 @@
 
 #include <expected>
 
-#include "auth/http_client.hpp"
+#include "http/http_client.hpp"
 
 namespace hub::auth {
 
-std::expected<HttpClientSettings, HttpError> api_client_settings();
+std::expected<http::HttpClientSettings, HttpError> api_client_settings();
 
 }  // namespace hub::auth

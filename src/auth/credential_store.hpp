@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/error/hub_error.hpp"
+#include "base/hub_error.hpp"
 
 namespace hub::auth {
 

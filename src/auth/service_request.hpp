@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "auth/http_client.hpp"
+#include "http/http_client.hpp"
 
 namespace hub::auth {
 
@@ -18,6 +18,6 @@ std::pair<std::string, std::string> api_key_header();
 std::pair<std::string, std::string> bearer_header(std::string_view access_token);
 
 // Runs the blocking transfer on the blocking pool; the calling task waits without its thread.
-asio::awaitable<Result<HttpReply>> send_on_pool(const HttpClient& client, const HttpRequest& request);
+asio::awaitable<Result<http::HttpReply>> send_on_pool(const http::HttpClient& client, const http::HttpRequest& request);
 
 }  // namespace hub::auth

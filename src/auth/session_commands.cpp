@@ -23,9 +23,9 @@ asio::awaitable<records::Account> adopt_session(ApiState& state, Session session
 }
 
 // Asks the service to end the session; its answer and any failure change nothing here.
-asio::awaitable<void> log_out_at_service(const HttpClient& client, std::string access_token) {
-    HttpRequest request;
-    request.method = HttpRequest::Method::Post;
+asio::awaitable<void> log_out_at_service(const http::HttpClient& client, std::string access_token) {
+    http::HttpRequest request;
+    request.method = http::HttpRequest::Method::Post;
     request.url = service_url(LOGOUT_PATH);
     request.headers = {api_key_header(), bearer_header(access_token)};
     (void)co_await send_on_pool(client, request);

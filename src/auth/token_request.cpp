@@ -47,17 +47,17 @@ std::string refresh_grant_body(std::string_view refresh_token) {
     return body;
 }
 
-asio::awaitable<Result<Session>> request_token(const HttpClient& client, std::string_view grant,
+asio::awaitable<Result<Session>> request_token(const http::HttpClient& client, std::string_view grant,
                                                std::string body_json, bool during_refresh) {
-    HttpRequest request;
-    request.method = HttpRequest::Method::Post;
+    http::HttpRequest request;
+    request.method = http::HttpRequest::Method::Post;
     request.url = service_url(std::string(TOKEN_PATH) + std::string(grant));
     request.headers = {api_key_header(), {"Content-Type", "application/json"}};
     request.body = std::move(body_json);
 
     auto sent = co_await send_on_pool(client, request);
     if (!sent) co_return std::unexpected(std::move(sent).error());
-    const HttpReply& reply = *sent;
+    const http::HttpReply& reply = *sent;
     if (reply.status >= 200 && reply.status <= 299) {
         auto token = records::parse_token_response(reply.body);
         if (!token) co_return std::unexpected(server_error(UNREADABLE_TOKEN_REPLY));

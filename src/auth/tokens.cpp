@@ -7,7 +7,7 @@
 
 namespace hub::auth {
 
-asio::awaitable<Result<std::string>> refresh_session(const HttpClient& client, std::optional<Session>& slot) {
+asio::awaitable<Result<std::string>> refresh_session(const http::HttpClient& client, std::optional<Session>& slot) {
     if (!slot) co_return std::unexpected(hub_error(ErrorKind::SessionExpired, SESSION_ENDED));
     auto renewed = co_await request_token(client, "refresh_token", refresh_grant_body(slot->refresh_token), true);
     if (!renewed) {

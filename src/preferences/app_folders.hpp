@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/error/hub_error.hpp"
+#include "base/hub_error.hpp"
 
 namespace hub::preferences {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "preferences/owned_files.hpp"
-#include "records/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace hub::preferences {
 
@@ -18,7 +18,7 @@ fs::path write_test_file(const fs::path& folder) {
 
 Status validate_folder(const fs::path& folder) {
     // A path that is not UTF-8 could not be stored as the same folder: settings.json holds text.
-    if (!folder.is_absolute() || !records::is_valid_utf8(folder.native()))
+    if (!folder.is_absolute() || !hub::is_valid_utf8(folder.native()))
         return std::unexpected(internal_error(std::string(FOLDER_NOT_USABLE)));
 
     std::error_code created;

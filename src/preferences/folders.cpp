@@ -3,7 +3,7 @@
 #include "preferences/app_folders.hpp"
 #include "preferences/owned_files.hpp"
 #include "preferences/settings_file.hpp"
-#include "shell/error/try.hpp"
+#include "base/try.hpp"
 
 namespace hub::preferences {
 

@@ -1,11 +1,12 @@
 #include "preferences/locations_file.hpp"
 
+#include "base/try.hpp"
+#include "platform/files/owned_file.hpp"
 #include "preferences/app_folders.hpp"
 #include "preferences/folders.hpp"
 #include "preferences/owned_files.hpp"
 #include "preferences/settings_file.hpp"
 #include "records/json_writer.hpp"
-#include "shell/error/try.hpp"
 
 namespace hub::preferences {
 
@@ -43,14 +44,12 @@ Status record_locations(platform::AppServices& app, const PreferencesLock&) {
     const fs::path plugin = HUB_TRY(folder_in_effect(settings, Location::Plugin));
 
     const fs::path target = folder / LOCATIONS_FILE;
-    const fs::path temp = temp_sibling(target);
-    if (auto error =
-            write_whole_file(temp, locations_file_text(path_text(content), path_text(plugin))))
+    auto replaced =
+        platform::replace_file(target, platform::temp_sibling(target),
+                               locations_file_text(path_text(content), path_text(plugin)));
+    if (!replaced)
         return std::unexpected(
-            internal_error(std::string(RECORD_FAILED) + describe_error_code(error)));
-    std::error_code moved;
-    fs::rename(temp, target, moved);
-    if (moved) return std::unexpected(discard_locations_temp(temp, moved));
+            internal_error(std::string(RECORD_FAILED) + replaced.error().description));
     return {};
 }
 

@@ -8,7 +8,7 @@
 
 #include "platform/app_services.hpp"
 #include "preferences/preferences_lock.hpp"
-#include "shell/error/hub_error.hpp"
+#include "base/hub_error.hpp"
 
 namespace hub::preferences {
 

@@ -11,31 +11,6 @@ namespace hub::preferences {
 
 namespace fs = std::filesystem;
 
-fs::path temp_sibling(const fs::path& target) {
-    fs::path temp = target;
-    temp += "." + std::to_string(::getpid()) + ".tmp";
-    return temp;
-}
-
-std::error_code write_whole_file(const fs::path& path, std::string_view bytes) {
-    auto last_error = [] { return std::error_code(errno, std::system_category()); };
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return last_error();
-    std::error_code error;
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            error = last_error();
-            break;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    if (!error && ::fsync(fd) != 0) error = last_error();
-    if (::close(fd) != 0 && !error) error = last_error();
-    return error;
-}
-
 std::optional<std::string> read_whole_file(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
-// The file work shared by settings.json and locations.json: the sibling temporary name, a whole
-// write of a new file, and folder paths turned into text.
+// The file work shared by settings.json and locations.json: reading a file whole and folder
+// paths turned into text.
 
 #include <filesystem>
 #include <optional>
@@ -8,16 +8,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "shell/error/hub_error.hpp"
+#include "base/hub_error.hpp"
 
 namespace hub::preferences {
-
-// "settings.json" beside itself as "settings.json.{pid}.tmp".
-std::filesystem::path temp_sibling(const std::filesystem::path& target);
-
-// Creates or truncates `path` and writes `bytes` to it, flushed to disk before it returns, so
-// that a later rename never exposes a half-written file.
-std::error_code write_whole_file(const std::filesystem::path& path, std::string_view bytes);
 
 // The whole content of a regular file; nothing when it is missing, not a regular file or
 // unreadable.

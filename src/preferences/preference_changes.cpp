@@ -4,7 +4,7 @@
 #include "preferences/folders.hpp"
 #include "preferences/locations_file.hpp"
 #include "preferences/settings_file.hpp"
-#include "shell/error/try.hpp"
+#include "base/try.hpp"
 
 namespace hub::preferences {
 

@@ -9,7 +9,7 @@
 #include "platform/app_services.hpp"
 #include "records/enums.hpp"
 #include "records/preference_records.hpp"
-#include "shell/error/hub_error.hpp"
+#include "base/hub_error.hpp"
 
 namespace hub::preferences {
 

@@ -1,9 +1,10 @@
 #include "preferences/settings_file.hpp"
 
+#include "base/try.hpp"
+#include "base/utf8.hpp"
+#include "platform/files/owned_file.hpp"
 #include "preferences/app_folders.hpp"
 #include "preferences/owned_files.hpp"
-#include "records/utf8.hpp"
-#include "shell/error/try.hpp"
 
 namespace hub::preferences {
 
@@ -21,7 +22,7 @@ records::Settings load_settings(platform::AppServices& app) {
     auto path = settings_path(app);
     if (!path) return {};
     const auto text = read_whole_file(*path);
-    if (!text || !records::is_valid_utf8(*text)) return {};
+    if (!text || !hub::is_valid_utf8(*text)) return {};
     auto settings = records::parse_settings(*text);
     if (!settings) return {};
     return std::move(*settings);
@@ -36,18 +37,10 @@ Status save_settings(platform::AppServices& app, const records::Settings& settin
                      const PreferencesLock&) {
     const fs::path target = HUB_TRY(settings_path(app));
     const std::string text = records::settings_file_text(settings);
-    const fs::path temp = temp_sibling(target);
-    if (auto error = write_whole_file(temp, text))
+    auto replaced = platform::replace_file(target, platform::temp_sibling(target), text);
+    if (!replaced)
         return std::unexpected(
-            internal_error(std::string(SAVE_FAILED) + describe_error_code(error)));
-    std::error_code moved;
-    fs::rename(temp, target, moved);
-    if (moved) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return std::unexpected(
-            internal_error(std::string(SAVE_FAILED) + describe_error_code(moved)));
-    }
+            internal_error(std::string(SAVE_FAILED) + replaced.error().description));
     return {};
 }
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "records/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace hub::records {
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json_quote.hpp"
+
 namespace hub::records {
 
 class JsonWriter {
@@ -43,9 +45,6 @@ private:
     bool after_key_ = false;
 };
 
-// Appends text as a JSON string: quote, backslash and control characters escaped, the rest as is.
-void append_json_string(std::string& out, std::string_view text);
-// The text as a whole JSON string.
-std::string json_string(std::string_view text);
+
 
 }  // namespace hub::records

@@ -14,7 +14,7 @@
 #include <type_traits>
 
 #include "runtime/runtime.hpp"
-#include "shell/error/hub_error.hpp"
+#include "base/hub_error.hpp"
 
 namespace hub::runtime {
 

@@ -5,7 +5,7 @@
 
 namespace hub::shell {
 
-using records::json_string;
+using hub::json_string;
 
 void Call::answer(const Result<std::string>& result) {
     if (result)

@@ -11,7 +11,7 @@
 #include "platform/app_services.hpp"
 #include "records/enums.hpp"
 #include "records/json_value.hpp"
-#include "shell/error/hub_error.hpp"
+#include "base/hub_error.hpp"
 #include "shell/shared_values.hpp"
 
 namespace hub::shell {

@@ -6,7 +6,7 @@
 
 #include "platform/app_services.hpp"
 #include "runtime/runtime.hpp"
-#include "shell/error/hub_error.hpp"
+#include "base/hub_error.hpp"
 #include "shell/shared_values.hpp"
 
 namespace hub::shell {

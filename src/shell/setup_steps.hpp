@@ -3,7 +3,7 @@
 // step in setup_steps.cpp.
 
 #include "platform/app_services.hpp"
-#include "shell/error/hub_error.hpp"
+#include "base/hub_error.hpp"
 #include "shell/shared_values.hpp"
 
 namespace hub::shell::setup_steps {

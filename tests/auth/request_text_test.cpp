@@ -3,7 +3,7 @@
 
 #include "api/account_pages.hpp"
 #include "api/authorized_request.hpp"
-#include "auth/reply_text.hpp"
+#include "http/reply_text.hpp"
 #include "platform/secret_store/utf16_limit.hpp"
 
 namespace hub {
@@ -19,14 +19,14 @@ TEST(RequestText, QueryPairsAreFormEncoded) {
 }
 
 TEST(RequestText, ReplyBodiesDecodeByDeclaredCharset) {
-    EXPECT_EQ(auth::content_type_charset("application/json"), "");
-    EXPECT_EQ(auth::content_type_charset("application/json; charset=UTF-8"), "utf-8");
-    EXPECT_EQ(auth::content_type_charset("text/plain;format=x; Charset=\"ISO-8859-1\""), "iso-8859-1");
-    EXPECT_EQ(auth::decode_reply_text("caf\xE9", "iso-8859-1"), "caf\xC3\xA9");
+    EXPECT_EQ(http::content_type_charset("application/json"), "");
+    EXPECT_EQ(http::content_type_charset("application/json; charset=UTF-8"), "utf-8");
+    EXPECT_EQ(http::content_type_charset("text/plain;format=x; Charset=\"ISO-8859-1\""), "iso-8859-1");
+    EXPECT_EQ(http::decode_reply_text("caf\xE9", "iso-8859-1"), "caf\xC3\xA9");
     // Malformed UTF-8 is replaced, not refused; an unknown charset reads as UTF-8.
-    EXPECT_EQ(auth::decode_reply_text("a\xFF" "b\xC3", ""), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
-    EXPECT_EQ(auth::decode_reply_text("\xED\xA0\x80", "utf-8"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_EQ(auth::decode_reply_text("ok \xE2\x82\xAC", "no-such-charset"), "ok \xE2\x82\xAC");
+    EXPECT_EQ(http::decode_reply_text("a\xFF" "b\xC3", ""), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(http::decode_reply_text("\xED\xA0\x80", "utf-8"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(http::decode_reply_text("ok \xE2\x82\xAC", "no-such-charset"), "ok \xE2\x82\xAC");
 }
 
 TEST(RequestText, AccountPagesAreMatchedExactly) {

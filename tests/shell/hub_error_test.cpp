@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "shell/error/http_error.hpp"
+#include "http/http_error.hpp"
 
 namespace hub {
 namespace {

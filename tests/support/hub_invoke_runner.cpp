@@ -35,7 +35,7 @@ std::vector<std::string> InvokeRun::other_lines() const {
 
 std::string request(std::string_view command, std::string_view args_json) {
     std::string line = "{\"cmd\":";
-    records::append_json_string(line, command);
+    hub::append_json_string(line, command);
     line += ",\"args\":" + std::string(args_json) + "}";
     return line;
 }

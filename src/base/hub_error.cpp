@@ -1,8 +1,8 @@
-#include "shell/error/hub_error.hpp"
+#include "base/hub_error.hpp"
 
 #include <array>
 
-#include "records/json_writer.hpp"
+#include "base/json_quote.hpp"
 
 namespace hub {
 
@@ -23,7 +23,9 @@ constexpr std::array<KindNames, 8> KIND_NAMES{{
 }};
 }  // namespace
 
-HubError hub_error(ErrorKind kind, std::string_view text) { return HubError{kind, std::string(text)}; }
+HubError hub_error(ErrorKind kind, std::string_view text) {
+    return HubError{kind, std::string(text)};
+}
 
 HubError server_error(std::string_view text) { return hub_error(ErrorKind::Server, text); }
 
@@ -37,7 +39,9 @@ std::string describe_error_code(const std::error_code& error) {
     return error.message();
 }
 
-HubError internal_error(const std::error_code& error) { return internal_error(describe_error_code(error)); }
+HubError internal_error(const std::error_code& error) {
+    return internal_error(describe_error_code(error));
+}
 
 HubError internal_error(const std::system_error& error) { return internal_error(error.code()); }
 
@@ -55,26 +59,23 @@ std::string hub_error_debug(const HubError& error) {
     std::string out = "HubError { kind: ";
     out += error_kind_variant(error.kind);
     out += ", message: ";
-    records::append_json_string(out, error.message);
+    append_json_string(out, error.message);
     out += " }";
     return out;
 }
 
 std::string serialize_error_kind(ErrorKind kind) {
     std::string out;
-    records::append_json_string(out, error_kind_name(kind));
+    append_json_string(out, error_kind_name(kind));
     return out;
 }
 
 std::string serialize_hub_error(const HubError& error) {
-    std::string out;
-    records::JsonWriter w(out);
-    w.begin_object();
-    w.key("kind");
-    w.string(error_kind_name(error.kind));
-    w.key("message");
-    w.string(error.message);
-    w.end_object();
+    std::string out = "{\"kind\":";
+    append_json_string(out, error_kind_name(error.kind));
+    out += ",\"message\":";
+    append_json_string(out, error.message);
+    out += '}';
     return out;
 }
 

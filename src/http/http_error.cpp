@@ -1,4 +1,4 @@
-#include "shell/error/http_error.hpp"
+#include "http/http_error.hpp"
 
 #include <cerrno>
 

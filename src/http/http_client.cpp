@@ -1,13 +1,13 @@
-#include "auth/http_client.hpp"
+#include "http/http_client.hpp"
 
 #include <curl/curl.h>
 
 #include <array>
 #include <mutex>
 
-#include "auth/reply_text.hpp"
+#include "http/reply_text.hpp"
 
-namespace hub::auth {
+namespace hub::http {
 
 // Connections, TLS sessions and DNS answers shared between the transfers of one client.
 struct HttpClient::Shared {
@@ -162,4 +162,4 @@ Result<HttpReply> HttpClient::send(const HttpRequest& request) const {
     return reply;
 }
 
-}  // namespace hub::auth
+}  // namespace hub::http

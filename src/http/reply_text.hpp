@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace hub::auth {
+namespace hub::http {
 
 // The charset parameter of a Content-Type value, lower-cased and unquoted; empty when absent.
 std::string content_type_charset(std::string_view content_type);
 // `charset` empty or unknown reads as UTF-8.
 std::string decode_reply_text(std::string_view bytes, std::string_view charset);
 
-}  // namespace hub::auth
+}  // namespace hub::http

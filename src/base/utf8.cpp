@@ -1,6 +1,6 @@
-#include "records/utf8.hpp"
+#include "base/utf8.hpp"
 
-namespace hub::records {
+namespace hub {
 
 bool is_valid_utf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -23,11 +23,17 @@ bool is_valid_utf8(std::string_view bytes) {
         std::uint32_t min;
         std::uint32_t cp;
         if ((c & 0xE0) == 0xC0) {
-            extra = 1; min = 0x80; cp = c & 0x1F;
+            extra = 1;
+            min = 0x80;
+            cp = c & 0x1F;
         } else if ((c & 0xF0) == 0xE0) {
-            extra = 2; min = 0x800; cp = c & 0x0F;
+            extra = 2;
+            min = 0x800;
+            cp = c & 0x0F;
         } else if ((c & 0xF8) == 0xF0) {
-            extra = 3; min = 0x10000; cp = c & 0x07;
+            extra = 3;
+            min = 0x10000;
+            cp = c & 0x07;
         } else {
             return false;
         }
@@ -60,4 +66,4 @@ void append_utf8(std::string& out, std::uint32_t cp) {
     }
 }
 
-}  // namespace hub::records
+}  // namespace hub

@@ -1,11 +1,11 @@
-#include "auth/reply_text.hpp"
+#include "http/reply_text.hpp"
 
 #include <iconv.h>
 
 #include <cerrno>
 #include <cstdint>
 
-namespace hub::auth {
+namespace hub::http {
 
 namespace {
 
@@ -116,4 +116,4 @@ std::string decode_reply_text(std::string_view bytes, std::string_view charset) 
     return out;
 }
 
-}  // namespace hub::auth
+}  // namespace hub::http

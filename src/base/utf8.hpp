@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace hub::records {
+namespace hub {
 
 bool is_valid_utf8(std::string_view bytes);
 void append_utf8(std::string& out, std::uint32_t code_point);
 
-}  // namespace hub::records
+}  // namespace hub

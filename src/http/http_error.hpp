@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/error/hub_error.hpp"
+#include "base/hub_error.hpp"
 
 namespace hub {
 

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "shell/error/http_error.hpp"
-#include "shell/error/hub_error.hpp"
+#include "http/http_error.hpp"
+#include "base/hub_error.hpp"
 
-namespace hub::auth {
+namespace hub::http {
 
 inline constexpr std::size_t MAX_REPLY_BYTES = 1024 * 1024;
 
@@ -64,4 +64,4 @@ private:
     std::unique_ptr<Shared> shared_;
 };
 
-}  // namespace hub::auth
+}  // namespace hub::http

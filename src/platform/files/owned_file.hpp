@@ -1,0 +1,37 @@
+#pragma once
+// Files the program owns: read whole, and replaced whole through a temporary sibling so that a
+// reader never sees half a file and a planted link is never written through.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/hub_error.hpp"
+
+namespace hub::platform {
+
+// The system's description of a failed file operation ("Permission denied (os error 13)").
+// Callers put it behind their own context ("could not write the install record: {}").
+struct FileError {
+    std::string description;
+    bool not_found = false;
+};
+
+template <class T>
+using FileResult = std::expected<T, FileError>;
+
+// "settings.json" beside itself as "settings.json.{pid}.tmp".
+std::filesystem::path temp_sibling(const std::filesystem::path& target);
+
+// The whole content of a regular file. A missing file is an error with `not_found`; a folder,
+// pipe or device in its place is an error too. A link at `path` itself is followed.
+FileResult<std::string> read_file(const std::filesystem::path& path);
+
+// Writes `bytes` to `temp` (created new: an existing file or link there is removed first and a
+// link is never followed), flushes it to disk, renames it over `target` and flushes the folder.
+// On failure the temporary copy is removed when it was created; `target` is then unchanged.
+FileResult<void> replace_file(const std::filesystem::path& target,
+                              const std::filesystem::path& temp, std::string_view bytes);
+
+}  // namespace hub::platform
