@@ -24,7 +24,7 @@
 namespace {
 
 using namespace hub;
-using records::json_string;
+using hub::json_string;
 
 class LineResponder : public shell::Responder {
 public:
