@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <thread>
+
 #include "support/code_signing.hpp"
 #include "support/hub_error_printer.hpp"
 #include "support/pe_module.hpp"
@@ -348,6 +350,23 @@ TEST_F(PackageCheck, ASignedPackagePassesAndLeavesNoWorkFolder) {
     EXPECT_EQ(signer->subject, testing::expected_publisher_subject());
     EXPECT_TRUE(work_folders().empty());
     EXPECT_EQ(testing::read_file(zip), before);
+}
+
+TEST_F(PackageCheck, ConcurrentChecksOfOneZipUseTheirOwnWorkFolders) {
+    testing::PluginPackage package;
+    package.module = testing::signed_bytes(testing::make_pe_module(), "m.dll", root_->publisher);
+    for (int i = 0; i < 50; ++i)
+        package.resources.emplace_back("Contents/Resources/r" + std::to_string(i),
+                                       std::string(20000, 'r'));
+    const fs::path zip = dir_ / "package.zip";
+    testing::write_zip(zip, testing::plugin_package_members(package));
+    std::vector<Result<AuthenticodeSigner>> results(4, std::unexpected(HubError{}));
+    std::vector<std::thread> threads;
+    for (auto& result : results)
+        threads.emplace_back([&result, &zip] { result = check_windows_package(zip); });
+    for (auto& t : threads) t.join();
+    for (const auto& result : results) EXPECT_TRUE(result) << result.error().message;
+    EXPECT_TRUE(work_folders().empty());
 }
 
 TEST_F(PackageCheck, EveryFailureRemovesItsWorkFolder) {
