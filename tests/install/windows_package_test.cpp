@@ -212,6 +212,21 @@ TEST_F(Extraction, UnreadableArchives) {
               "(os error 2)");
 }
 
+TEST_F(Extraction, FolderFailuresAreInternal) {
+    testing::write_zip(zip_, bundle_with());
+    testing::write_file(dir_ / "file", "x");
+    EXPECT_EQ(
+        extract_windows_package(zip_, dir_ / "file/work").error(),
+        internal_error("could not create the package workspace: Not a directory (os error 20)"));
+    EXPECT_EQ(inspect_windows_package(dir_ / "missing").error(),
+              internal_error(
+                  "could not read the Windows package: No such file or directory (os error 2)"));
+    std::vector<fs::path> found;
+    EXPECT_EQ(collect_bundle_executables(dir_ / "missing", 0, found).error(),
+              internal_error(
+                  "could not inspect the Windows plug-in: No such file or directory (os error 2)"));
+}
+
 TEST_F(Extraction, AnOldWorkspaceIsReplacedAndALinkInItsPlaceIsNotFollowed) {
     fs::create_directories(dir_ / "elsewhere");
     testing::write_file(dir_ / "elsewhere/keep.txt", "keep");
