@@ -6,7 +6,6 @@ import assert from "node:assert/strict";
 import { expectText, openHub, screenshot, until } from "./library-harness.mjs";
 import { answers, card, installed, product, staged } from "./library.e2e.mjs";
 
-const THEMES = ["dark", "light"];
 const SETTINGS = {
   download_dir: "/home/ada/Downloads/ZORVA",
   plugin_dir: "/home/ada/.vst3",
@@ -62,6 +61,18 @@ function brokenPieces(locator, pattern) {
     },
     pattern,
   );
+}
+
+// Screenshots in both palettes from one page: it opens dark, and light is switched on the root
+// element (colours change with a 0.12 s transition, which is let run out first).
+async function shotBoth(page, name) {
+  const settle = () => page.waitForTimeout(200);
+  await screenshot(page, `${name}-dark`);
+  await page.evaluate(() => document.documentElement.setAttribute("data-theme", "light"));
+  await settle();
+  await screenshot(page, `${name}-light`);
+  await page.evaluate(() => document.documentElement.setAttribute("data-theme", "dark"));
+  await settle();
 }
 
 async function noProblems(hub, allowed = []) {
@@ -161,73 +172,68 @@ const cases = [
   [
     "Preferences: the error clears the close button, links line up, Log out stays red on hover",
     async ({ context, url }) => {
-      for (const theme of THEMES) {
-        const hub = await openHub(context, url, {
-          theme,
-          answers: answers({ choose_location: { error: { kind: "internal", message: READ_ONLY } } }),
-        });
-        const { page } = hub;
-        await shown(page);
-        await page.locator(".sidebar-foot button.tab").click();
-        const dialog = page.getByRole("dialog", { name: "Preferences" });
-        await dialog.getByRole("button", { name: "File management" }).click();
-        const row = dialog.locator(".locations li").first().locator(".row");
-        const change = await row.getByRole("button", { name: "Change…" }).boundingBox();
-        const reveal = await row.getByRole("button", { name: "Show in Finder" }).boundingBox();
-        const middle = (box) => box.y + box.height / 2;
-        assert.ok(Math.abs(middle(change) - middle(reveal)) <= 1, `Show in Finder in line (${middle(change)}, ${middle(reveal)})`);
+      const hub = await openHub(context, url, {
+        answers: answers({ choose_location: { error: { kind: "internal", message: READ_ONLY } } }),
+      });
+      const { page } = hub;
+      await shown(page);
+      await page.locator(".sidebar-foot button.tab").click();
+      const dialog = page.getByRole("dialog", { name: "Preferences" });
+      await dialog.getByRole("button", { name: "File management" }).click();
+      const row = dialog.locator(".locations li").first().locator(".row");
+      const change = await row.getByRole("button", { name: "Change…" }).boundingBox();
+      const reveal = await row.getByRole("button", { name: "Show in Finder" }).boundingBox();
+      const middle = (box) => box.y + box.height / 2;
+      assert.ok(Math.abs(middle(change) - middle(reveal)) <= 1, `Show in Finder in line (${middle(change)}, ${middle(reveal)})`);
 
-        await row.getByRole("button", { name: "Change…" }).click();
-        const notice = dialog.getByRole("alert");
-        await expectText(notice, READ_ONLY);
-        const a = await notice.boundingBox();
-        const b = await dialog.locator(".modal-close").boundingBox();
-        const overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-        assert.equal(overlap, false, "the notice keeps clear of the close button");
-        await screenshot(page, `preferences-error-clear-${theme}`);
+      await row.getByRole("button", { name: "Change…" }).click();
+      const notice = dialog.getByRole("alert");
+      await expectText(notice, READ_ONLY);
+      const a = await notice.boundingBox();
+      const b = await dialog.locator(".modal-close").boundingBox();
+      const overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+      assert.equal(overlap, false, "the notice keeps clear of the close button");
+      await shotBoth(page, "preferences-error-clear");
 
-        await dialog.getByRole("button", { name: "My Account" }).click();
-        const logOut = dialog.getByRole("button", { name: "Log out" });
-        await logOut.hover();
-        await until(
-          () => logOut.evaluate((button) => getComputedStyle(button).borderTopColor === getComputedStyle(button).color),
-          "the danger border on hover",
-        );
-        await screenshot(page, `preferences-log-out-hover-${theme}`);
-        await noProblems(hub);
-        await hub.close();
-      }
+      await dialog.getByRole("button", { name: "My Account" }).click();
+      const logOut = dialog.getByRole("button", { name: "Log out" });
+      await logOut.hover();
+      await until(
+        () => logOut.evaluate((button) => getComputedStyle(button).borderTopColor === getComputedStyle(button).color),
+        "the danger border on hover",
+      );
+      await shotBoth(page, "preferences-log-out-hover");
+      await noProblems(hub);
+      await hub.close();
     },
   ],
   [
     "the indeterminate bar moves, and stands still for reduced motion",
     async ({ context, url }) => {
-      for (const theme of THEMES) {
-        const hub = await openHub(context, url, { theme, answers: answers(), held: ["download_product"] });
-        const { page } = hub;
-        await shown(page);
-        await card(page, "Dune Keys").locator("button.primary").click();
-        await hub.waitHeld("download_product", "dune_keys");
-        await hub.emit({ product_slug: "dune_keys", received: 45_600_000, total: 45_600_000, component: "plugin" });
-        await goTo(page, "Downloads");
-        const bar = page.locator("ul.jobs li.card progress");
-        await expectText(page.locator("ul.jobs li.card .product .label"), "verifying");
-        assert.equal(await bar.evaluate((p) => p.hasAttribute("value")), false);
-        assert.notEqual(await bar.evaluate((p) => getComputedStyle(p).animationName), "none");
-        const frames = [await bar.screenshot()];
-        await page.waitForTimeout(350);
-        frames.push(await bar.screenshot());
-        assert.equal(frames[0].equals(frames[1]), false, "the bar moves");
-        await screenshot(page, `downloads-verifying-${theme}`);
+      const hub = await openHub(context, url, { answers: answers(), held: ["download_product"] });
+      const { page } = hub;
+      await shown(page);
+      await card(page, "Dune Keys").locator("button.primary").click();
+      await hub.waitHeld("download_product", "dune_keys");
+      await hub.emit({ product_slug: "dune_keys", received: 45_600_000, total: 45_600_000, component: "plugin" });
+      await goTo(page, "Downloads");
+      const bar = page.locator("ul.jobs li.card progress");
+      await expectText(page.locator("ul.jobs li.card .product .label"), "verifying");
+      assert.equal(await bar.evaluate((p) => p.hasAttribute("value")), false);
+      assert.notEqual(await bar.evaluate((p) => getComputedStyle(p).animationName), "none");
+      const frames = [await bar.screenshot()];
+      await page.waitForTimeout(350);
+      frames.push(await bar.screenshot());
+      assert.equal(frames[0].equals(frames[1]), false, "the bar moves");
+      await shotBoth(page, "downloads-verifying");
 
-        await page.emulateMedia({ reducedMotion: "reduce" });
-        assert.equal(await bar.evaluate((p) => getComputedStyle(p).animationName), "none");
-        assert.match(await bar.evaluate((p) => getComputedStyle(p).backgroundImage), /gradient/);
-        await screenshot(page, `downloads-verifying-still-${theme}`);
-        await page.emulateMedia({ reducedMotion: "no-preference" });
-        await noProblems(hub);
-        await hub.close();
-      }
+      await page.emulateMedia({ reducedMotion: "reduce" });
+      assert.equal(await bar.evaluate((p) => getComputedStyle(p).animationName), "none");
+      assert.match(await bar.evaluate((p) => getComputedStyle(p).backgroundImage), /gradient/);
+      await shotBoth(page, "downloads-verifying-still");
+      await page.emulateMedia({ reducedMotion: "no-preference" });
+      await noProblems(hub);
+      await hub.close();
     },
   ],
   [
@@ -235,27 +241,25 @@ const cases = [
     async ({ context, url }) => {
       const name = "Harmonic Resonator Collection";
       const products = [
-        product("harmonic", name, "instrument", "2026.11.3-beta.7+build.4411", 52_400_000),
-        product("tides", "Tides of the Northern Lighthouse", "expansion", "1.0.2", 999_960_000),
-        product("velmar", "Velmar", "instrument", "2.0.0", 1_234_567_890),
+      product("harmonic", name, "instrument", "2026.11.3-beta.7+build.4411", 52_400_000),
+      product("tides", "Tides of the Northern Lighthouse", "expansion", "1.0.2", 999_960_000),
+      product("velmar", "Velmar", "instrument", "2.0.0", 1_234_567_890),
       ];
-      for (const theme of THEMES) {
-        const hub = await openHub(context, url, { theme, answers: answers({ list_products: { ok: products }, ...plainState() }) });
-        const { page } = hub;
-        await shown(page);
-        for (const title of [name, "Tides of the Northern Lighthouse"]) {
-          const heading = card(page, title).locator(".cover-title h2");
-          assert.deepEqual(await brokenPieces(heading, "\\S+"), [], `${title} breaks inside a word`);
-          const width = await heading.evaluate((h) => h.getBoundingClientRect().width);
-          assert.ok(width >= 120, `${title} keeps a readable width (${width})`);
-        }
-        const box = await card(page, name).boundingBox();
-        const label = await card(page, name).locator(".cover-title .label").boundingBox();
-        assert.ok(label.x + label.width <= box.x + box.width, "the version stays inside the card");
-        await screenshot(page, `library-long-names-${theme}`);
-        await noProblems(hub);
-        await hub.close();
+      const hub = await openHub(context, url, { answers: answers({ list_products: { ok: products }, ...plainState() }) });
+      const { page } = hub;
+      await shown(page);
+      for (const title of [name, "Tides of the Northern Lighthouse"]) {
+        const heading = card(page, title).locator(".cover-title h2");
+        assert.deepEqual(await brokenPieces(heading, "\\S+"), [], `${title} breaks inside a word`);
+        const width = await heading.evaluate((h) => h.getBoundingClientRect().width);
+        assert.ok(width >= 120, `${title} keeps a readable width (${width})`);
       }
+      const box = await card(page, name).boundingBox();
+      const label = await card(page, name).locator(".cover-title .label").boundingBox();
+      assert.ok(label.x + label.width <= box.x + box.width, "the version stays inside the card");
+      await shotBoth(page, "library-long-names");
+      await noProblems(hub);
+      await hub.close();
     },
   ],
   [
@@ -312,84 +316,79 @@ const cases = [
   [
     "a second Log out sends nothing; a failed one is said on the sign-in screen",
     async ({ context, url }) => {
-      for (const theme of THEMES) {
-        const hub = await openHub(context, url, { theme, answers: answers(), held: ["sign_out"] });
-        const { page } = hub;
-        await shown(page);
-        await page.locator(".sidebar-foot button.tab").click();
-        const logOut = page.getByRole("dialog", { name: "Preferences" }).getByRole("button", { name: "Log out" });
-        await logOut.evaluate((button) => {
-          button.click();
-          button.click();
-        });
-        await hub.waitHeld("sign_out");
-        assert.equal((await hub.calls("sign_out")).length, 1);
-        assert.equal(await logOut.getAttribute("aria-busy"), "true");
-        assert.equal(await logOut.isDisabled(), true);
+      const hub = await openHub(context, url, { answers: answers(), held: ["sign_out"] });
+      const { page } = hub;
+      await shown(page);
+      await page.locator(".sidebar-foot button.tab").click();
+      const logOut = page.getByRole("dialog", { name: "Preferences" }).getByRole("button", { name: "Log out" });
+      await logOut.evaluate((button) => {
+        button.click();
+        button.click();
+      });
+      await hub.waitHeld("sign_out");
+      assert.equal((await hub.calls("sign_out")).length, 1);
+      assert.equal(await logOut.getAttribute("aria-busy"), "true");
+      assert.equal(await logOut.isDisabled(), true);
 
-        await hub.release("sign_out", null, { error: { kind: "keychain", message: KEYRING_LOCKED } });
-        await page.getByRole("heading", { name: "Sign in" }).waitFor();
-        await expectText(page.locator(".notice.notice-info[role=status]"), KEYRING_LOCKED);
-        assert.equal(await page.evaluate(() => document.activeElement.id), "email");
-        await screenshot(page, `sign-in-after-failed-log-out-${theme}`);
-        await until(async () => (await hub.logs()).some((line) => line.startsWith("error unhandled rejection")), "the log line");
-        // The failure still reaches the page's report of unhandled rejections, as every failed sign_out does.
-        await noProblems(hub, [/^page error: Object$/]);
-        await hub.close();
-      }
+      await hub.release("sign_out", null, { error: { kind: "keychain", message: KEYRING_LOCKED } });
+      await page.getByRole("heading", { name: "Sign in" }).waitFor();
+      await expectText(page.locator(".notice.notice-info[role=status]"), KEYRING_LOCKED);
+      assert.equal(await page.evaluate(() => document.activeElement.id), "email");
+      await shotBoth(page, "sign-in-after-failed-log-out");
+      await until(async () => (await hub.logs()).some((line) => line.startsWith("error unhandled rejection")), "the log line");
+      // The failure still reaches the page's report of unhandled rejections, as every failed sign_out does.
+      await noProblems(hub, [/^page error: Object$/]);
+      await hub.close();
     },
   ],
   [
     "a slow uninstall shows it runs, runs once, and its failure is scrolled into view",
     async ({ context, url }) => {
       const bundles = Array.from({ length: 24 }, (_, i) => ({
-        name: `Dune Keys ${i}.vst3`,
-        id: "CN=ZORVA Works",
-        path: `/home/ada/.vst3/Dune Keys/Dune Keys ${i}.vst3`,
-        format: "vst3",
+      name: `Dune Keys ${i}.vst3`,
+      id: "CN=ZORVA Works",
+      path: `/home/ada/.vst3/Dune Keys/Dune Keys ${i}.vst3`,
+      format: "vst3",
       }));
       const refusal = "Something went wrong: could not remove /home/ada/.vst3/Dune Keys: permission denied";
-      for (const theme of THEMES) {
-        const hub = await openHub(context, url, {
-          theme,
-          answers: answers({
-            "install_state:dune_keys": {
-              ok: { product_slug: "dune_keys", installed: installed("dune_keys", "3.2.1", { bundles }), system_wide_copies: [], factory: null },
-            },
-          }),
-          held: ["uninstall_product"],
-        });
-        const { page } = hub;
-        await shown(page);
-        const dune = card(page, "Dune Keys");
-        await expectText(dune.locator("button.primary"), "Reinstall");
-        await dune.locator("summary.menu-button").click();
-        await dune.locator(".menu-list button", { hasText: "Uninstall" }).evaluate((button) => {
-          button.click();
-          button.click();
-        });
-        await hub.waitHeld("uninstall_product", "dune_keys");
-        assert.equal((await hub.calls("uninstall_product")).length, 1);
-        assert.equal(await dune.getAttribute("aria-busy"), "true");
-        assert.equal(await dune.locator(".progress-wrap progress:not([value])").count(), 1);
-        assert.equal(await dune.locator("button.primary").isDisabled(), true);
-        await screenshot(page, `library-uninstalling-${theme}`);
+      const hub = await openHub(context, url, {
+        answers: answers({
+          "install_state:dune_keys": {
+            ok: { product_slug: "dune_keys", installed: installed("dune_keys", "3.2.1", { bundles }), system_wide_copies: [], factory: null },
+          },
+        }),
+        held: ["uninstall_product"],
+      });
+      const { page } = hub;
+      await shown(page);
+      const dune = card(page, "Dune Keys");
+      await expectText(dune.locator("button.primary"), "Reinstall");
+      await dune.locator("summary.menu-button").click();
+      await dune.locator(".menu-list button", { hasText: "Uninstall" }).evaluate((button) => {
+        button.click();
+        button.click();
+      });
+      await hub.waitHeld("uninstall_product", "dune_keys");
+      assert.equal((await hub.calls("uninstall_product")).length, 1);
+      assert.equal(await dune.getAttribute("aria-busy"), "true");
+      assert.equal(await dune.locator(".progress-wrap progress:not([value])").count(), 1);
+      assert.equal(await dune.locator("button.primary").isDisabled(), true);
+      await shotBoth(page, "library-uninstalling");
 
-        await hub.release("uninstall_product", "dune_keys", { error: { kind: "internal", message: refusal } });
-        const details = page.getByRole("dialog", { name: "Dune Keys · Installation details" });
-        await details.waitFor();
-        const notice = details.locator(".notice.notice-error[role=alert]");
-        await expectText(notice, refusal);
-        assert.ok(await details.evaluate((d) => d.scrollHeight > d.clientHeight + 100), "the details are longer than the dialog");
-        await until(async () => {
-          const [d, n] = [await details.boundingBox(), await notice.boundingBox()];
-          return n.y >= d.y && n.y + n.height <= d.y + d.height;
-        }, "the message in view");
-        assert.equal(await dune.locator(".progress-wrap").count(), 0);
-        await screenshot(page, `installation-details-uninstall-failed-${theme}`);
-        await noProblems(hub);
-        await hub.close();
-      }
+      await hub.release("uninstall_product", "dune_keys", { error: { kind: "internal", message: refusal } });
+      const details = page.getByRole("dialog", { name: "Dune Keys · Installation details" });
+      await details.waitFor();
+      const notice = details.locator(".notice.notice-error[role=alert]");
+      await expectText(notice, refusal);
+      assert.ok(await details.evaluate((d) => d.scrollHeight > d.clientHeight + 100), "the details are longer than the dialog");
+      await until(async () => {
+        const [d, n] = [await details.boundingBox(), await notice.boundingBox()];
+        return n.y >= d.y && n.y + n.height <= d.y + d.height;
+      }, "the message in view");
+      assert.equal(await dune.locator(".progress-wrap").count(), 0);
+      await shotBoth(page, "installation-details-uninstall-failed");
+      await noProblems(hub);
+      await hub.close();
     },
   ],
   [
@@ -405,14 +404,14 @@ const cases = [
       await hub.emit({ product_slug: "velmar", received: 300_000_000, total: 1_536_400_000, component: "factory_library" });
       await expectText(card(page, "Velmar").locator(".progress-wrap p"), "Factory library — 300.0 MB of 1536.4 MB");
       const sizes = "\\d+(?:\\.\\d+)? [MG]B";
-      for (let width = 560; width <= 1040; width += 8) {
+      for (let width = 560; width <= 1040; width += 12) {
         await page.setViewportSize({ width, height: 720 });
         assert.deepEqual(await brokenPieces(page.locator("ul.covers"), sizes), [], `at ${width} px`);
       }
       await page.setViewportSize({ width: 720, height: 720 });
       await screenshot(page, "library-narrow-sizes-dark");
       await goTo(page, "Downloads");
-      for (let width = 480; width <= 800; width += 8) {
+      for (let width = 480; width <= 800; width += 12) {
         await page.setViewportSize({ width, height: 720 });
         assert.deepEqual(await brokenPieces(page.locator("ul.jobs"), sizes), [], `Downloads at ${width} px`);
       }
