@@ -3,6 +3,7 @@ import { api, normalizeError } from "../api";
 import { useDownloads } from "../downloads/DownloadsProvider";
 import { ProgressBar } from "../downloads/ProgressBar";
 import { VELMAR_SLUG } from "../downloads/runInstallJob";
+import { SizeText } from "../SizeText";
 import type { JobError } from "../downloads/types";
 import { ActionsMenu, ActionsMenuItem } from "./ActionsMenu";
 import { CardProgress } from "./CardProgress";
@@ -13,7 +14,6 @@ import { ProductCover } from "./ProductCover";
 import { isInstallable, type Product } from "./records";
 import { ReleaseNotesDialog } from "./ReleaseNotesDialog";
 import { useProductState } from "./useProductState";
-import { SizeText } from "../SizeText";
 import "./ProductCard.css";
 
 const NO_BREAK_SPACE = "\u00a0";
