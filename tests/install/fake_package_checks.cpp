@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/try.hpp"
 #include "install/authenticode.hpp"
 #include "install/windows_package.hpp"
 
@@ -67,22 +68,36 @@ std::optional<std::string> read_product_version(const fs::path& bundle) {
     return second.substr(8);
 }
 
-// A "package" here is a folder standing for the ZIP's content.
+// A "package" here is a file holding the path of a folder that stands for the ZIP's content.
 Status extract_windows_package(const fs::path& zip, const fs::path& workspace) {
     std::error_code error;
     fs::remove_all(workspace, error);
     fs::create_directories(workspace, error);
-    fs::copy(zip, workspace, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    fs::copy(fs::path(line_of(zip, 0)), workspace,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
     if (error) return std::unexpected(internal_error(error));
     return {};
 }
 
-Result<InspectedPackage> inspect_windows_package(const fs::path&) {
-    return std::unexpected(internal_error(std::string("not used by these tests")));
+Result<InspectedPackage> inspect_windows_package(const fs::path& workspace) {
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(workspace)) entries.push_back(entry.path());
+    if (entries.size() != 1)
+        return std::unexpected(
+            untrusted("That Windows download must contain exactly one VST3 plug-in."));
+    const fs::path module = HUB_TRY(check_vst3_bundle(entries.front()));
+    return InspectedPackage{entries.front(), module};
 }
 
-Result<AuthenticodeSigner> check_windows_package(const fs::path&) {
-    return std::unexpected(internal_error(std::string("not used by these tests")));
+Result<AuthenticodeSigner> check_windows_package(const fs::path& zip) {
+    const fs::path work = zip.parent_path() / ".verify-fake";
+    HUB_TRY(extract_windows_package(zip, work));
+    auto inspected = inspect_windows_package(work);
+    auto signer = inspected ? verify_authenticode(inspected->module)
+                            : Result<AuthenticodeSigner>(std::unexpected(inspected.error()));
+    std::error_code error;
+    fs::remove_all(work, error);
+    return signer;
 }
 
 Status collect_bundle_executables(const fs::path&, unsigned, std::vector<fs::path>&) { return {}; }
@@ -98,6 +113,13 @@ fs::path make_bundle(const fs::path& folder, const std::string& name, const std:
     std::ofstream(bundle / "Contents" / "x86_64-win" / name) << module;
     std::ofstream(bundle / "Contents" / "Resources" / "skin.txt") << "skin of " << name;
     return bundle;
+}
+
+std::string stage_package(const fs::path& staging, const std::string& sha,
+                          const fs::path& content) {
+    fs::create_directories(staging);
+    std::ofstream(staging / (sha + ".zip")) << content.string();
+    return sha;
 }
 
 }  // namespace hub::install::testing

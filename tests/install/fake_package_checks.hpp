@@ -18,4 +18,8 @@ inline std::string signed_module(const std::string& subject, const std::string& 
 std::filesystem::path make_bundle(const std::filesystem::path& folder, const std::string& name,
                                   const std::string& module);
 
+// Writes "{sha}.zip" in `staging` standing for a package whose content is the folder `content`.
+std::string stage_package(const std::filesystem::path& staging, const std::string& sha,
+                          const std::filesystem::path& content);
+
 }  // namespace hub::install::testing
