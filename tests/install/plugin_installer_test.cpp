@@ -249,8 +249,10 @@ TEST_F(PluginInstaller, APlugInFolderThatCannotBeCreatedIsReported) {
 }
 
 TEST_F(PluginInstaller, InstallsIntoThePlugInFolderInEffectAndRecordsTheBundle) {
-    const fs::path package = temp / "package";
-    make_bundle(package, "Tone.vst3", signed_module(OUR_SUBJECT, "2.1.0"));
+    const fs::path content = temp / "package";
+    make_bundle(content, "Tone.vst3", signed_module(OUR_SUBJECT, "2.1.0"));
+    const fs::path package =
+        temp / "staged" / (stage_package(temp / "staged", "x", content) + ".zip");
     auto installed = install_plugin_package(app, package, work(), "tone", "plugin", PathSet{});
     ASSERT_TRUE(installed) << installed.error().message;
     const std::string path = (temp / "local/Programs/Common/VST3/Tone.vst3").string();
@@ -260,8 +262,8 @@ TEST_F(PluginInstaller, InstallsIntoThePlugInFolderInEffectAndRecordsTheBundle) 
                   R"(","format":"vst3"}],"files":[],"version":"2.1.0","path":")" + path + "\"}");
 
     // A module without a readable product version is recorded as "unknown".
-    fs::remove_all(package);
-    make_bundle(package, "Tone.vst3", signed_module(OUR_SUBJECT));
+    fs::remove_all(content);
+    make_bundle(content, "Tone.vst3", signed_module(OUR_SUBJECT));
     installed = install_plugin_package(app, package, work(), "tone", "plugin", PathSet{});
     ASSERT_TRUE(installed) << installed.error().message;
     EXPECT_EQ(installed->version, "unknown");
