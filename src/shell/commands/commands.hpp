@@ -35,10 +35,14 @@ inline constexpr CommandEntry RESTORE_DEFAULT_LOCATIONS = &restore_default_locat
 inline constexpr CommandEntry REVEAL_LOCATION = &reveal_location;
 
 // Package checks and installation.
-inline constexpr CommandEntry INSTALL_PRODUCT = nullptr;
-inline constexpr CommandEntry UNINSTALL_PRODUCT = nullptr;
-inline constexpr CommandEntry INSTALL_STATE = nullptr;
-inline constexpr CommandEntry UPDATE_STATE = nullptr;
+asio::awaitable<void> install_product(Call& call);
+asio::awaitable<void> uninstall_product(Call& call);
+asio::awaitable<void> install_state(Call& call);
+asio::awaitable<void> update_state(Call& call);
+inline constexpr CommandEntry INSTALL_PRODUCT = &install_product;
+inline constexpr CommandEntry UNINSTALL_PRODUCT = &uninstall_product;
+inline constexpr CommandEntry INSTALL_STATE = &install_state;
+inline constexpr CommandEntry UPDATE_STATE = &update_state;
 
 // Downloads.
 inline constexpr CommandEntry DOWNLOAD_PRODUCT = nullptr;
