@@ -49,9 +49,11 @@ class InstallCommands : public ::testing::Test {
         options.product_version = version;
         return hub::testing::signed_bytes(hub::testing::make_pe_module(options), "module.dll", who);
     }
-    // Stages Echo.vst3 at `version`, signed by `who`, as "{sha}.zip".
-    void stage(const std::string& sha, const std::string& version, const Publisher& who) {
+    // Stages `bundle_name` (Echo.vst3) at `version`, signed by `who`, as "{sha}.zip".
+    void stage(const std::string& sha, const std::string& version, const Publisher& who,
+               const std::string& bundle_name = "Echo.vst3") {
         hub::testing::PluginPackage package;
+        package.bundle = bundle_name;
         package.module = module(version, who);
         package.resources = {{"Contents/Resources/skin.txt", "skin " + version}};
         fs::create_directories(staging());
@@ -205,6 +207,34 @@ TEST_F(InstallCommands, AMalformedRecordStopsTheInstallBeforeAnythingIsPlaced) {
         << answer;
     EXPECT_FALSE(fs::exists(plugins()));
     EXPECT_EQ(read_file(record().string() + ".unreadable"), "[{");
+}
+
+// Installs of different products sent together are serialised by the install lock: each one's
+// read-modify-write of installed.json sees the one before, so no record is lost.
+TEST_F(InstallCommands, InstallsSentTogetherAllEndUpRecorded) {
+    const std::vector<std::string> slugs{"alpha", "bravo", "charlie", "delta"};
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < slugs.size(); ++i) {
+        const std::string sha(64, static_cast<char>('a' + i));
+        std::string bundle_name = slugs[i] + ".vst3";
+        bundle_name[0] = static_cast<char>(bundle_name[0] - 'a' + 'A');
+        stage(sha, "1.0." + std::to_string(i), publisher, bundle_name);
+        lines.push_back(request("install_product", R"({"productSlug":")" + slugs[i] +
+                                                       R"(","productKind":"plugin","sha256":")" +
+                                                       sha + "\"}"));
+    }
+    lines.push_back(request("install_state", R"({"productSlug":"alpha"})"));
+    const auto result = run(lines);
+    for (std::size_t i = 0; i < slugs.size(); ++i)
+        EXPECT_TRUE(result.answer(static_cast<long>(i + 1)).starts_with("ok ")) << slugs[i];
+    EXPECT_TRUE(result.answer(5).starts_with("ok ")) << result.answer(5);
+    const std::string text = read_file(record());
+    for (const auto& slug : slugs)
+        EXPECT_NE(text.find("\"product_slug\": \"" + slug + "\""), std::string::npos) << slug;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(staging()))
+        if (e.path().filename().string().starts_with("open-")) names.push_back(e.path());
+    EXPECT_TRUE(names.empty());
 }
 
 struct RefusalCase {
