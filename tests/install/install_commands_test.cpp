@@ -136,13 +136,9 @@ TEST_F(InstallCommands, AStagedPackageInstallsShowsCurrentAndUninstalls) {
 TEST_F(InstallCommands, AReinstallReplacesOurOwnBundle) {
     stage(SHA_A, "1.0.0", publisher);
     stage(SHA_B, "1.1.0", publisher);
-    auto both = run(
-        {request("install_product",
-                 R"({"productSlug":"echo","productKind":"plugin","sha256":")" + SHA_A + "\"}"),
-         request("install_product",
-                 R"({"productSlug":"echo","productKind":"plugin","sha256":")" + SHA_B + "\"}")});
-    EXPECT_EQ(both.answer(1), "ok " + installed_json("1.0.0"));
-    EXPECT_EQ(both.answer(2), "ok " + installed_json("1.1.0"));
+    // One driver run each: commands of one run may start in any order.
+    EXPECT_EQ(install(SHA_A), "ok " + installed_json("1.0.0"));
+    EXPECT_EQ(install(SHA_B), "ok " + installed_json("1.1.0"));
     EXPECT_EQ(read_file(bundle() / "Contents/Resources/skin.txt"), "skin 1.1.0");
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(plugins())) names.push_back(e.path().filename());
