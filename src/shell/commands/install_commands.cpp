@@ -19,25 +19,21 @@ Result<std::string> written(const Result<T>& result, Write write) {
 }  // namespace
 
 asio::awaitable<void> install_product(Call& call) {
-    auto slug = call.text("productSlug");
-    if (!slug) co_return;
-    auto kind = call.text("productKind");
-    if (!kind) co_return;
-    auto sha256 = call.text("sha256");
-    if (!sha256) co_return;
+    auto args = call.read<std::string, std::string, std::string>("productSlug", "productKind", "sha256");
+    if (!args) co_return;
     auto& app = call.app();
-    auto work = [&app, &slug, &kind, &sha256] {
-        return install::install_request_task(app, *slug, *kind, *sha256);
-    };
+    auto& [slug, kind, sha256] = *args;
+    auto work = [&app, &slug, &kind, &sha256] { return install::install_request_task(app, slug, kind, sha256); };
     auto installed = co_await runtime::run_blocking(work);
     call.answer(written(installed, records::installed_response));
 }
 
 asio::awaitable<void> uninstall_product(Call& call) {
-    auto slug = call.text("productSlug");
-    if (!slug) co_return;
+    auto args = call.read<std::string>("productSlug");
+    if (!args) co_return;
     auto& app = call.app();
-    auto work = [&app, &slug] { return install::uninstall_task(app, *slug); };
+    auto& slug = std::get<0>(*args);
+    auto work = [&app, &slug] { return install::uninstall_task(app, slug); };
     auto removed = co_await runtime::run_blocking(work);
     if (!removed) {
         call.answer(std::unexpected(removed.error()));
@@ -47,21 +43,21 @@ asio::awaitable<void> uninstall_product(Call& call) {
 }
 
 asio::awaitable<void> install_state(Call& call) {
-    auto slug = call.text("productSlug");
-    if (!slug) co_return;
+    auto args = call.read<std::string>("productSlug");
+    if (!args) co_return;
     auto& app = call.app();
-    auto work = [&app, &slug] { return install::install_state_task(app, *slug); };
+    auto& slug = std::get<0>(*args);
+    auto work = [&app, &slug] { return install::install_state_task(app, slug); };
     auto state = co_await runtime::run_blocking(work);
     call.answer(written(state, records::install_state_response));
 }
 
 asio::awaitable<void> update_state(Call& call) {
-    auto slug = call.text("productSlug");
-    if (!slug) co_return;
-    auto latest = call.optional_text("latestVersion");
-    if (!latest) co_return;
+    auto args = call.read<std::string, std::optional<std::string>>("productSlug", "latestVersion");
+    if (!args) co_return;
     auto& app = call.app();
-    auto work = [&app, &slug, &latest] { return install::update_state_task(app, *slug, *latest); };
+    auto& [slug, latest] = *args;
+    auto work = [&app, &slug, &latest] { return install::update_state_task(app, slug, latest); };
     auto state = co_await runtime::run_blocking(work);
     call.answer(written(state, records::update_state_response));
 }
