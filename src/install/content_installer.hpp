@@ -1,0 +1,48 @@
+#pragma once
+// Puts the verified Velmar factory library in place at the content folder's "velmar_factory":
+// assembled beside it under a work name, compared with the plan, swapped in by renames. A library
+// already there is replaced only when every file in it is one an earlier install recorded.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "base/hub_error.hpp"
+#include "content_package/content_package.hpp"
+#include "install/factory_layout.hpp"
+#include "install/installed_paths.hpp"
+#include "platform/app_services.hpp"
+#include "records/install_records.hpp"
+
+namespace hub::install {
+
+struct ContentInstallContext {
+    platform::AppServices& app;
+    std::filesystem::path work;
+    std::string product_slug;
+    std::string product_kind;
+    const InstalledPaths& previously_installed_files;
+};
+
+Result<records::Installed> install_verified_content(const ContentInstallContext& context,
+                                                    content_package::VerifiedContent verified);
+
+Result<records::Installed> install_content(platform::AppServices& app,
+                                           const std::filesystem::path& work,
+                                           std::string_view product_slug,
+                                           std::string_view product_kind, std::string version,
+                                           const InstalledPaths& previously_installed_files);
+
+// What happens between the swap and the final look at the previous library: nothing in
+// production; tests change the previous library there, as another program might.
+using AfterSwap = std::function<void(const std::filesystem::path& previous)>;
+Result<records::Installed> install_content_observed(
+    platform::AppServices& app, const std::filesystem::path& work, std::string_view product_slug,
+    std::string version, const InstalledPaths& previously_installed_files,
+    const AfterSwap& after_swap);
+
+Status copy_factory_files(const FactoryList& plan, const std::filesystem::path& incoming,
+                          const std::filesystem::path& content_root);
+Status check_staged_factory(const std::filesystem::path& incoming, const FactoryList& plan);
+
+}  // namespace hub::install

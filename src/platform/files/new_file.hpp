@@ -1,0 +1,43 @@
+#pragma once
+// Files and folders a package check creates: a new file that must not exist yet (a planted file
+// or link there is refused, never followed) and a folder moved into a place that must be free.
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/files/owned_file.hpp"
+
+namespace hub::platform {
+
+// A file created for writing by this process alone; closed (without a check) when dropped.
+class NewFile {
+  public:
+    // Fails when anything, a dangling link included, already sits at `path`.
+    static FileResult<NewFile> create(const std::filesystem::path& path);
+
+    NewFile(NewFile&& other) noexcept;
+    NewFile& operator=(NewFile&& other) = delete;
+    NewFile(const NewFile&) = delete;
+    ~NewFile();
+
+    FileResult<void> write(std::string_view bytes);
+    // Closes now so that a failing close is seen.
+    FileResult<void> close();
+
+  private:
+    explicit NewFile(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+// Renames `from` to `to`; fails with `exists` set when anything is already at `to`.
+struct MoveError {
+    FileError error;
+    bool exists = false;
+};
+std::expected<void, MoveError> rename_no_replace(const std::filesystem::path& from,
+                                                 const std::filesystem::path& to);
+
+std::uint32_t current_process_id();
+
+}  // namespace hub::platform
