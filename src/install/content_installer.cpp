@@ -5,8 +5,8 @@
 
 #include "base/try.hpp"
 #include "content_package/signed_manifest.hpp"
-#include "install/install_folder_counter.hpp"
 #include "install/path_text.hpp"
+#include "install/work_folders.hpp"
 #include "platform/files/new_file.hpp"
 #include "preferences/folders.hpp"
 
@@ -117,8 +117,7 @@ Status check_staged_factory(const fs::path& incoming, const FactoryList& plan) {
 
 Result<records::Installed> install_content_observed(
     platform::AppServices& app, const fs::path& work, std::string_view product_slug,
-    std::string version, const InstalledPaths& previously_installed_files,
-    const AfterSwap& after_swap) {
+    std::string version, const PathSet& previously_installed_files, const AfterSwap& after_swap) {
     const fs::path destination = HUB_TRY(preferences::content_folder(app)) / product_slug;
     const fs::path root = content_root(work);
     HUB_TRY(check_destination_path(destination));
@@ -141,7 +140,7 @@ Result<records::Installed> install_content_observed(
     fs::create_directories(parent, error);
     if (error) return std::unexpected(internal_error(error));
     const std::string tag = std::to_string(platform::current_process_id()) + "-" +
-                            std::to_string(INSTALL_FOLDER_COUNTER.fetch_add(1));
+                            std::to_string(next_install_folder_number());
     const fs::path incoming = parent / (".velmar-factory-incoming-" + tag);
     const fs::path previous = parent / (".velmar-factory-previous-" + tag);
     fs::create_directories(incoming, error);
@@ -196,7 +195,7 @@ Result<records::Installed> install_content_observed(
 Result<records::Installed> install_content(platform::AppServices& app, const fs::path& work,
                                            std::string_view product_slug, std::string_view,
                                            std::string version,
-                                           const InstalledPaths& previously_installed_files) {
+                                           const PathSet& previously_installed_files) {
     return install_content_observed(app, work, product_slug, std::move(version),
                                     previously_installed_files, {});
 }

@@ -10,7 +10,7 @@
 #include "base/hub_error.hpp"
 #include "content_package/content_package.hpp"
 #include "install/factory_layout.hpp"
-#include "install/installed_paths.hpp"
+#include "install/path_compare.hpp"
 #include "platform/app_services.hpp"
 #include "records/install_records.hpp"
 
@@ -21,7 +21,7 @@ struct ContentInstallContext {
     std::filesystem::path work;
     std::string product_slug;
     std::string product_kind;
-    const InstalledPaths& previously_installed_files;
+    const PathSet& previously_installed_files;
 };
 
 Result<records::Installed> install_verified_content(const ContentInstallContext& context,
@@ -31,15 +31,14 @@ Result<records::Installed> install_content(platform::AppServices& app,
                                            const std::filesystem::path& work,
                                            std::string_view product_slug,
                                            std::string_view product_kind, std::string version,
-                                           const InstalledPaths& previously_installed_files);
+                                           const PathSet& previously_installed_files);
 
 // What happens between the swap and the final look at the previous library: nothing in
 // production; tests change the previous library there, as another program might.
 using AfterSwap = std::function<void(const std::filesystem::path& previous)>;
 Result<records::Installed> install_content_observed(
     platform::AppServices& app, const std::filesystem::path& work, std::string_view product_slug,
-    std::string version, const InstalledPaths& previously_installed_files,
-    const AfterSwap& after_swap);
+    std::string version, const PathSet& previously_installed_files, const AfterSwap& after_swap);
 
 Status copy_factory_files(const FactoryList& plan, const std::filesystem::path& incoming,
                           const std::filesystem::path& content_root);

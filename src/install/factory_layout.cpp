@@ -53,14 +53,12 @@ std::optional<fs::path> content_relative_path(const fs::path& path) {
     return accepted;
 }
 
-bool all_files_recorded(const FactoryList& list, const InstalledPaths& recorded,
-                        const fs::path& base) {
+bool all_files_recorded(const FactoryList& list, const PathSet& recorded, const fs::path& base) {
     return std::ranges::all_of(list,
                                [&](const fs::path& rel) { return recorded.contains(base / rel); });
 }
 
-bool any_file_unrecorded(const FactoryList& list, const InstalledPaths& recorded,
-                         const fs::path& base) {
+bool any_file_unrecorded(const FactoryList& list, const PathSet& recorded, const fs::path& base) {
     return !all_files_recorded(list, recorded, base);
 }
 

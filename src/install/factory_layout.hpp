@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/hub_error.hpp"
-#include "install/installed_paths.hpp"
+#include "install/path_compare.hpp"
 
 namespace hub::install {
 
@@ -26,9 +26,9 @@ Result<FactoryList> list_factory_folder(const std::filesystem::path& root);
 std::optional<std::filesystem::path> content_relative_path(const std::filesystem::path& path);
 
 // Each stops at the first decisive path; an empty set records nothing.
-bool all_files_recorded(const FactoryList& list, const InstalledPaths& recorded,
+bool all_files_recorded(const FactoryList& list, const PathSet& recorded,
                         const std::filesystem::path& base);
-bool any_file_unrecorded(const FactoryList& list, const InstalledPaths& recorded,
+bool any_file_unrecorded(const FactoryList& list, const PathSet& recorded,
                          const std::filesystem::path& base);
 
 }  // namespace hub::install

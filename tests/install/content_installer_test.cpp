@@ -37,7 +37,7 @@ class ContentInstallerTest : public PreferencesTest {
     }
 
     void record(const records::Installed& installed) {
-        for (const std::string& file : installed.files) recorded.add(file);
+        for (const std::string& file : installed.files) recorded.insert(file);
     }
 
     // Names in the content folder other than the library: work folders left behind.
@@ -47,7 +47,7 @@ class ContentInstallerTest : public PreferencesTest {
         return names;
     }
 
-    InstalledPaths recorded;
+    PathSet recorded;
     int works_ = 0;
 };
 
@@ -110,7 +110,7 @@ TEST_F(ContentInstallerTest, ALibraryWithAnUnrecordedFileIsLeftUntouched) {
 }
 
 TEST_F(ContentInstallerTest, RecordsOfAnotherContentFolderDoNotCountHere) {
-    recorded.add((temp / "elsewhere/velmar_factory/Samples/Kick.wav").string());
+    recorded.insert((temp / "elsewhere/velmar_factory/Samples/Kick.wav").string());
     fs::create_directories(destination() / "Samples");
     write_file(destination() / "Samples/Kick.wav", "old");
     auto refused = install(lay_work("one"));
@@ -125,7 +125,7 @@ TEST_F(ContentInstallerTest, RecordedPathsCompareAsPaths) {
         // The same paths written with other separators, doubled slashes and "." components.
         std::ranges::replace(file, '/', '\\');
         file.insert(file.rfind('\\'), "\\.\\");
-        recorded.add(file);
+        recorded.insert(file);
     }
     EXPECT_TRUE(install(lay_work("two")));
 }
