@@ -12,6 +12,7 @@
 #include "content_package/signed_manifest.hpp"
 #include "content_package/zip_archive.hpp"
 #include "install/member_names.hpp"
+#include "platform/files/file_ops.hpp"
 #include "platform/files/new_file.hpp"
 
 namespace hub::content_package {
@@ -162,12 +163,11 @@ Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_
         HUB_TRY(check_member(archive, index, listed, seen, destination ? &payload : nullptr));
 
     if (destination) {
-        auto moved = platform::rename_no_replace(payload, *destination);
-        if (!moved) {
-            if (moved.error().exists)
-                return std::unexpected(internal_error(std::string(messages::WORKSPACE_EXISTS)));
-            return std::unexpected(file_error(moved.error().error));
-        }
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(*destination, error)))
+            return std::unexpected(internal_error(std::string(messages::WORKSPACE_EXISTS)));
+        if (auto moved = platform::move_no_replace(payload, *destination); !moved)
+            return std::unexpected(file_error(moved.error()));
     }
     return VerifiedContent{std::move(manifest), std::move(signer)};
 }

@@ -20,10 +20,7 @@ constexpr std::string_view PAYLOAD_NAME = "payload";
 
 HubError untrusted(std::string_view text) { return hub_error(ErrorKind::Untrusted, text); }
 
-void remove_quietly(const fs::path& path) {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-}
+HubError file_error(const platform::FileError& error) { return internal_error(error.description); }
 
 bool metadata_readable(const fs::path& path) {
     std::error_code error;
@@ -64,10 +61,6 @@ Status check_plan_names(const FactoryList& plan) {
     return {};
 }
 
-HubError move_error(const platform::MoveError& error) {
-    return internal_error(error.error.description);
-}
-
 records::Installed installed_record(std::string_view slug, const fs::path& destination,
                                     const FactoryList& plan, std::string version) {
     records::Installed installed;
@@ -83,16 +76,15 @@ records::Installed installed_record(std::string_view slug, const fs::path& desti
 }  // namespace
 
 Status copy_factory_files(const FactoryList& plan, const fs::path& incoming,
-                          const fs::path& content_root) {
+                          const fs::path& content_root, platform::FileOps& ops) {
     for (const fs::path& rel : plan) {
         const fs::path target = incoming / rel;
         if (!target.has_parent_path())
             return std::unexpected(internal_error("Missing member parent."));
-        std::error_code error;
-        fs::create_directories(target.parent_path(), error);
-        if (error) return std::unexpected(internal_error(error));
-        fs::copy_file(content_root / rel, target, fs::copy_options::none, error);
-        if (error) return std::unexpected(internal_error(error));
+        if (auto made = ops.create_folders(target.parent_path()); !made)
+            return std::unexpected(file_error(made.error()));
+        if (auto copied = ops.copy_file(content_root / rel, target); !copied)
+            return std::unexpected(file_error(copied.error()));
     }
     return {};
 }
@@ -115,9 +107,11 @@ Status check_staged_factory(const fs::path& incoming, const FactoryList& plan) {
     return {};
 }
 
-Result<records::Installed> install_content_observed(
-    platform::AppServices& app, const fs::path& work, std::string_view product_slug,
-    std::string version, const PathSet& previously_installed_files, const AfterSwap& after_swap) {
+Result<records::Installed> install_content(platform::AppServices& app, const fs::path& work,
+                                           std::string_view product_slug, std::string_view,
+                                           std::string version,
+                                           const PathSet& previously_installed_files,
+                                           platform::FileOps& ops) {
     const fs::path destination = HUB_TRY(preferences::content_folder(app)) / product_slug;
     const fs::path root = content_root(work);
     HUB_TRY(check_destination_path(destination));
@@ -137,16 +131,17 @@ Result<records::Installed> install_content_observed(
     if (!destination.has_parent_path() || destination.parent_path() == destination)
         return std::unexpected(internal_error("Missing factory parent."));
     const fs::path parent = destination.parent_path();
-    fs::create_directories(parent, error);
-    if (error) return std::unexpected(internal_error(error));
+    if (auto made = ops.create_folders(parent); !made)
+        return std::unexpected(file_error(made.error()));
     const std::string tag = std::to_string(platform::current_process_id()) + "-" +
                             std::to_string(next_install_folder_number());
     const fs::path incoming = parent / (".velmar-factory-incoming-" + tag);
     const fs::path previous = parent / (".velmar-factory-previous-" + tag);
-    fs::create_directories(incoming, error);
-    if (error) return std::unexpected(internal_error(error));
+    if (auto made = ops.create_folders(incoming); !made)
+        return std::unexpected(file_error(made.error()));
+    const auto remove_quietly = [&ops](const fs::path& path) { (void)ops.remove_all(path); };
 
-    if (auto copied = copy_factory_files(plan, incoming, root); !copied) {
+    if (auto copied = copy_factory_files(plan, incoming, root, ops); !copied) {
         remove_quietly(incoming);
         return std::unexpected(copied.error());
     }
@@ -157,28 +152,27 @@ Result<records::Installed> install_content_observed(
 
     const bool existed = metadata_readable(destination);
     if (existed) {
-        if (auto moved = platform::rename_no_replace(destination, previous); !moved) {
+        if (auto moved = ops.move(destination, previous); !moved) {
             remove_quietly(incoming);
-            return std::unexpected(move_error(moved.error()));
+            return std::unexpected(file_error(moved.error()));
         }
     }
-    if (auto activated = platform::rename_no_replace(incoming, destination); !activated) {
-        const std::string& activation = activated.error().error.description;
+    if (auto activated = ops.move(incoming, destination); !activated) {
+        const std::string& activation = activated.error().description;
         if (!existed) {
             remove_quietly(incoming);
             return std::unexpected(internal_error(activation));
         }
-        if (auto restored = platform::rename_no_replace(previous, destination); !restored)
+        if (auto restored = ops.move(previous, destination); !restored)
             return std::unexpected(internal_error("Factory activation failed (" + activation +
                                                   "); the previous library is " + "preserved at " +
                                                   path_text(previous) + " (" +
-                                                  restored.error().error.description + ")."));
+                                                  restored.error().description + ")."));
         remove_quietly(incoming);
         return std::unexpected(internal_error(activation));
     }
 
     if (existed) {
-        if (after_swap) after_swap(previous);
         const auto left = list_factory_folder(previous);
         if (left && all_files_recorded(*left, previously_installed_files, destination)) {
             remove_quietly(previous);
@@ -190,14 +184,6 @@ Result<records::Installed> install_content_observed(
         }
     }
     return installed_record(product_slug, destination, plan, std::move(version));
-}
-
-Result<records::Installed> install_content(platform::AppServices& app, const fs::path& work,
-                                           std::string_view product_slug, std::string_view,
-                                           std::string version,
-                                           const PathSet& previously_installed_files) {
-    return install_content_observed(app, work, product_slug, std::move(version),
-                                    previously_installed_files, {});
 }
 
 Result<records::Installed> install_verified_content(const ContentInstallContext& context,

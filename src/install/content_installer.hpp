@@ -4,7 +4,6 @@
 // already there is replaced only when every file in it is one an earlier install recorded.
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "base/hub_error.hpp"
@@ -12,6 +11,7 @@
 #include "install/factory_layout.hpp"
 #include "install/path_compare.hpp"
 #include "platform/app_services.hpp"
+#include "platform/files/file_ops.hpp"
 #include "records/install_records.hpp"
 
 namespace hub::install {
@@ -27,21 +27,16 @@ struct ContentInstallContext {
 Result<records::Installed> install_verified_content(const ContentInstallContext& context,
                                                     content_package::VerifiedContent verified);
 
+// `ops` does the folder work; tests pass one that fails or meddles on cue.
 Result<records::Installed> install_content(platform::AppServices& app,
                                            const std::filesystem::path& work,
                                            std::string_view product_slug,
                                            std::string_view product_kind, std::string version,
-                                           const PathSet& previously_installed_files);
-
-// What happens between the swap and the final look at the previous library: nothing in
-// production; tests change the previous library there, as another program might.
-using AfterSwap = std::function<void(const std::filesystem::path& previous)>;
-Result<records::Installed> install_content_observed(
-    platform::AppServices& app, const std::filesystem::path& work, std::string_view product_slug,
-    std::string version, const PathSet& previously_installed_files, const AfterSwap& after_swap);
+                                           const PathSet& previously_installed_files,
+                                           platform::FileOps& ops = platform::system_file_ops());
 
 Status copy_factory_files(const FactoryList& plan, const std::filesystem::path& incoming,
-                          const std::filesystem::path& content_root);
+                          const std::filesystem::path& content_root, platform::FileOps& ops);
 Status check_staged_factory(const std::filesystem::path& incoming, const FactoryList& plan);
 
 }  // namespace hub::install

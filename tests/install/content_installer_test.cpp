@@ -18,6 +18,23 @@ const std::string UNRECORDED =
     "an empty content location.";
 const std::string THROUGH_LINK = "The factory destination passes through a link or file.";
 
+// The system's folder work, except that chosen moves fail, and that a hook may meddle with the
+// folders before each move, as another program might.
+class MeddlingOps : public platform::FileOps {
+  public:
+    platform::FileResult<void> move(const fs::path& from, const fs::path& to) override {
+        ++moves;
+        if (before_move) before_move(from, to);
+        if (std::ranges::find(failing_moves, moves) != failing_moves.end())
+            return std::unexpected(platform::FileError{"refused on cue", false});
+        return FileOps::move(from, to);
+    }
+
+    int moves = 0;
+    std::vector<int> failing_moves;
+    std::function<void(const fs::path& from, const fs::path& to)> before_move;
+};
+
 class ContentInstallerTest : public PreferencesTest {
   protected:
     fs::path content() const { return default_content(); }
@@ -222,11 +239,13 @@ TEST_F(ContentInstallerTest, APreviousLibraryChangedDuringTheInstallIsKeptAndRep
     ASSERT_TRUE(first);
     record(*first);
     fs::path kept;
+    MeddlingOps ops;
+    ops.before_move = [&](const fs::path& from, const fs::path& to) {
+        if (from == destination()) kept = to;
+        if (to == destination()) write_file(kept / "Samples/Added.wav", "added meanwhile");
+    };
     ::testing::internal::CaptureStderr();
-    auto second = install(lay_work("two"), [&](const fs::path& previous) {
-        kept = previous;
-        write_file(previous / "Samples/Added.wav", "added meanwhile");
-    });
+    auto second = install(lay_work("two"), ops);
     const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(second) << second.error().message;
     EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick two");
@@ -237,6 +256,49 @@ TEST_F(ContentInstallerTest, APreviousLibraryChangedDuringTheInstallIsKeptAndRep
     EXPECT_EQ(err, "[hub] Previous factory folder preserved at " + kept.string() +
                        " because its contents changed during installation.\n");
     EXPECT_EQ(leftovers(), std::vector<std::string>{kept.filename().string()});
+}
+
+TEST_F(ContentInstallerTest, AFailedActivationPutsTheOldLibraryBack) {
+    auto first = install(lay_work("one"));
+    ASSERT_TRUE(first);
+    record(*first);
+    MeddlingOps ops;
+    ops.failing_moves = {2};  // incoming to the library's place
+    auto failed = install(lay_work("two"), ops);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), internal_error("refused on cue"));
+    EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick one");
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(ContentInstallerTest, AFailedRestoreKeepsBothFoldersAndSaysWhere) {
+    auto first = install(lay_work("one"));
+    ASSERT_TRUE(first);
+    record(*first);
+    MeddlingOps ops;
+    fs::path previous;
+    ops.before_move = [&](const fs::path& from, const fs::path& to) {
+        if (from == destination()) previous = to;
+    };
+    ops.failing_moves = {2, 3};  // the activation and the move back
+    auto failed = install(lay_work("two"), ops);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), internal_error("Factory activation failed (refused on cue); the "
+                                             "previous library is preserved at " +
+                                             previous.string() + " (refused on cue)."));
+    EXPECT_FALSE(fs::exists(destination()));
+    EXPECT_EQ(read_file(previous / "Samples/Kick.wav"), "kick one");
+    EXPECT_EQ(leftovers().size(), 2u);  // incoming and previous
+}
+
+TEST_F(ContentInstallerTest, AFailedFirstActivationLeavesNothing) {
+    MeddlingOps ops;
+    ops.failing_moves = {1};
+    auto failed = install(lay_work("one"), ops);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), internal_error("refused on cue"));
+    EXPECT_FALSE(fs::exists(destination()));
+    EXPECT_TRUE(leftovers().empty());
 }
 
 TEST(ContentRelativePath, AcceptsPlainNamesOnly) {

@@ -1,7 +1,6 @@
 #include "platform/files/new_file.hpp"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,13 +45,6 @@ FileResult<void> NewFile::close() {
     fd_ = -1;
     if (::close(fd) != 0) return std::unexpected(error_of(errno));
     return {};
-}
-
-std::expected<void, MoveError> rename_no_replace(const std::filesystem::path& from,
-                                                 const std::filesystem::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-    const int code = errno;
-    return std::unexpected(MoveError{error_of(code), code == EEXIST || code == ENOTEMPTY});
 }
 
 std::uint32_t current_process_id() { return static_cast<std::uint32_t>(::getpid()); }

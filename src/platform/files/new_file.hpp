@@ -1,6 +1,6 @@
 #pragma once
-// Files and folders a package check creates: a new file that must not exist yet (a planted file
-// or link there is refused, never followed) and a folder moved into a place that must be free.
+// A new file that a package check creates: one that must not exist yet (a planted file or link
+// there is refused, never followed).
 
 #include <cstdint>
 #include <filesystem>
@@ -29,14 +29,6 @@ class NewFile {
     explicit NewFile(int fd) : fd_(fd) {}
     int fd_;
 };
-
-// Renames `from` to `to`; fails with `exists` set when anything is already at `to`.
-struct MoveError {
-    FileError error;
-    bool exists = false;
-};
-std::expected<void, MoveError> rename_no_replace(const std::filesystem::path& from,
-                                                 const std::filesystem::path& to);
 
 std::uint32_t current_process_id();
 
