@@ -1,5 +1,5 @@
 #pragma once
-// Trimming by the Unicode White_Space property, as typed e-mail addresses and version texts need.
+// Trimming by the Unicode White_Space property, as typed e-mail addresses need.
 
 #include <string_view>
 
