@@ -10,10 +10,10 @@
 #include "content_package/content_errors.hpp"
 #include "content_package/member_data.hpp"
 #include "content_package/signed_manifest.hpp"
-#include "content_package/zip_archive.hpp"
 #include "install/member_names.hpp"
 #include "platform/files/file_ops.hpp"
 #include "platform/files/new_file.hpp"
+#include "platform/zip/zip_archive.hpp"
 
 namespace hub::content_package {
 
@@ -54,27 +54,27 @@ Status create_single_folder(const fs::path& path) {
 
 // The manifest member read once into memory: these bytes are both what the signature verdict
 // judges (written to the work folder) and what is parsed, so the two cannot differ.
-Result<std::string> read_manifest_member(const ZipArchive& archive) {
+Result<std::string> read_manifest_member(const platform::ZipArchive& archive) {
     const auto index = archive.find(SIGNED_MANIFEST_NAME);
     if (!index) return std::unexpected(untrusted_error(messages::NO_SIGNED_MANIFEST));
-    auto info = archive.entry(*index);
-    if (!info) return std::unexpected(untrusted_error(messages::NO_SIGNED_MANIFEST));
+    const platform::ZipEntry* info = &archive.entry(*index);
     if (info->encrypted) return std::unexpected(untrusted_error(messages::INVALID_SIGNED_MANIFEST));
     auto reader = archive.open_entry(*index);
     if (!reader) return std::unexpected(untrusted_error(messages::NO_SIGNED_MANIFEST));
-    if (info->size > MAX_MANIFEST_BYTES || info->symbolic_link)
+    if (info->declared_size > MAX_MANIFEST_BYTES || info->is_symlink())
         return std::unexpected(untrusted_error(messages::INVALID_SIGNED_MANIFEST));
 
     std::string bytes;
-    bytes.resize(static_cast<std::size_t>(info->size) + 1);
+    bytes.resize(static_cast<std::size_t>(info->declared_size) + 1);
     std::size_t count = 0;
     while (count < bytes.size()) {
         auto got = reader->read(std::span<char>(bytes.data() + count, bytes.size() - count));
-        if (!got) return std::unexpected(internal_error(got.error()));
+        if (!got) return std::unexpected(internal_error(got.error().message));
         if (*got == 0) break;
         count += *got;
     }
-    if (count != info->size) return std::unexpected(untrusted_error(messages::OVERSIZED_MANIFEST));
+    if (count != info->declared_size)
+        return std::unexpected(untrusted_error(messages::OVERSIZED_MANIFEST));
     bytes.resize(count);
     return bytes;
 }
@@ -89,11 +89,10 @@ Result<install::AuthenticodeSigner> judge_manifest(const fs::path& work, std::st
     return install::verify_authenticode(extracted);
 }
 
-Status check_member(const ZipArchive& archive, std::uint64_t index,
+Status check_member(const platform::ZipArchive& archive, std::size_t index,
                     const std::unordered_map<std::string_view, const records::Member*>& listed,
                     std::unordered_set<std::string>& seen, const fs::path* payload) {
-    auto info = archive.entry(index);
-    if (!info) return std::unexpected(damaged_zip_directory_error());
+    const platform::ZipEntry* info = &archive.entry(index);
     if (info->encrypted) return std::unexpected(untrusted_error(messages::BAD_MEMBER_ENTRY));
     auto reader = archive.open_entry(index);
     if (!reader) return std::unexpected(damaged_zip_directory_error());
@@ -101,14 +100,14 @@ Status check_member(const ZipArchive& archive, std::uint64_t index,
     std::ranges::replace(name, '\\', '/');
     if (!seen.insert(ascii_lower(name)).second)
         return std::unexpected(untrusted_error(messages::BAD_MEMBER_ENTRY));
-    if (info->symbolic_link || info->raw_name.ends_with('/') || info->raw_name.ends_with('\\'))
+    if (info->is_symlink() || info->is_folder())
         return std::unexpected(untrusted_error(messages::BAD_MEMBER_ENTRY));
     if (name == SIGNED_MANIFEST_NAME) return {};
 
     const auto found = listed.find(name);
     if (found == listed.end()) return std::unexpected(unsigned_member_error());
     const records::Member& member = *found->second;
-    if (info->size != member.bytes)
+    if (info->declared_size != member.bytes)
         return std::unexpected(untrusted_error(messages::MEMBER_SIZE_MISMATCH));
 
     if (payload == nullptr) return check_member_data(*reader, member, nullptr);
@@ -128,13 +127,14 @@ Status check_member(const ZipArchive& archive, std::uint64_t index,
 
 Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_view expected_slug,
                                                const std::optional<fs::path>& destination) {
-    auto opened = ZipArchive::open(zip);
+    auto opened = platform::ZipArchive::open(zip);
     if (!opened) {
-        if (opened.error().file) return std::unexpected(file_error(*opened.error().file));
+        if (opened.error().cannot_open)
+            return std::unexpected(internal_error(opened.error().description));
         return std::unexpected(untrusted_error(messages::UNREADABLE_ZIP));
     }
-    const ZipArchive& archive = *opened;
-    const std::uint64_t entries = archive.entry_count();
+    const platform::ZipArchive& archive = *opened;
+    const std::uint64_t entries = archive.size();
     if (entries < MIN_CONTENT_ENTRIES || entries > MAX_CONTENT_ENTRIES)
         return std::unexpected(untrusted_error(messages::UNEXPECTED_FILE_COUNT));
     if (!zip.has_parent_path())
@@ -159,7 +159,7 @@ Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_
     HUB_TRY(create_single_folder(payload));
 
     std::unordered_set<std::string> seen;
-    for (std::uint64_t index = 0; index < entries; ++index)
+    for (std::size_t index = 0; index < archive.size(); ++index)
         HUB_TRY(check_member(archive, index, listed, seen, destination ? &payload : nullptr));
 
     if (destination) {

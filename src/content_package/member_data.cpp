@@ -8,7 +8,7 @@
 
 namespace hub::content_package {
 
-Status check_member_data(ZipEntryReader& reader, const records::Member& member,
+Status check_member_data(platform::ZipEntryStream& reader, const records::Member& member,
                          platform::NewFile* target) {
     std::vector<char> buffer(CONTENT_COPY_CHUNK_BYTES);
     Sha256 hash;

@@ -5,15 +5,15 @@
 #include <cstddef>
 
 #include "base/hub_error.hpp"
-#include "content_package/zip_archive.hpp"
 #include "platform/files/new_file.hpp"
+#include "platform/zip/zip_archive.hpp"
 #include "records/manifest.hpp"
 
 namespace hub::content_package {
 
 inline constexpr std::size_t CONTENT_COPY_CHUNK_BYTES = 65'536;
 
-Status check_member_data(ZipEntryReader& reader, const records::Member& member,
+Status check_member_data(platform::ZipEntryStream& reader, const records::Member& member,
                          platform::NewFile* target);
 
 }  // namespace hub::content_package

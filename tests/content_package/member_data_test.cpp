@@ -17,7 +17,7 @@ struct Checked {
 };
 
 Checked check(const std::filesystem::path& zip, const records::Member& member) {
-    auto archive = ZipArchive::open(zip);
+    auto archive = platform::ZipArchive::open(zip);
     EXPECT_TRUE(archive);
     auto reader = archive->open_entry(*archive->find(member.path));
     EXPECT_TRUE(reader);
@@ -41,7 +41,7 @@ class MemberDataTest : public ::testing::Test {
 
 TEST_F(MemberDataTest, WritesAndHashesEveryByteInOnePass) {
     for (bool deflate : {true, false}) {
-        write_zip(zip, {deflate ? deflated("a.wav", data) : stored("a.wav", data)});
+        write_zip(zip, {file_member("a.wav", data, deflate)});
         auto checked = check(zip, {"a.wav", data.size(), sha256_hex(data)});
         ASSERT_TRUE(checked.status) << checked.status.error().message;
         EXPECT_EQ(checked.written, data);
@@ -49,7 +49,7 @@ TEST_F(MemberDataTest, WritesAndHashesEveryByteInOnePass) {
 }
 
 TEST_F(MemberDataTest, ShorterDataOrAnotherDigestIsAChecksumMismatch) {
-    write_zip(zip, {deflated("a.wav", data)});
+    write_zip(zip, {file_member("a.wav", data, true)});
     const std::string other(64, '0');
     for (const records::Member& member :
          {records::Member{"a.wav", data.size(), other},
@@ -65,9 +65,10 @@ TEST_F(MemberDataTest, ShorterDataOrAnotherDigestIsAChecksumMismatch) {
 // A member that inflates past the size it declares is stopped there: not one byte past the
 // signed size reaches the payload.
 TEST_F(MemberDataTest, DataRunningPastItsSignedSizeIsStoppedThere) {
-    write_zip(zip, {deflated("a.wav", data)});
     const std::uint32_t declared = CONTENT_COPY_CHUNK_BYTES + 5;
-    set_declared_size(zip, "a.wav", declared);
+    ZipMember member = file_member("a.wav", data, true);
+    member.declared_size = declared;
+    write_zip(zip, {member});
     auto checked = check(zip, {"a.wav", declared, sha256_hex(data.substr(0, declared))});
     ASSERT_FALSE(checked.status);
     EXPECT_EQ(checked.status.error(),
@@ -77,7 +78,7 @@ TEST_F(MemberDataTest, DataRunningPastItsSignedSizeIsStoppedThere) {
 }
 
 TEST_F(MemberDataTest, AFailedCrcIsDamagedPayload) {
-    write_zip(zip, {stored("a.wav", data)});
+    write_zip(zip, {file_member("a.wav", data)});
     flip_data_byte(zip, "a.wav");
     auto checked = check(zip, {"a.wav", data.size(), sha256_hex(data)});
     ASSERT_FALSE(checked.status);

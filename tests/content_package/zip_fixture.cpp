@@ -1,7 +1,6 @@
 #include "content_package/zip_fixture.hpp"
 
 #include <openssl/sha.h>
-#include <zip.h>
 
 #include <cstring>
 #include <fstream>
@@ -34,7 +33,6 @@ std::uint16_t get16(const std::string& b, std::size_t at) {
     std::memcpy(&v, b.data() + at, 2);
     return v;
 }
-void put32(std::string& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
 // Calls `visit(central_offset, local_offset)` for the entry named `name`.
 template <class Visit>
@@ -50,36 +48,6 @@ void with_entry(std::string& bytes, std::string_view name, Visit visit) {
 }
 
 }  // namespace
-
-void write_zip(const fs::path& path, const std::vector<ZipMember>& members) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (archive == nullptr) throw std::runtime_error("cannot create the test ZIP");
-    for (const ZipMember& member : members) {
-        zip_source_t* source =
-            zip_source_buffer(archive, member.data.data(), member.data.size(), 0);
-        const zip_int64_t index =
-            zip_file_add(archive, member.name.c_str(), source, ZIP_FL_ENC_RAW);
-        if (index < 0) throw std::runtime_error(zip_strerror(archive));
-        zip_set_file_compression(archive, index, member.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
-        if (member.unix_mode)
-            zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX,
-                                             *member.unix_mode << 16);
-        if (member.encrypt &&
-            zip_file_set_encryption(archive, index, ZIP_EM_TRAD_PKWARE, "secret") != 0)
-            throw std::runtime_error(zip_strerror(archive));
-    }
-    if (zip_close(archive) != 0) throw std::runtime_error(zip_strerror(archive));
-}
-
-void set_declared_size(const fs::path& zip, std::string_view name, std::uint32_t size) {
-    std::string bytes = read_all(zip);
-    with_entry(bytes, name, [&](std::size_t central, std::size_t local) {
-        put32(bytes, central + 24, size);
-        put32(bytes, local + 22, size);
-    });
-    write_all(zip, bytes);
-}
 
 void flip_data_byte(const fs::path& zip, std::string_view name) {
     std::string bytes = read_all(zip);

@@ -49,8 +49,10 @@ class ContentInstallerTest : public PreferencesTest {
         return work;
     }
 
-    Result<records::Installed> install(const fs::path& work, const AfterSwap& after_swap = {}) {
-        return install_content_observed(app, work, "velmar_factory", "1.2.0", recorded, after_swap);
+    Result<records::Installed> install(const fs::path& work,
+                                       platform::FileOps& ops = platform::system_file_ops()) {
+        return install_content(app, work, "velmar_factory", "sample_library", "1.2.0", recorded,
+                               ops);
     }
 
     void record(const records::Installed& installed) {
