@@ -19,8 +19,6 @@ inline constexpr std::uint64_t MAX_MEMBER_BYTES = 536'870'912;
 inline constexpr std::uint64_t MAX_CONTENT_TOTAL_BYTES = 68'719'476'736;
 inline constexpr std::array<std::string_view, 6> CONTENT_MEMBER_EXTENSIONS{
     "wav", "csv", "flac", "json", "qorinpreset", "qorincategory"};
-inline constexpr std::string_view FACTORY_CONTENT_SLUG = "velmar_factory";
-inline constexpr std::string_view FACTORY_MARKER_NAME = "_velmar-library.json";
 
 Result<records::Manifest> parse_signed_manifest(std::string_view text,
                                                 std::string_view expected_slug);

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "base/try.hpp"
-#include "content_package/signed_manifest.hpp"
+#include "install/factory_library.hpp"
 #include "install/path_text.hpp"
 #include "install/work_folders.hpp"
 #include "platform/files/new_file.hpp"
@@ -116,7 +116,7 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
     const fs::path root = content_root(work);
     HUB_TRY(check_destination_path(destination));
     std::error_code error;
-    if (!fs::is_regular_file(root / content_package::FACTORY_MARKER_NAME, error))
+    if (!fs::is_regular_file(root / FACTORY_MARKER_NAME, error))
         return std::unexpected(untrusted("The Velmar factory marker is missing."));
     const FactoryList plan = HUB_TRY(list_factory_folder(root));
     HUB_TRY(check_plan_names(plan));
