@@ -6,6 +6,7 @@
 
 #include "content_package/manifest_text.hpp"
 #include "content_package/zip_fixture.hpp"
+#include "install/install_tasks.hpp"
 #include "support/code_signing.hpp"
 #include "support/hub_invoke_runner.hpp"
 #include "support/temp_dir.hpp"
@@ -81,7 +82,8 @@ class FactoryInstallCommand : public ::testing::Test {
     std::vector<std::string> leftovers() const {
         std::vector<std::string> names;
         for (const fs::path& folder : {content(), staging()})
-            for (const auto& entry : fs::directory_iterator(folder)) {
+            for (const auto& entry : fs::directory_iterator(folder, fs::directory_options::none,
+                                                            ignored_missing_folder)) {
                 const std::string name = entry.path().filename();
                 if (name != "velmar_factory" && !name.ends_with(".zip")) names.push_back(name);
             }
@@ -94,6 +96,7 @@ class FactoryInstallCommand : public ::testing::Test {
     }
 
     std::optional<hub::testing::CodeSigningRoot> signing;
+    mutable std::error_code ignored_missing_folder;
     TempDir temp;
     std::map<std::string, std::optional<std::string>> env{
         {"APPDATA", (temp / "roaming").string()},
@@ -164,6 +167,20 @@ TEST_F(FactoryInstallCommand, AnUnrecordedFileInTheLibraryRefusesTheInstall) {
                      "untouched; choose an empty content location."));
     expect_library(1);
     EXPECT_EQ(read_file(library_folder() / "Samples/Mine.wav"), "mine");
+}
+
+// The download check of a staged factory library: the signed version must be the one requested.
+TEST_F(FactoryInstallCommand, TheDownloadCheckComparesTheSignedVersion) {
+    const fs::path staged = staging() / (stage("1.2.0", library(1), library(1)) + ".zip");
+    auto signer = verify_staged_download_task(staged, "velmar_factory", "1.2.0", true);
+    ASSERT_TRUE(signer) << signer.error().message;
+    EXPECT_EQ(signer->subject, hub::testing::expected_publisher_subject());
+    auto refused = verify_staged_download_task(staged, "velmar_factory", "1.2.1", true);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(),
+              hub_error(ErrorKind::Untrusted,
+                        "The signed library version does not match the requested release."));
+    EXPECT_TRUE(leftovers().empty());
 }
 
 }  // namespace
