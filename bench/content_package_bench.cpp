@@ -51,10 +51,13 @@ class ZipWriter {
     explicit ZipWriter(const fs::path& path) : out_(path, std::ios::binary) {}
 
     void add(const std::string& name, const std::string& data, bool deflate) {
-        Written w{name, static_cast<std::uint32_t>(
-                            crc32(0, reinterpret_cast<const Bytef*>(data.data()), data.size())),
-                  0, static_cast<std::uint32_t>(data.size()),
-                  static_cast<std::uint16_t>(deflate ? 8 : 0), offset_};
+        Written w{name,
+                  static_cast<std::uint32_t>(
+                      crc32(0, reinterpret_cast<const Bytef*>(data.data()), data.size())),
+                  0,
+                  static_cast<std::uint32_t>(data.size()),
+                  static_cast<std::uint16_t>(deflate ? 8 : 0),
+                  offset_};
         std::string body = deflate ? deflated(data) : data;
         w.compressed = static_cast<std::uint32_t>(body.size());
         std::string header;
@@ -198,16 +201,18 @@ int main() {
             list(name, member_data(i, deflate));
             members.emplace_back(name, deflate);
         }
-        const std::string json = "{\"schema\":1,\"product_slug\":\"velmar_factory\",\"version\":"
-                                 "\"1.0.0\",\"total_bytes\":" +
-                                 std::to_string(total) + ",\"entries\":[" + entries + "]}";
+        const std::string json =
+            "{\"schema\":1,\"product_slug\":\"velmar_factory\",\"version\":"
+            "\"1.0.0\",\"total_bytes\":" +
+            std::to_string(total) + ",\"entries\":[" + entries + "]}";
         {
             std::ofstream doc(folder / "unsigned.ps1", std::ios::binary);
             doc << "<# ZORVA-CONTENT-V1\n" << json << "\n#>\n";
         }
-        if (run("osslsigncode sign -certs '" HUB_BENCH_PUBLISHER_CERT "' -key '" HUB_BENCH_PUBLISHER_KEY
-                "' -h sha256 -in '" + (folder / "unsigned.ps1").string() + "' -out '" +
-                (folder / "signed.ps1").string() + "' > /dev/null") != 0)
+        if (run("osslsigncode sign -certs '" HUB_BENCH_PUBLISHER_CERT
+                "' -key '" HUB_BENCH_PUBLISHER_KEY "' -h sha256 -in '" +
+                (folder / "unsigned.ps1").string() + "' -out '" + (folder / "signed.ps1").string() +
+                "' > /dev/null") != 0)
             throw std::runtime_error("osslsigncode could not sign the manifest");
         ZipWriter writer(zip);
         writer.add("ZORVA-CONTENT.ps1", read_all(folder / "signed.ps1"), false);
@@ -217,13 +222,13 @@ int main() {
                        member_data(i, members[static_cast<std::size_t>(i)].second),
                        members[static_cast<std::size_t>(i)].second);
         writer.finish();
-        std::printf("package: %zu members, %.2f GB of member data, %.2f GB on disk\n",
-                    names.size(), static_cast<double>(total) / 1e9,
+        std::printf("package: %zu members, %.2f GB of member data, %.2f GB on disk\n", names.size(),
+                    static_cast<double>(total) / 1e9,
                     static_cast<double>(fs::file_size(zip)) / 1e9);
 
         run("cat '" + zip.string() + "' > /dev/null");  // both read from the page cache
-        const std::string reference = "unzip -p '" + zip.string() +
-                                      "' -x ZORVA-CONTENT.ps1 | sha256sum > /dev/null";
+        const std::string reference =
+            "unzip -p '" + zip.string() + "' -x ZORVA-CONTENT.ps1 | sha256sum > /dev/null";
         double best_ours = 1e9, best_reference = 1e9;
         for (int round = 0; round < 2; ++round) {
             auto start = Clock::now();
@@ -234,10 +239,11 @@ int main() {
             start = Clock::now();
             if (run(reference) != 0) throw std::runtime_error("unzip | sha256sum failed");
             const double theirs = seconds_since(start);
-            std::printf("round %d: verify_content_package %.2f s (%.0f MB/s), "
-                        "unzip -p | sha256sum %.2f s (%.0f MB/s)\n",
-                        round + 1, ours, static_cast<double>(total) / ours / 1e6, theirs,
-                        static_cast<double>(total) / theirs / 1e6);
+            std::printf(
+                "round %d: verify_content_package %.2f s (%.0f MB/s), "
+                "unzip -p | sha256sum %.2f s (%.0f MB/s)\n",
+                round + 1, ours, static_cast<double>(total) / ours / 1e6, theirs,
+                static_cast<double>(total) / theirs / 1e6);
             best_ours = std::min(best_ours, ours);
             best_reference = std::min(best_reference, theirs);
         }
