@@ -13,9 +13,6 @@
 namespace hub::auth {
 
 #if HUB_DEV_SERVICE_WIRING
-namespace {
-
-// A port number from the environment: digits only, 1 to 65535.
 std::expected<std::optional<int>, HttpError> dev_env_number(const char* name, int max) {
     const char* text = std::getenv(name);
     if (!text || !*text) return std::optional<int>{};
@@ -23,9 +20,12 @@ std::expected<std::optional<int>, HttpError> dev_env_number(const char* name, in
     int number = 0;
     auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (ec != std::errc() || end != value.data() + value.size() || number < 1 || number > max)
-        return std::unexpected(HttpError{CURLE_FAILED_INIT, 0, std::string(name) + " is not a valid number", std::nullopt});
+        return std::unexpected(HttpError{
+            CURLE_FAILED_INIT, 0, std::string(name) + " is not a valid number", std::nullopt});
     return std::optional<int>{number};
 }
+
+namespace {
 
 // The service's host as libcurl itself reads it from the origin.
 std::expected<std::string, HttpError> origin_host() {
@@ -38,7 +38,8 @@ std::expected<std::string, HttpError> origin_host() {
         curl_free(part);
     }
     curl_url_cleanup(url);
-    if (host.empty()) return std::unexpected(HttpError{CURLE_URL_MALFORMAT, 0, "builder error", std::nullopt});
+    if (host.empty())
+        return std::unexpected(HttpError{CURLE_URL_MALFORMAT, 0, "builder error", std::nullopt});
     return host;
 }
 
