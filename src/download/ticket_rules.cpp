@@ -1,4 +1,4 @@
-#include "auth/white_space.hpp"
+#include "base/white_space.hpp"
 #include "download/sha256.hpp"
 #include "download/ticket.hpp"
 #include "http/url_parts.hpp"
@@ -33,7 +33,7 @@ Status validate_download_ticket(const records::Ticket& ticket,
                                 std::string_view expected_content_slug, bool factory) {
     if (ticket.sha256 && !is_sha256_hex(*ticket.sha256))
         return std::unexpected(hub_error(ErrorKind::Untrusted, "The release hash is invalid."));
-    if (auth::trim_unicode_white_space(ticket.version).empty())
+    if (trim_unicode_white_space(ticket.version).empty())
         return std::unexpected(hub_error(ErrorKind::Untrusted, "The release version is missing."));
     const std::uint64_t max = factory ? MAX_FACTORY_DOWNLOAD_BYTES : MAX_PLUGIN_DOWNLOAD_BYTES;
     if (ticket.byte_size == 0 || ticket.byte_size > max)

@@ -1,8 +1,5 @@
 #pragma once
-// Plain file descriptors for the file code of this folder: ownership, the last system error
-// as a FileError, and writes that either take every byte or fail.
-
-#include <unistd.h>
+// An owned file descriptor, and the file errors of the calls made on one.
 
 #include <string_view>
 
@@ -12,28 +9,32 @@ namespace hub::platform {
 
 class Descriptor {
   public:
+    Descriptor() = default;
     explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
+    ~Descriptor();
+    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept;
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
+
     int get() const { return fd_; }
-    // Closes now so that a failing close is seen.
-    bool close() {
+    int release() {
         const int fd = fd_;
         fd_ = -1;
-        return ::close(fd) == 0;
+        return fd;
     }
+    // Closes now so that a failing close is seen.
+    bool close();
 
   private:
-    int fd_;
+    int fd_ = -1;
 };
 
-// errno as the system describes it; `not_found` for ENOENT.
-FileError last_error();
+// The error of the last failed system call (errno).
+FileError last_file_error();
+FileError file_error(int code);
 
-// Writes every byte, retrying after interruptions; a write that accepts nothing is an error.
+// Writes all of `bytes`, going on after partial writes and interruptions.
 FileResult<void> write_all(int fd, std::string_view bytes);
 
 }  // namespace hub::platform

@@ -14,6 +14,7 @@ namespace hub::platform {
 namespace fs = std::filesystem;
 
 namespace {
+
 void sync_folder(const fs::path& folder) {
     const int fd =
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -31,9 +32,9 @@ fs::path temp_sibling(const fs::path& target) {
 
 FileResult<std::string> read_file(const fs::path& path) {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) return std::unexpected(last_error());
+    if (fd.get() < 0) return std::unexpected(last_file_error());
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return std::unexpected(last_error());
+    if (::fstat(fd.get(), &info) != 0) return std::unexpected(last_file_error());
     if (!S_ISREG(info.st_mode)) {
         const int code = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         return std::unexpected(
@@ -47,7 +48,7 @@ FileResult<std::string> read_file(const fs::path& path) {
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            return std::unexpected(last_error());
+            return std::unexpected(last_file_error());
         }
         text.append(buffer, static_cast<std::size_t>(got));
     }
@@ -57,17 +58,17 @@ FileResult<std::string> read_file(const fs::path& path) {
 FileResult<void> replace_file(const fs::path& target, const fs::path& temp,
                               std::string_view bytes) {
     // A leftover or planted entry at the temporary name goes; unlink never follows a link.
-    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return std::unexpected(last_error());
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return std::unexpected(last_file_error());
     Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (fd.get() < 0) return std::unexpected(last_error());
+    if (fd.get() < 0) return std::unexpected(last_file_error());
     auto fail = [&](FileError error) -> FileResult<void> {
         ::unlink(temp.c_str());
         return std::unexpected(std::move(error));
     };
     if (auto written = write_all(fd.get(), bytes); !written) return fail(written.error());
-    if (::fsync(fd.get()) != 0) return fail(last_error());
-    if (!fd.close()) return fail(last_error());
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(last_error());
+    if (::fsync(fd.get()) != 0) return fail(last_file_error());
+    if (!fd.close()) return fail(last_file_error());
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(last_file_error());
     sync_folder(target.parent_path());
     return {};
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/files/descriptor.hpp"
 #include "platform/files/owned_file.hpp"
 
 namespace hub::platform {
@@ -22,8 +23,8 @@ class StreamFile {
     FileResult<void> finish();
 
   private:
-    explicit StreamFile(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit StreamFile(Descriptor fd) : fd_(std::move(fd)) {}
+    Descriptor fd_;
 };
 
 // Renames `from` to `to`, replacing a file there. `not_found` when `from` or the folder is gone.
