@@ -75,11 +75,6 @@ CURLcode apply_settings(CURL* easy, const HttpClientSettings& settings, CURLSH* 
     set(CURLOPT_NOSIGNAL, 1L);
     if (settings.connect_timeout.count() > 0)
         set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
-    if (settings.stall_timeout.count() > 0) {
-        // Fewer than one byte a second over the whole window counts as a stalled transfer.
-        set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-        set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.stall_timeout.count()));
-    }
     if (settings.raw_body) set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
     if (share) set(CURLOPT_SHARE, share);
     if (!settings.ca_file.empty()) set(CURLOPT_CAINFO, settings.ca_file.c_str());
@@ -123,6 +118,29 @@ HttpClient::~HttpClient() = default;
 namespace {
 
 // One transfer's handle with everything it points at, set up but not yet performed.
+// Ends a transfer that has received nothing for the stall time-out. libcurl's own low-speed
+// limit averages over a window, so a slow trickle and a silence of the same length differ.
+struct StallWatch {
+    std::chrono::seconds limit{0};
+    curl_off_t received = 0;
+    std::chrono::steady_clock::time_point last_data = std::chrono::steady_clock::now();
+    bool stalled = false;
+
+    // libcurl calls this at least once a second, also while nothing arrives.
+    static int check(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t) {
+        auto* watch = static_cast<StallWatch*>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (dlnow != watch->received) {
+            watch->received = dlnow;
+            watch->last_data = now;
+            return 0;
+        }
+        if (now - watch->last_data < watch->limit) return 0;
+        watch->stalled = true;
+        return 1;  // aborts the transfer
+    }
+};
+
 struct Transfer {
     explicit Transfer(CURL* handle) : easy(handle) {}
 
@@ -131,6 +149,7 @@ struct Transfer {
     ListPtr headers;
     char error_buffer[CURL_ERROR_SIZE] = {};
     CURLcode rc = CURLE_OK;
+    StallWatch stall;
 
     template <class V>
     void set(CURLoption option, V value) {
@@ -139,6 +158,10 @@ struct Transfer {
 
     // The transfer's failure as libcurl reports it.
     HttpError failure(const std::string& url) const {
+        if (stall.stalled)
+            return HttpError{
+                CURLE_OPERATION_TIMEDOUT, 0,
+                "no data received for " + std::to_string(stall.limit.count()) + " seconds", url};
         long os_errno = 0;
         curl_easy_getinfo(easy.get(), CURLINFO_OS_ERRNO, &os_errno);
         std::string description = error_buffer[0] ? error_buffer : curl_easy_strerror(rc);
@@ -160,6 +183,12 @@ void prepare(Transfer& t, const HttpRequest& request, const HttpClientSettings& 
         t.rc = CURLE_OUT_OF_MEMORY;
 
     t.set(CURLOPT_ERRORBUFFER, t.error_buffer);
+    if (settings.stall_timeout.count() > 0) {
+        t.stall.limit = settings.stall_timeout;
+        t.set(CURLOPT_XFERINFOFUNCTION, &StallWatch::check);
+        t.set(CURLOPT_XFERINFODATA, &t.stall);
+        t.set(CURLOPT_NOPROGRESS, 0L);
+    }
     t.set(CURLOPT_URL, request.url.c_str());
     if (t.connect_to) t.set(CURLOPT_CONNECT_TO, t.connect_to.get());
     t.set(CURLOPT_HTTPHEADER, t.headers.get());

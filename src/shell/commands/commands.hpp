@@ -41,9 +41,12 @@ inline constexpr CommandEntry INSTALL_STATE = nullptr;
 inline constexpr CommandEntry UPDATE_STATE = nullptr;
 
 // Downloads.
-inline constexpr CommandEntry DOWNLOAD_PRODUCT = nullptr;
-inline constexpr CommandEntry DOWNLOAD_FACTORY = nullptr;
-inline constexpr CommandEntry REVEAL_STAGED = nullptr;
+asio::awaitable<void> download_product(Call& call);
+asio::awaitable<void> download_factory(Call& call);
+asio::awaitable<void> reveal_staged(Call& call);
+inline constexpr CommandEntry DOWNLOAD_PRODUCT = &download_product;
+inline constexpr CommandEntry DOWNLOAD_FACTORY = &download_factory;
+inline constexpr CommandEntry REVEAL_STAGED = &reveal_staged;
 
 // Self-update.
 inline constexpr CommandEntry CHECK_HUB_UPDATE = nullptr;
