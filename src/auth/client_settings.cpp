@@ -13,9 +13,6 @@
 namespace hub::auth {
 
 #if HUB_DEV_SERVICE_WIRING
-namespace {
-
-// A port number from the environment: digits only, 1 to 65535.
 std::expected<std::optional<int>, HttpError> dev_env_number(const char* name, int max) {
     const char* text = std::getenv(name);
     if (!text || !*text) return std::optional<int>{};
@@ -26,6 +23,8 @@ std::expected<std::optional<int>, HttpError> dev_env_number(const char* name, in
         return std::unexpected(HttpError::builder(std::string(name) + " is not a valid number"));
     return std::optional<int>{number};
 }
+
+namespace {
 
 // Development builds talk to the local stand-in: trust its throwaway CA, and send connections
 // for the service's host to the loopback port named by HUB_DEV_SERVICE_PORT.

@@ -1,8 +1,8 @@
 #pragma once
 // The one HTTPS client for the hosted service: a user agent, a total time-out per request,
 // https only, no redirects (so the key and the bearer token never reach another origin), and
-// reply bodies read whole into memory up to a cap. Transfers block: run send() on the
-// blocking pool.
+// reply bodies read whole into memory up to a cap, or streamed piece by piece to a sink.
+// Transfers block: run send() and stream() on the blocking pool.
 
 #include <chrono>
 #include <cstddef>
@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "http/http_error.hpp"
 #include "base/hub_error.hpp"
+#include "http/http_error.hpp"
 
 namespace hub::http {
 
@@ -43,6 +43,23 @@ struct HttpClientSettings {
     std::string ca_file;
     // libcurl CONNECT_TO entries ("host:port:connect-host:connect-port").
     std::vector<std::string> connect_to;
+    // Longest wait for the connection; zero for libcurl's own.
+    std::chrono::milliseconds connect_timeout{0};
+    // A transfer that receives nothing for this long fails as a time-out; zero for no limit.
+    std::chrono::seconds stall_timeout{0};
+    // Bodies are handed over exactly as sent: a content encoding is never undone.
+    bool raw_body = false;
+};
+
+// Takes a streamed reply as it arrives.
+class ReplySink {
+  public:
+    virtual ~ReplySink() = default;
+    // Once, before the first piece of the body (or after the whole reply when it has none).
+    // False stops the transfer.
+    virtual bool head(long status) = 0;
+    // Each piece of the body in order, in the sizes the transfer delivers. False stops it.
+    virtual bool piece(std::string_view bytes) = 0;
 };
 
 // The host of `url` as libcurl itself reads it; nothing when it reads no host there.
@@ -52,7 +69,7 @@ std::optional<std::string> url_host(const std::string& url);
 bool fits_a_header(std::string_view value);
 
 class HttpClient {
-public:
+  public:
     // Builds the shared connection state; a client that cannot be built gives the client's error.
     static std::expected<std::shared_ptr<HttpClient>, HttpError> build(HttpClientSettings settings);
     ~HttpClient();
@@ -63,7 +80,12 @@ public:
     // is mapped by hub_error_from_http, a reply over MAX_REPLY_BYTES is unreadable.
     Result<HttpReply> send(const HttpRequest& request) const;
 
-private:
+    // Sends one request and hands the reply to `sink` as it arrives, holding no more of the body
+    // than one piece. A sink that stops the transfer keeps its own reason: the error returned
+    // then says only that the transfer was stopped.
+    Status stream(const HttpRequest& request, ReplySink& sink) const;
+
+  private:
     struct Shared;
     explicit HttpClient(HttpClientSettings settings, std::unique_ptr<Shared> shared);
 

@@ -26,9 +26,9 @@ constexpr CommandRow TABLE[] = {
         {"uninstall_product", commands::uninstall_product},
         {"install_state", commands::install_state},
         {"update_state", commands::update_state},
-        {"download_product", nullptr},
-        {"download_factory", nullptr},
-        {"reveal_staged", nullptr},
+        {"download_product", commands::download_product},
+        {"download_factory", commands::download_factory},
+        {"reveal_staged", commands::reveal_staged},
         {"check_hub_update", nullptr},
         {"install_hub_update", nullptr},
 };

@@ -28,4 +28,9 @@ asio::awaitable<void> uninstall_product(Call& call);
 asio::awaitable<void> install_state(Call& call);
 asio::awaitable<void> update_state(Call& call);
 
+// Downloads.
+asio::awaitable<void> download_product(Call& call);
+asio::awaitable<void> download_factory(Call& call);
+asio::awaitable<void> reveal_staged(Call& call);
+
 }  // namespace hub::shell::commands
