@@ -1,5 +1,6 @@
 // The whole check of a staged Windows plug-in package.
 
+#include "platform/process/process_id.hpp"
 #include "install/windows_package.hpp"
 
 #include <unistd.h>
@@ -39,7 +40,7 @@ Result<AuthenticodeSigner> check_windows_package(const fs::path& zip) {
     const fs::path folder = zip.parent_path();
     if (folder.empty())
         return std::unexpected(internal_error("the staged Windows package has no directory"));
-    const WorkFolder work(folder / (".verify-" + std::to_string(::getpid()) + "-" +
+    const WorkFolder work(folder / (".verify-" + std::to_string(platform::current_process_id()) + "-" +
                                     std::to_string(VERIFY_FOLDER_COUNTER.fetch_add(1))));
     HUB_TRY(extract_windows_package(zip, work.path()));
     const InspectedPackage package = HUB_TRY(inspect_windows_package(work.path()));

@@ -1,3 +1,4 @@
+#include "platform/process/process_id.hpp"
 #include "install/work_folders.hpp"
 
 #include <unistd.h>
@@ -11,7 +12,7 @@ std::uint64_t next_install_folder_number() {
 }
 
 std::filesystem::path install_workspace(const std::filesystem::path& folder) {
-    return folder / ("open-" + std::to_string(::getpid()) + "-" +
+    return folder / ("open-" + std::to_string(platform::current_process_id()) + "-" +
                      std::to_string(next_install_folder_number()));
 }
 

@@ -47,6 +47,4 @@ FileResult<void> NewFile::close() {
     return {};
 }
 
-std::uint32_t current_process_id() { return static_cast<std::uint32_t>(::getpid()); }
-
 }  // namespace hub::platform

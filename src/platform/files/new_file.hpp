@@ -8,6 +8,8 @@
 
 #include "platform/files/owned_file.hpp"
 
+#include "platform/process/process_id.hpp"
+
 namespace hub::platform {
 
 // A file created for writing by this process alone; closed (without a check) when dropped.
@@ -29,7 +31,5 @@ class NewFile {
     explicit NewFile(int fd) : fd_(fd) {}
     int fd_;
 };
-
-std::uint32_t current_process_id();
 
 }  // namespace hub::platform

@@ -39,6 +39,4 @@ FileResult<void> remove_file(const std::filesystem::path& path) {
     return {};
 }
 
-unsigned long current_process_id() { return static_cast<unsigned long>(::getpid()); }
-
 }  // namespace hub::platform

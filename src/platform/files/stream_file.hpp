@@ -8,6 +8,8 @@
 #include "platform/files/descriptor.hpp"
 #include "platform/files/owned_file.hpp"
 
+#include "platform/process/process_id.hpp"
+
 namespace hub::platform {
 
 class StreamFile {
@@ -32,8 +34,5 @@ FileResult<void> rename_file(const std::filesystem::path& from, const std::files
 
 // Deletes a file (never a folder); a missing file is an error too, which callers may ignore.
 FileResult<void> remove_file(const std::filesystem::path& path);
-
-// This process's id.
-unsigned long current_process_id();
 
 }  // namespace hub::platform

@@ -22,8 +22,10 @@ asio::awaitable<void> install_product(Call& call) {
     auto args = call.read<std::string, std::string, std::string>("productSlug", "productKind", "sha256");
     if (!args) co_return;
     auto& app = call.app();
-    auto& [slug, kind, sha256] = *args;
-    auto work = [&app, &slug, &kind, &sha256] { return install::install_request_task(app, slug, kind, sha256); };
+    // No structured bindings: g++ 12 mishandles them across a co_await.
+    auto work = [&app, &args] {
+        return install::install_request_task(app, std::get<0>(*args), std::get<1>(*args), std::get<2>(*args));
+    };
     auto installed = co_await runtime::run_blocking(work);
     call.answer(written(installed, records::installed_response));
 }
@@ -56,8 +58,7 @@ asio::awaitable<void> update_state(Call& call) {
     auto args = call.read<std::string, std::optional<std::string>>("productSlug", "latestVersion");
     if (!args) co_return;
     auto& app = call.app();
-    auto& [slug, latest] = *args;
-    auto work = [&app, &slug, &latest] { return install::update_state_task(app, slug, latest); };
+    auto work = [&app, &args] { return install::update_state_task(app, std::get<0>(*args), std::get<1>(*args)); };
     auto state = co_await runtime::run_blocking(work);
     call.answer(written(state, records::update_state_response));
 }
