@@ -179,7 +179,7 @@ TEST(TicketRules, RequestBodyKeysInOrder) {
         ticket_request_body("velmar", true),
         R"({"component":"factory_library","platform":"windows","product_slug":"velmar","supports_factory_library":true})");
     if (build::DEV_SERVICE) {
-        EXPECT_EQ(trusted_download_host(), "zrvhubdevstandin0000.supabase.co");
+        EXPECT_EQ(trusted_download_host(), "zrvhub-devstandin-000000.invalid");
     }
 }
 
