@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "http/reply_text.hpp"
+#include "http/transfer_settings.hpp"
 
 namespace hub::http {
 
@@ -20,19 +21,12 @@ struct HttpClient::Shared {
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
         static_cast<Shared*>(self)->locks[data].lock();
     }
-    static void unlock(CURL*, curl_lock_data data, void* self) { static_cast<Shared*>(self)->locks[data].unlock(); }
+    static void unlock(CURL*, curl_lock_data data, void* self) {
+        static_cast<Shared*>(self)->locks[data].unlock();
+    }
 };
 
 namespace {
-
-struct EasyFree {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct ListFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using EasyPtr = std::unique_ptr<CURL, EasyFree>;
-using ListPtr = std::unique_ptr<curl_slist, ListFree>;
 
 struct Sink {
     std::string bytes;
@@ -50,35 +44,10 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
     return n;
 }
 
-bool add(ListPtr& list, const std::string& line) {
-    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-    if (!grown) return false;
-    (void)list.release();
-    list.reset(grown);
-    return true;
-}
-
-// The settings every transfer shares. Fails only when libcurl lacks something they need.
-CURLcode apply_settings(CURL* easy, const HttpClientSettings& settings, CURLSH* share) {
-    CURLcode rc = CURLE_OK;
-    const auto set = [&](CURLoption option, auto value) {
-        if (rc == CURLE_OK) rc = curl_easy_setopt(easy, option, value);
-    };
-    set(CURLOPT_USERAGENT, settings.user_agent.c_str());
-    set(CURLOPT_TIMEOUT_MS, static_cast<long>(settings.total_timeout.count()));
-    set(CURLOPT_PROTOCOLS_STR, "https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    // Never follow a redirect: it could carry the key and the bearer token to another origin.
-    set(CURLOPT_FOLLOWLOCATION, 0L);
-    set(CURLOPT_NOSIGNAL, 1L);
-    if (share) set(CURLOPT_SHARE, share);
-    if (!settings.ca_file.empty()) set(CURLOPT_CAINFO, settings.ca_file.c_str());
-    return rc;
-}
-
 }  // namespace
 
-std::expected<std::shared_ptr<HttpClient>, HttpError> HttpClient::build(HttpClientSettings settings) {
+std::expected<std::shared_ptr<HttpClient>, HttpError> HttpClient::build(
+    HttpClientSettings settings) {
     static std::once_flag global;
     static CURLcode global_rc = CURLE_OK;
     std::call_once(global, [] { global_rc = curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -88,7 +57,8 @@ std::expected<std::shared_ptr<HttpClient>, HttpError> HttpClient::build(HttpClie
     shared->handle = curl_share_init();
     if (!shared->handle) return std::unexpected(HttpError::builder());
     CURLSHcode sc = curl_share_setopt(shared->handle, CURLSHOPT_LOCKFUNC, &Shared::lock);
-    if (sc == CURLSHE_OK) sc = curl_share_setopt(shared->handle, CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
+    if (sc == CURLSHE_OK)
+        sc = curl_share_setopt(shared->handle, CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
     if (sc == CURLSHE_OK) sc = curl_share_setopt(shared->handle, CURLSHOPT_USERDATA, shared.get());
     for (auto data : {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_CONNECT})
         if (sc == CURLSHE_OK) sc = curl_share_setopt(shared->handle, CURLSHOPT_SHARE, data);
@@ -97,7 +67,8 @@ std::expected<std::shared_ptr<HttpClient>, HttpError> HttpClient::build(HttpClie
     // A trial handle proves that this libcurl accepts every setting before anything is sent.
     EasyPtr probe(curl_easy_init());
     if (!probe) return std::unexpected(HttpError::builder());
-    if (apply_settings(probe.get(), settings, nullptr) != CURLE_OK) return std::unexpected(HttpError::builder());
+    if (apply_transfer_settings(probe.get(), settings, nullptr) != CURLE_OK)
+        return std::unexpected(HttpError::builder());
 
     return std::shared_ptr<HttpClient>(new HttpClient(std::move(settings), std::move(shared)));
 }
@@ -114,16 +85,16 @@ Result<HttpReply> HttpClient::send(const HttpRequest& request) const {
     char error_buffer[CURL_ERROR_SIZE] = {};
     Sink sink;
 
-    CURLcode rc = apply_settings(h, settings_, shared_->handle);
+    CURLcode rc = apply_transfer_settings(h, settings_, shared_->handle);
     ListPtr connect_to;
-    for (const auto& entry : settings_.connect_to)
-        if (!add(connect_to, entry)) rc = CURLE_OUT_OF_MEMORY;
+    if (rc == CURLE_OK) rc = apply_connect_to(h, settings_, connect_to);
     ListPtr headers;
     for (const auto& [name, value] : request.headers)
-        if (!add(headers, name + ": " + value)) rc = CURLE_OUT_OF_MEMORY;
+        if (!append_line(headers, name + ": " + value)) rc = CURLE_OUT_OF_MEMORY;
     // No "Expect: 100-continue" round trip, and no form content type on a bodiless POST.
-    if (!add(headers, "Expect:")) rc = CURLE_OUT_OF_MEMORY;
-    if (request.method == HttpRequest::Method::Post && !request.body && !add(headers, "Content-Type:"))
+    if (!append_line(headers, "Expect:")) rc = CURLE_OUT_OF_MEMORY;
+    if (request.method == HttpRequest::Method::Post && !request.body &&
+        !append_line(headers, "Content-Type:"))
         rc = CURLE_OUT_OF_MEMORY;
 
     const auto set = [&](CURLoption option, auto value) {
@@ -131,7 +102,6 @@ Result<HttpReply> HttpClient::send(const HttpRequest& request) const {
     };
     set(CURLOPT_ERRORBUFFER, error_buffer);
     set(CURLOPT_URL, request.url.c_str());
-    if (connect_to) set(CURLOPT_CONNECT_TO, connect_to.get());
     set(CURLOPT_HTTPHEADER, headers.get());
     set(CURLOPT_WRITEFUNCTION, &collect);
     set(CURLOPT_WRITEDATA, &sink);
@@ -151,14 +121,16 @@ Result<HttpReply> HttpClient::send(const HttpRequest& request) const {
         long os_errno = 0;
         curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &os_errno);
         std::string description = error_buffer[0] ? error_buffer : curl_easy_strerror(rc);
-        return std::unexpected(hub_error_from_http(HttpError{rc, os_errno, std::move(description), request.url}));
+        return std::unexpected(
+            hub_error_from_http(HttpError{rc, os_errno, std::move(description), request.url}));
     }
 
     HttpReply reply;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.status);
     const char* content_type = nullptr;
     curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &content_type);
-    reply.body = decode_reply_text(sink.bytes, content_type_charset(content_type ? content_type : ""));
+    reply.body =
+        decode_reply_text(sink.bytes, content_type_charset(content_type ? content_type : ""));
     return reply;
 }
 

@@ -46,7 +46,9 @@ inline constexpr CommandEntry DOWNLOAD_FACTORY = nullptr;
 inline constexpr CommandEntry REVEAL_STAGED = nullptr;
 
 // Self-update.
-inline constexpr CommandEntry CHECK_HUB_UPDATE = nullptr;
-inline constexpr CommandEntry INSTALL_HUB_UPDATE = nullptr;
+asio::awaitable<void> check_hub_update(Call& call);
+asio::awaitable<void> install_hub_update(Call& call);
+inline constexpr CommandEntry CHECK_HUB_UPDATE = &check_hub_update;
+inline constexpr CommandEntry INSTALL_HUB_UPDATE = &install_hub_update;
 
 }  // namespace hub::shell::commands
