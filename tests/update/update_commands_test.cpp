@@ -265,5 +265,21 @@ TEST_F(UpdateCommands, ASignedFileThatCannotBeStartedLeavesTheApplicationRunning
     EXPECT_EQ(run.exit_code, 0);
 }
 
+TEST_F(UpdateCommands, TheDefaultSeedOffersASignedNewerHubWhoseInstallerRecordsThatItRan) {
+    // The seed scripts/run serves, with the release files the build made.
+    auto seed = Json::parse(read_file(DEVSERVICE_DEFAULT_SEED));
+    seed["files_dir"] = DEVSERVICE_FILES_DIR;
+    service_ = std::make_unique<DevService>(seed, std::map<std::string, std::string>{});
+    auto run = invoke({request("check_hub_update")});
+    const std::string notes = seed["update_feed"]["notes"];
+    EXPECT_EQ(run.answer(1), check_answer(true, "0.2.0", notes.c_str()));
+
+    run = invoke({request("install_hub_update")});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.answer(1), "");
+    ASSERT_TRUE(installer_ran());
+    EXPECT_EQ(read_file(marker()), "ZORVA Hub 0.2.0 installer ran with: --passive\n");
+}
+
 }  // namespace
 }  // namespace hub::update_test
