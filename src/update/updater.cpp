@@ -1,5 +1,6 @@
 #include "update/updater.hpp"
 
+#include <chrono>
 #include <utility>
 
 #include "base/try.hpp"
@@ -11,6 +12,9 @@ namespace hub::update {
 namespace {
 
 constexpr std::size_t MAX_FEED_BYTES = 1024 * 1024;
+// The feed is small: a check that hangs must not keep the front end's update link waiting for
+// the installer download's much longer allowance.
+constexpr std::chrono::milliseconds FEED_TIMEOUT = std::chrono::seconds(30);
 constexpr std::size_t MAX_INSTALLER_BYTES = std::size_t{512} * 1024 * 1024;
 
 bool success_status(long status) { return status >= 200 && status < 300; }
@@ -54,8 +58,11 @@ UpdaterResult<Updater> Updater::build(UpdaterConfig config, std::string_view cur
 UpdaterResult<std::optional<AvailableUpdate>> Updater::check() const {
     // One endpoint is configured; the last failure is the one reported should there be more.
     UpdaterError failure{"no release feed is configured"};
+    http::HttpClientSettings feed_client = client_;
+    if (feed_client.total_timeout.count() == 0 || feed_client.total_timeout > FEED_TIMEOUT)
+        feed_client.total_timeout = FEED_TIMEOUT;
     for (const auto& endpoint : config_.endpoints) {
-        auto text = fetch(client_, endpoint, MAX_FEED_BYTES, "release feed");
+        auto text = fetch(feed_client, endpoint, MAX_FEED_BYTES, "release feed");
         if (!text) {
             failure = text.error();
             continue;

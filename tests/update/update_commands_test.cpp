@@ -174,6 +174,15 @@ TEST_F(UpdateCommands, FeedFaultsAreReportedWithTheUpdatersDescription) {
             "offline",
             "Could not reach the update service (the release feed was answered with status 404)."));
 
+    // A feed that is not JSON.
+    service_ = std::make_unique<DevService>(
+        Json{{"public_objects", {{"hub-releases/latest.json", "feed.html"}}}},
+        std::map<std::string, std::string>{{"feed.html", "<html>maintenance</html>"}});
+    run = invoke({request("check_hub_update")});
+    const std::string unreadable =
+        R"(reject {"kind":"offline","message":"Could not check for a newer Hub (the release feed is not JSON: )";
+    EXPECT_EQ(run.answer(1).substr(0, unreadable.size()), unreadable) << run.answer(1);
+
     // Nothing listens at all.
     service_.reset();
     run = invoke({request("check_hub_update"), request("install_hub_update")});
