@@ -1,5 +1,7 @@
 #include "http/byte_fetch.hpp"
 
+#include <curl/curl.h>
+
 #include "http/transfer_settings.hpp"
 
 namespace hub::http {
@@ -34,9 +36,9 @@ std::expected<FetchedBytes, HttpError> fetch_bytes(const HttpClientSettings& set
     ByteSink sink;
     sink.max_bytes = max_bytes;
 
-    CURLcode rc = apply_transfer_settings(h, settings, nullptr);
+    auto rc = static_cast<CURLcode>(apply_transfer_settings(h, settings, nullptr));
     ListPtr connect_to;
-    if (rc == CURLE_OK) rc = apply_connect_to(h, settings, connect_to);
+    if (rc == CURLE_OK) rc = static_cast<CURLcode>(apply_connect_to(h, settings, connect_to));
     const auto set = [&](CURLoption option, auto value) {
         if (rc == CURLE_OK) rc = curl_easy_setopt(h, option, value);
     };
@@ -49,13 +51,14 @@ std::expected<FetchedBytes, HttpError> fetch_bytes(const HttpClientSettings& set
 
     if (sink.overflow)
         return std::unexpected(
-            HttpError{CURLE_WRITE_ERROR, 0,
+            HttpError{static_cast<int>(CURLE_WRITE_ERROR), 0,
                       "the reply is larger than " + std::to_string(max_bytes) + " bytes", url});
     if (rc != CURLE_OK) {
         long os_errno = 0;
         curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &os_errno);
         std::string description = error_buffer[0] ? error_buffer : curl_easy_strerror(rc);
-        return std::unexpected(HttpError{rc, os_errno, std::move(description), url});
+        return std::unexpected(
+            HttpError{static_cast<int>(rc), os_errno, std::move(description), url});
     }
     FetchedBytes fetched;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &fetched.status);

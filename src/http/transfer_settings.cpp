@@ -1,6 +1,11 @@
 #include "http/transfer_settings.hpp"
 
+#include <curl/curl.h>
+
 namespace hub::http {
+
+void EasyFree::operator()(void* easy) const { curl_easy_cleanup(easy); }
+void ListFree::operator()(curl_slist* list) const { curl_slist_free_all(list); }
 
 bool append_line(ListPtr& list, const std::string& line) {
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
@@ -10,7 +15,7 @@ bool append_line(ListPtr& list, const std::string& line) {
     return true;
 }
 
-CURLcode apply_transfer_settings(CURL* easy, const HttpClientSettings& settings, CURLSH* share) {
+int apply_transfer_settings(void* easy, const HttpClientSettings& settings, void* share) {
     CURLcode rc = CURLE_OK;
     const auto set = [&](CURLoption option, auto value) {
         if (rc == CURLE_OK) rc = curl_easy_setopt(easy, option, value);
@@ -27,7 +32,7 @@ CURLcode apply_transfer_settings(CURL* easy, const HttpClientSettings& settings,
     return rc;
 }
 
-CURLcode apply_connect_to(CURL* easy, const HttpClientSettings& settings, ListPtr& connect_to) {
+int apply_connect_to(void* easy, const HttpClientSettings& settings, ListPtr& connect_to) {
     for (const auto& entry : settings.connect_to)
         if (!append_line(connect_to, entry)) return CURLE_OUT_OF_MEMORY;
     if (!connect_to) return CURLE_OK;
