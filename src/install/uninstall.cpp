@@ -94,9 +94,11 @@ void clean_up_folders(const records::Installed& record) {
     dedup_paths(folders);
     for (const auto& folder : folders) {
         const std::string_view text = folder.native();
-        if (!path_inside(text, record.path) || same_path(text, record.path)) continue;
-        std::error_code error;
-        fs::remove(folder, error);  // removes only an empty folder
+        if (!fs::path(record.path).is_absolute() || !path_inside(text, record.path) ||
+            same_path(text, record.path))
+            continue;
+        // rmdir: only an empty folder goes, never a file or a link standing where it was.
+        ::rmdir(folder.c_str());
     }
 }
 
@@ -106,7 +108,9 @@ Status remove_files(const records::Installed& record, std::vector<std::string>& 
     const fs::path folder(record.path);
     std::set<fs::path> plain_folders;
     for (const auto& file : record.files) {
-        const auto inner = components_inside(file, record.path);
+        // A relative product folder would make every path relative to wherever the process runs.
+        const auto inner =
+            folder.is_absolute() ? components_inside(file, record.path) : std::nullopt;
         if (!inner) {
             problems.push_back(file + " is not inside " + record.path + ", so it was left alone.");
             continue;

@@ -22,4 +22,10 @@ asio::awaitable<void> choose_location(Call& call);
 asio::awaitable<void> restore_default_locations(Call& call);
 asio::awaitable<void> reveal_location(Call& call);
 
+// Package checks and installation.
+asio::awaitable<void> install_product(Call& call);
+asio::awaitable<void> uninstall_product(Call& call);
+asio::awaitable<void> install_state(Call& call);
+asio::awaitable<void> update_state(Call& call);
+
 }  // namespace hub::shell::commands

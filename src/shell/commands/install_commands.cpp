@@ -58,10 +58,11 @@ asio::awaitable<void> install_state(Call& call) {
 asio::awaitable<void> update_state(Call& call) {
     auto slug = call.text("productSlug");
     if (!slug) co_return;
-    auto latest = call.optional_text("latestVersion");
-    if (!latest) co_return;
+    auto latest_read = call.read<std::optional<std::string>>("latestVersion");
+    if (!latest_read) co_return;
+    auto latest = std::get<0>(std::move(*latest_read));
     auto& app = call.app();
-    auto work = [&app, &slug, &latest] { return install::update_state_task(app, *slug, *latest); };
+    auto work = [&app, &slug, &latest] { return install::update_state_task(app, *slug, latest); };
     auto state = co_await runtime::run_blocking(work);
     call.answer(written(state, records::update_state_response));
 }
