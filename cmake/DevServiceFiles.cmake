@@ -21,24 +21,16 @@ if(HUB_DEV_UPDATE_SIGNING)
   list(APPEND devservice_files ${dev_installer}.sig)
 endif()
 
-# hub_demo_plugin(FILE BUNDLE VERSION RESOURCES): a signed plug-in package of the demo seed.
-function(hub_demo_plugin file bundle version resources)
-  set(out ${DEVSERVICE_FILES_DIR}/${file})
-  add_custom_command(
-    OUTPUT ${out}
-    COMMAND hub-make-plugin-package --out ${out} --cert ${HUB_CODESIGN_DIR}/publisher.pem
-            --key ${HUB_CODESIGN_DIR}/publisher.key --bundle ${bundle} --version ${version}
-            --resources ${resources} --resource-bytes 1048576
-    DEPENDS hub-make-plugin-package hub_codesign_ca
-    COMMENT "Making the demo package ${file}"
-    VERBATIM)
-  set(devservice_files ${devservice_files} ${out} PARENT_SCOPE)
-endfunction()
-
 if(TARGET hub-make-plugin-package AND HUB_CODESIGN_DIR)
-  hub_demo_plugin(velmar-1.4.0-windows.zip Velmar.vst3 1.4.0 24)
-  hub_demo_plugin(solenne-2.0.3-windows.zip Solenne.vst3 2.0.3 4)
-  hub_demo_plugin(cinder_presets-1.0.0-windows.zip Cinder.vst3 1.0.0 1)
+  foreach(demo "velmar-1.4.0;Velmar;24" "solenne-2.0.3;Solenne;4" "cinder_presets-1.0.0;Cinder;1")
+    list(GET demo 0 name)
+    list(GET demo 1 bundle)
+    list(GET demo 2 resources)
+    string(REGEX REPLACE ".*-" "" version ${name})
+    hub_signed_plugin_package(OUTPUT ${DEVSERVICE_FILES_DIR}/${name}-windows.zip BUNDLE ${bundle}.vst3
+                              VERSION ${version} RESOURCES ${resources} RESOURCE_BYTES 1048576)
+    list(APPEND devservice_files ${DEVSERVICE_FILES_DIR}/${name}-windows.zip)
+  endforeach()
   set(factory ${DEVSERVICE_FILES_DIR}/velmar_factory-1.2.0.zip)
   add_custom_command(
     OUTPUT ${factory}
