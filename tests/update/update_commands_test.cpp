@@ -274,6 +274,20 @@ TEST_F(UpdateCommands, ASignedFileThatCannotBeStartedLeavesTheApplicationRunning
     EXPECT_EQ(run.exit_code, 0);
 }
 
+TEST_F(UpdateCommands, AnInstallerThatCannotBeWrittenLeavesTheApplicationRunning) {
+    serve({});
+    // The temporary folder's place is taken by a file.
+    write_file(work_ / "not-a-folder", "");
+    auto run =
+        invoke({request("install_hub_update")}, {{"TMPDIR", (work_ / "not-a-folder").string()}});
+    EXPECT_EQ(run.answer(1),
+              rejected("server",
+                       "The update could not be installed (could not write the installer: Not a "
+                       "directory (os error 20))."));
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_FALSE(fs::exists(marker()));
+}
+
 TEST_F(UpdateCommands, TheDefaultSeedOffersASignedNewerHubWhoseInstallerRecordsThatItRan) {
     // The seed scripts/run serves, with the release files the build made.
     auto seed = Json::parse(read_file(DEVSERVICE_DEFAULT_SEED));
