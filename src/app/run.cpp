@@ -136,7 +136,7 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
     // The window is closed: the process ends here, abandoning any work still running.
     std::fflush(stdout);
     std::fflush(stderr);
-    std::_Exit(0);
+    std::_Exit(services.exit_code());
 }
 
 }  // namespace hub::app

@@ -1,11 +1,21 @@
 #include "app/window_services.hpp"
 
+#include <unistd.h>
+
 #include "platform/desktop/desktop.hpp"
+#include "platform/webview/main_thread.hpp"
 
 namespace hub::app {
 
 void WindowServices::emit(std::string_view event, std::string payload_json) {
     window_.emit(std::string(event), std::move(payload_json));
+}
+
+void WindowServices::end_process(int exit_code) {
+    exit_code_.store(exit_code);
+    platform::post_to_main_thread([this] { window_.close_main_window(); });
+    // The main thread ends the process once the window is gone; this thread waits for that.
+    for (;;) pause();
 }
 
 std::optional<std::filesystem::path> WindowServices::pick_folder(std::string_view title) {
@@ -16,7 +26,8 @@ std::expected<void, platform::PlatformError> WindowServices::open_url(std::strin
     return platform::desktop::open_url(url);
 }
 
-std::expected<void, platform::PlatformError> WindowServices::reveal(const std::filesystem::path& path) {
+std::expected<void, platform::PlatformError> WindowServices::reveal(
+    const std::filesystem::path& path) {
     return platform::desktop::reveal(path);
 }
 

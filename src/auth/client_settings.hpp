@@ -11,8 +11,4 @@ namespace hub::auth {
 
 std::expected<http::HttpClientSettings, HttpError> api_client_settings();
 
-// Development builds only: a whole number from the environment variable `name`, 1 to `max`;
-// nothing when it is unset or empty, an error when it is anything else.
-std::expected<std::optional<int>, HttpError> dev_env_number(const char* name, int max);
-
 }  // namespace hub::auth

@@ -1,6 +1,7 @@
 #include "download/download_client.hpp"
 
 #include "auth/client_settings.hpp"
+#include "http/dev_service.hpp"
 
 namespace hub::download {
 
@@ -12,12 +13,10 @@ std::expected<std::shared_ptr<http::HttpClient>, HttpError> build_download_clien
     settings->stall_timeout = DOWNLOAD_READ_TIMEOUT_SECS;
     settings->total_timeout = DOWNLOAD_TOTAL_TIMEOUT_SECS;
     settings->raw_body = true;
-#if HUB_DEV_SERVICE_WIRING
-    // Lets tests reach the stalled-reply time-out without waiting a whole minute.
-    auto stall = auth::dev_env_number("HUB_DEV_DOWNLOAD_STALL_SECS", 3600);
+    // Development builds: lets tests reach the stalled-reply time-out without waiting a minute.
+    auto stall = http::dev_env_number("HUB_DEV_DOWNLOAD_STALL_SECS", 3600);
     if (!stall) return std::unexpected(stall.error());
     if (*stall) settings->stall_timeout = std::chrono::seconds(**stall);
-#endif
     return http::HttpClient::build(std::move(*settings));
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "http/reply_text.hpp"
+#include "http/transfer_settings.hpp"
 #include "http/url_parts.hpp"
 
 namespace hub::http {
@@ -28,15 +29,6 @@ struct HttpClient::Shared {
 
 namespace {
 
-struct EasyFree {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct ListFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using EasyPtr = std::unique_ptr<CURL, EasyFree>;
-using ListPtr = std::unique_ptr<curl_slist, ListFree>;
-
 struct Sink {
     std::string bytes;
     bool overflow = false;
@@ -51,35 +43,6 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
     }
     sink->bytes.append(data, n);
     return n;
-}
-
-bool add(ListPtr& list, const std::string& line) {
-    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-    if (!grown) return false;
-    (void)list.release();
-    list.reset(grown);
-    return true;
-}
-
-// The settings every transfer shares. Fails only when libcurl lacks something they need.
-CURLcode apply_settings(CURL* easy, const HttpClientSettings& settings, CURLSH* share) {
-    CURLcode rc = CURLE_OK;
-    const auto set = [&](CURLoption option, auto value) {
-        if (rc == CURLE_OK) rc = curl_easy_setopt(easy, option, value);
-    };
-    set(CURLOPT_USERAGENT, settings.user_agent.c_str());
-    set(CURLOPT_TIMEOUT_MS, static_cast<long>(settings.total_timeout.count()));
-    set(CURLOPT_PROTOCOLS_STR, "https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    // Never follow a redirect: it could carry the key and the bearer token to another origin.
-    set(CURLOPT_FOLLOWLOCATION, 0L);
-    set(CURLOPT_NOSIGNAL, 1L);
-    if (settings.connect_timeout.count() > 0)
-        set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
-    if (settings.raw_body) set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    if (share) set(CURLOPT_SHARE, share);
-    if (!settings.ca_file.empty()) set(CURLOPT_CAINFO, settings.ca_file.c_str());
-    return rc;
 }
 
 }  // namespace
@@ -105,7 +68,7 @@ std::expected<std::shared_ptr<HttpClient>, HttpError> HttpClient::build(
     // A trial handle proves that this libcurl accepts every setting before anything is sent.
     EasyPtr probe(curl_easy_init());
     if (!probe) return std::unexpected(HttpError::builder());
-    if (apply_settings(probe.get(), settings, nullptr) != CURLE_OK)
+    if (apply_transfer_settings(probe.get(), settings, nullptr) != CURLE_OK)
         return std::unexpected(HttpError::builder());
 
     return std::shared_ptr<HttpClient>(new HttpClient(std::move(settings), std::move(shared)));
@@ -187,21 +150,20 @@ struct Transfer {
 
 void prepare(Transfer& t, const HttpRequest& request, const HttpClientSettings& settings,
              CURLSH* share) {
-    t.rc = apply_settings(t.easy.get(), settings, share);
-    for (const auto& entry : settings.connect_to)
-        if (!add(t.connect_to, entry)) t.rc = CURLE_OUT_OF_MEMORY;
+    t.rc = static_cast<CURLcode>(apply_transfer_settings(t.easy.get(), settings, share));
+    if (t.rc == CURLE_OK) t.rc = static_cast<CURLcode>(apply_connect_to(t.easy.get(), settings, t.connect_to));
     for (const auto& [name, value] : request.headers) {
         // A line break in a value would add a header of its own.
         if (!fits_a_header(name) || !fits_a_header(value)) {
             t.unsafe_header = true;
             t.rc = CURLE_BAD_FUNCTION_ARGUMENT;
         }
-        if (!add(t.headers, name + ": " + value)) t.rc = CURLE_OUT_OF_MEMORY;
+        if (!append_line(t.headers, name + ": " + value)) t.rc = CURLE_OUT_OF_MEMORY;
     }
     // No "Expect: 100-continue" round trip, and no form content type on a bodiless POST.
-    if (!add(t.headers, "Expect:")) t.rc = CURLE_OUT_OF_MEMORY;
+    if (!append_line(t.headers, "Expect:")) t.rc = CURLE_OUT_OF_MEMORY;
     if (request.method == HttpRequest::Method::Post && !request.body &&
-        !add(t.headers, "Content-Type:"))
+        !append_line(t.headers, "Content-Type:"))
         t.rc = CURLE_OUT_OF_MEMORY;
 
     t.set(CURLOPT_ERRORBUFFER, t.error_buffer);
@@ -212,7 +174,6 @@ void prepare(Transfer& t, const HttpRequest& request, const HttpClientSettings& 
         t.set(CURLOPT_NOPROGRESS, 0L);
     }
     t.set(CURLOPT_URL, request.url.c_str());
-    if (t.connect_to) t.set(CURLOPT_CONNECT_TO, t.connect_to.get());
     t.set(CURLOPT_HTTPHEADER, t.headers.get());
     if (request.method == HttpRequest::Method::Post) {
         const char* data = request.body ? request.body->data() : "";

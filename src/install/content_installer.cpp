@@ -5,10 +5,10 @@
 
 #include "base/try.hpp"
 #include "install/factory_library.hpp"
-#include "install/path_text.hpp"
 #include "install/work_folders.hpp"
 #include "platform/files/new_file.hpp"
 #include "preferences/folders.hpp"
+#include "preferences/owned_files.hpp"
 
 namespace hub::install {
 
@@ -67,9 +67,10 @@ records::Installed installed_record(std::string_view slug, const fs::path& desti
     installed.product_slug = std::string(slug);
     installed.kind = records::ItemKind::Content;
     installed.files.reserve(plan.size());
-    for (const fs::path& rel : plan) installed.files.push_back(path_text(destination / rel));
+    for (const fs::path& rel : plan)
+        installed.files.push_back(preferences::path_text(destination / rel));
     installed.version = std::move(version);
-    installed.path = path_text(destination);
+    installed.path = preferences::path_text(destination);
     return installed;
 }
 
@@ -166,7 +167,7 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
         if (auto restored = ops.move(previous, destination); !restored)
             return std::unexpected(internal_error("Factory activation failed (" + activation +
                                                   "); the previous library is " + "preserved at " +
-                                                  path_text(previous) + " (" +
+                                                  preferences::path_text(previous) + " (" +
                                                   restored.error().description + ")."));
         remove_quietly(incoming);
         return std::unexpected(internal_error(activation));
@@ -178,7 +179,7 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
             remove_quietly(previous);
         } else {
             const std::string line = "[hub] Previous factory folder preserved at " +
-                                     path_text(previous) +
+                                     preferences::path_text(previous) +
                                      " because its contents changed during installation.\n";
             std::fputs(line.c_str(), stderr);
         }

@@ -29,8 +29,8 @@ constexpr CommandRow TABLE[] = {
         {"download_product", commands::download_product},
         {"download_factory", commands::download_factory},
         {"reveal_staged", commands::reveal_staged},
-        {"check_hub_update", nullptr},
-        {"install_hub_update", nullptr},
+        {"check_hub_update", commands::check_hub_update},
+        {"install_hub_update", commands::install_hub_update},
 };
 
 }  // namespace

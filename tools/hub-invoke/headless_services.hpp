@@ -11,8 +11,9 @@
 namespace hub::invoke {
 
 class HeadlessServices : public platform::AppServices {
-public:
-    HeadlessServices(LineWriter& out, std::optional<std::filesystem::path> pick, std::string version)
+  public:
+    HeadlessServices(LineWriter& out, std::optional<std::filesystem::path> pick,
+                     std::string version)
         : out_(out), pick_(std::move(pick)), version_(std::move(version)) {}
 
     void emit(std::string_view event, std::string payload_json) override;
@@ -20,8 +21,10 @@ public:
     std::expected<void, platform::PlatformError> open_url(std::string_view url) override;
     std::expected<void, platform::PlatformError> reveal(const std::filesystem::path& path) override;
     std::string_view package_version() const override { return version_; }
+    // The driver ends as the application would: no further answers, the given exit status.
+    [[noreturn]] void end_process(int exit_code) override;
 
-private:
+  private:
     LineWriter& out_;
     std::optional<std::filesystem::path> pick_;
     std::string version_;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/files/owned_file.hpp"
+#include "platform/files/descriptor.hpp"
 
 #include "platform/process/process_id.hpp"
 
@@ -18,18 +18,13 @@ class NewFile {
     // Fails when anything, a dangling link included, already sits at `path`.
     static FileResult<NewFile> create(const std::filesystem::path& path);
 
-    NewFile(NewFile&& other) noexcept;
-    NewFile& operator=(NewFile&& other) = delete;
-    NewFile(const NewFile&) = delete;
-    ~NewFile();
-
-    FileResult<void> write(std::string_view bytes);
+    FileResult<void> write(std::string_view bytes) { return write_all(fd_.get(), bytes); }
     // Closes now so that a failing close is seen.
     FileResult<void> close();
 
   private:
-    explicit NewFile(int fd) : fd_(fd) {}
-    int fd_;
+    explicit NewFile(Descriptor fd) : fd_(std::move(fd)) {}
+    Descriptor fd_;
 };
 
 }  // namespace hub::platform

@@ -33,4 +33,8 @@ asio::awaitable<void> download_product(Call& call);
 asio::awaitable<void> download_factory(Call& call);
 asio::awaitable<void> reveal_staged(Call& call);
 
+// Self-update.
+asio::awaitable<void> check_hub_update(Call& call);
+asio::awaitable<void> install_hub_update(Call& call);
+
 }  // namespace hub::shell::commands
