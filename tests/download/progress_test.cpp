@@ -1,6 +1,7 @@
 // Progress events: one per 256 KiB received at most once a piece, and one last event.
 #include "download/progress.hpp"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -21,6 +22,7 @@ class RecordingApp : public platform::AppServices {
         return {};
     }
     std::string_view package_version() const override { return "0.1.11"; }
+    [[noreturn]] void end_process(int code) override { std::_Exit(code); }
 
     std::vector<std::pair<std::string, std::string>> events;
 };

@@ -1,5 +1,6 @@
 // Arguments that come from the window as text: the dispatcher only finds the command by name;
 // the command's task reads the text and refuses one it cannot read, naming the reader's fault.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <future>
@@ -18,6 +19,7 @@ public:
     std::expected<void, platform::PlatformError> open_url(std::string_view) override { return {}; }
     std::expected<void, platform::PlatformError> reveal(const std::filesystem::path&) override { return {}; }
     std::string_view package_version() const override { return "0.0.0"; }
+    [[noreturn]] void end_process(int code) override { std::_Exit(code); }
 };
 
 struct Answer {
