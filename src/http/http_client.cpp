@@ -102,6 +102,26 @@ std::expected<std::shared_ptr<HttpClient>, HttpError> HttpClient::build(HttpClie
     return std::shared_ptr<HttpClient>(new HttpClient(std::move(settings), std::move(shared)));
 }
 
+std::optional<std::string> url_host(const std::string& url) {
+    CURLU* parsed = curl_url();
+    std::optional<std::string> host;
+    char* part = nullptr;
+    if (parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+        host = std::string(part);
+        curl_free(part);
+    }
+    curl_url_cleanup(parsed);
+    if (host && host->empty()) host.reset();
+    return host;
+}
+
+bool fits_a_header(std::string_view value) {
+    for (unsigned char c : value)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
 HttpClient::HttpClient(HttpClientSettings settings, std::unique_ptr<Shared> shared)
     : settings_(std::move(settings)), shared_(std::move(shared)) {}
 
@@ -119,8 +139,12 @@ Result<HttpReply> HttpClient::send(const HttpRequest& request) const {
     for (const auto& entry : settings_.connect_to)
         if (!add(connect_to, entry)) rc = CURLE_OUT_OF_MEMORY;
     ListPtr headers;
-    for (const auto& [name, value] : request.headers)
+    for (const auto& [name, value] : request.headers) {
+        // A line break in a value would add a header of its own.
+        if (!fits_a_header(name) || !fits_a_header(value))
+            return std::unexpected(hub_error_from_http(HttpError::builder("header value holds a control character")));
         if (!add(headers, name + ": " + value)) rc = CURLE_OUT_OF_MEMORY;
+    }
     // No "Expect: 100-continue" round trip, and no form content type on a bodiless POST.
     if (!add(headers, "Expect:")) rc = CURLE_OUT_OF_MEMORY;
     if (request.method == HttpRequest::Method::Post && !request.body && !add(headers, "Content-Type:"))
@@ -151,7 +175,7 @@ Result<HttpReply> HttpClient::send(const HttpRequest& request) const {
         long os_errno = 0;
         curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &os_errno);
         std::string description = error_buffer[0] ? error_buffer : curl_easy_strerror(rc);
-        return std::unexpected(hub_error_from_http(HttpError{rc, os_errno, std::move(description), request.url}));
+        return std::unexpected(hub_error_from_http(HttpError{static_cast<int>(rc), os_errno, std::move(description), request.url}));
     }
 
     HttpReply reply;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,12 @@ struct HttpClientSettings {
     // libcurl CONNECT_TO entries ("host:port:connect-host:connect-port").
     std::vector<std::string> connect_to;
 };
+
+// The host of `url` as libcurl itself reads it; nothing when it reads no host there.
+std::optional<std::string> url_host(const std::string& url);
+
+// Whether `value` may stand in a request header: no control characters (CR and LF above all).
+bool fits_a_header(std::string_view value);
 
 class HttpClient {
 public:
