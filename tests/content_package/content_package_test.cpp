@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 
 #include "content_package/manifest_text.hpp"
 #include "content_package/zip_fixture.hpp"
@@ -109,6 +110,24 @@ TEST_F(ContentPackageTest, ADestinationReceivesEveryMemberComplete) {
     auto verified = verify_content_package(good_package(), "velmar_factory", destination);
     ASSERT_TRUE(verified) << verified.error().message;
     for (const Member& m : library()) EXPECT_EQ(read_file(destination / m.name), m.data) << m.name;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{"open-1-0"});
+}
+
+// A download check and an install may check one package at the same time: each works in a
+// folder of its own and removes only that.
+TEST_F(ContentPackageTest, ConcurrentChecksOfOnePackageKeepApart) {
+    fs::create_directories(staging);
+    good_package();
+    auto check = [this](std::optional<fs::path> destination) {
+        return verify_content_package(zip, "velmar_factory", destination);
+    };
+    auto first = std::async(std::launch::async, check, std::nullopt);
+    auto second = std::async(std::launch::async, check, staging / "open-1-0");
+    auto third = std::async(std::launch::async, check, std::nullopt);
+    for (auto* result : {&first, &second, &third}) {
+        auto verified = result->get();
+        EXPECT_TRUE(verified) << verified.error().message;
+    }
     EXPECT_EQ(leftovers(), std::vector<std::string>{"open-1-0"});
 }
 
