@@ -1,9 +1,6 @@
 #include "install/uninstall.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +12,7 @@
 #include "install/listed_paths.hpp"
 #include "install/path_compare.hpp"
 #include "install/windows_package.hpp"
+#include "platform/files/file_ops.hpp"
 
 namespace hub::install {
 
@@ -97,8 +95,8 @@ void clean_up_folders(const records::Installed& record) {
         if (!fs::path(record.path).is_absolute() || !path_inside(text, record.path) ||
             same_path(text, record.path))
             continue;
-        // rmdir: only an empty folder goes, never a file or a link standing where it was.
-        ::rmdir(folder.c_str());
+        // Only an empty folder goes, never a file or a link standing where it was.
+        (void)platform::remove_empty_folder(folder);
     }
 }
 
@@ -121,13 +119,11 @@ Status remove_files(const records::Installed& record, std::vector<std::string>& 
             problems.push_back(file + " is reached through a link, so it was left alone.");
             continue;
         }
-        // unlink, not remove: a folder standing where a file was recorded is a failure, never
-        // removed in its place.
-        const fs::path target = joined(folder, *inner);
-        if (::unlink(target.c_str()) != 0 && errno != ENOENT)
-            return std::unexpected(internal_error(
-                "could not remove " + file + ": " +
-                describe_error_code(std::error_code(errno, std::system_category()))));
+        // A folder standing where a file was recorded is a failure, never removed in its place.
+        auto removed = platform::remove_file(joined(folder, *inner));
+        if (!removed && !removed.error().not_found)
+            return std::unexpected(
+                internal_error("could not remove " + file + ": " + removed.error().description));
     }
     return {};
 }

@@ -233,6 +233,21 @@ TEST_F(InstallCommands, InstallsSentTogetherAllEndUpRecorded) {
     EXPECT_TRUE(names.empty());
 }
 
+// Only install_product checks the slug's form; the others look any text up unchanged.
+TEST_F(InstallCommands, StateAndUninstallTakeAnySlug) {
+    const auto result = run({request("install_state", R"({"productSlug":"Not A Slug!"})"),
+                             request("update_state", R"({"productSlug":"Not A Slug!"})"),
+                             request("uninstall_product", R"({"productSlug":"Not A Slug!"})")});
+    EXPECT_EQ(
+        result.answer(1),
+        R"(ok {"product_slug":"Not A Slug!","installed":null,"system_wide_copies":[],"factory":null})");
+    EXPECT_EQ(
+        result.answer(2),
+        R"(ok {"product_slug":"Not A Slug!","installed_version":null,"latest_version":null,"status":"not_installed"})");
+    EXPECT_EQ(result.answer(3), "ok null");
+    EXPECT_FALSE(fs::exists(record()));
+}
+
 struct RefusalCase {
     std::string args;
     std::string answer;
