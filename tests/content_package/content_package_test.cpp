@@ -8,6 +8,7 @@
 #include "content_package/manifest_text.hpp"
 #include "content_package/zip_fixture.hpp"
 #include "support/code_signing.hpp"
+#include "support/hub_error_printer.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hub::content_package {
@@ -169,6 +170,12 @@ std::vector<Refusal> refusals() {
              write_zip(t.zip, members);
          },
          untrusted("The content package has no publisher-signed manifest.")},
+        {"manifest with a damaged local header",
+         [](T& t) {
+             t.package(t.signed_manifest(listed(library())), t.zipped(library()));
+             break_local_header(t.zip, "ZORVA-CONTENT.ps1");
+         },
+         untrusted("The content package has no publisher-signed manifest.")},
         {"manifest encrypted",
          [](T& t) {
              auto members = t.zipped(library());
@@ -263,6 +270,12 @@ std::vector<Refusal> refusals() {
              t.package(t.signed_manifest(listed(library())), members);
          },
          untrusted("Duplicate, linked, encrypted or directory content member.")},
+        {"a member with a damaged local header",
+         [](T& t) {
+             t.package(t.signed_manifest(listed(library())), t.zipped(library()));
+             break_local_header(t.zip, "Presets/Warm.qorinpreset");
+         },
+         untrusted("Damaged content ZIP directory.")},
         {"a member that is a link",
          [](T& t) {
              auto members = t.zipped(library());
@@ -349,6 +362,18 @@ TEST_F(ContentPackageTest, AMissingPackageIsAnInternalError) {
     auto verified = verify_content_package(temp / "absent.zip", "velmar_factory", std::nullopt);
     ASSERT_FALSE(verified);
     EXPECT_EQ(verified.error(), internal_error("No such file or directory (os error 2)"));
+}
+
+TEST_F(ContentPackageTest, APackageNamedWithoutItsFolderIsRefused) {
+    fs::create_directories(staging);
+    good_package();
+    const fs::path before = fs::current_path();
+    fs::current_path(staging);
+    auto verified = verify_content_package("package.zip", "velmar_factory", std::nullopt);
+    fs::current_path(before);
+    ASSERT_FALSE(verified);
+    EXPECT_EQ(verified.error(), untrusted("Missing content staging directory."));
+    EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(ContentPackageTest, AnExistingDestinationIsRefusedOnceEveryMemberWasChecked) {
