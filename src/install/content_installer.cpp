@@ -166,7 +166,7 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
         }
         if (auto restored = ops.move(previous, destination); !restored)
             return std::unexpected(internal_error("Factory activation failed (" + activation +
-                                                  "); the previous library is " + "preserved at " +
+                                                  "); the previous library is preserved at " +
                                                   preferences::path_text(previous) + " (" +
                                                   restored.error().description + ")."));
         remove_quietly(incoming);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 
 #include "content_package/manifest_text.hpp"
 #include "content_package/zip_fixture.hpp"
 #include "support/code_signing.hpp"
+#include "support/hub_error_printer.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hub::content_package {
@@ -112,6 +114,24 @@ TEST_F(ContentPackageTest, ADestinationReceivesEveryMemberComplete) {
     EXPECT_EQ(leftovers(), std::vector<std::string>{"open-1-0"});
 }
 
+// A download check and an install may check one package at the same time: each works in a
+// folder of its own and removes only that.
+TEST_F(ContentPackageTest, ConcurrentChecksOfOnePackageKeepApart) {
+    fs::create_directories(staging);
+    good_package();
+    auto check = [this](std::optional<fs::path> destination) {
+        return verify_content_package(zip, "velmar_factory", destination);
+    };
+    auto first = std::async(std::launch::async, check, std::nullopt);
+    auto second = std::async(std::launch::async, check, staging / "open-1-0");
+    auto third = std::async(std::launch::async, check, std::nullopt);
+    for (auto* result : {&first, &second, &third}) {
+        auto verified = result->get();
+        EXPECT_TRUE(verified) << verified.error().message;
+    }
+    EXPECT_EQ(leftovers(), std::vector<std::string>{"open-1-0"});
+}
+
 TEST_F(ContentPackageTest, ManifestsSignedWithWindowsLineEndsOrAByteOrderMarkVerify) {
     fs::create_directories(staging);
     const std::string json = manifest_json("velmar_factory", "1.2.0", listed(library()));
@@ -148,6 +168,12 @@ std::vector<Refusal> refusals() {
              members.insert(members.begin(),
                             file_member("zorva-content.ps1", t.signed_manifest(listed(library()))));
              write_zip(t.zip, members);
+         },
+         untrusted("The content package has no publisher-signed manifest.")},
+        {"manifest with a damaged local header",
+         [](T& t) {
+             t.package(t.signed_manifest(listed(library())), t.zipped(library()));
+             break_local_header(t.zip, "ZORVA-CONTENT.ps1");
          },
          untrusted("The content package has no publisher-signed manifest.")},
         {"manifest encrypted",
@@ -244,6 +270,12 @@ std::vector<Refusal> refusals() {
              t.package(t.signed_manifest(listed(library())), members);
          },
          untrusted("Duplicate, linked, encrypted or directory content member.")},
+        {"a member with a damaged local header",
+         [](T& t) {
+             t.package(t.signed_manifest(listed(library())), t.zipped(library()));
+             break_local_header(t.zip, "Presets/Warm.qorinpreset");
+         },
+         untrusted("Damaged content ZIP directory.")},
         {"a member that is a link",
          [](T& t) {
              auto members = t.zipped(library());
@@ -330,6 +362,18 @@ TEST_F(ContentPackageTest, AMissingPackageIsAnInternalError) {
     auto verified = verify_content_package(temp / "absent.zip", "velmar_factory", std::nullopt);
     ASSERT_FALSE(verified);
     EXPECT_EQ(verified.error(), internal_error("No such file or directory (os error 2)"));
+}
+
+TEST_F(ContentPackageTest, APackageNamedWithoutItsFolderIsRefused) {
+    fs::create_directories(staging);
+    good_package();
+    const fs::path before = fs::current_path();
+    fs::current_path(staging);
+    auto verified = verify_content_package("package.zip", "velmar_factory", std::nullopt);
+    fs::current_path(before);
+    ASSERT_FALSE(verified);
+    EXPECT_EQ(verified.error(), untrusted("Missing content staging directory."));
+    EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(ContentPackageTest, AnExistingDestinationIsRefusedOnceEveryMemberWasChecked) {

@@ -58,6 +58,13 @@ void flip_data_byte(const fs::path& zip, std::string_view name) {
     write_all(zip, bytes);
 }
 
+void break_local_header(const fs::path& zip, std::string_view name) {
+    std::string bytes = read_all(zip);
+    with_entry(bytes, name,
+               [&](std::size_t, std::size_t local) { bytes.replace(local, 4, 4, 'X'); });
+    write_all(zip, bytes);
+}
+
 std::string sha256_hex(std::string_view data) {
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest);

@@ -18,6 +18,9 @@ using hub::testing::ZipMember;
 // Flips one byte of the stored data of entry `name` (its CRC-32 then fails).
 void flip_data_byte(const std::filesystem::path& zip, std::string_view name);
 
+// Overwrites the signature of the local header of entry `name`: the entry can no longer be opened.
+void break_local_header(const std::filesystem::path& zip, std::string_view name);
+
 std::string sha256_hex(std::string_view data);
 
 // Deterministic bytes that do not compress to nothing.
