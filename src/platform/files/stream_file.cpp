@@ -34,9 +34,5 @@ FileResult<void> rename_file(const std::filesystem::path& from, const std::files
     return {};
 }
 
-FileResult<void> remove_file(const std::filesystem::path& path) {
-    if (::unlink(path.c_str()) != 0) return std::unexpected(last_file_error());
-    return {};
-}
 
 }  // namespace hub::platform

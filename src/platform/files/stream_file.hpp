@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/files/descriptor.hpp"
+#include "platform/files/file_ops.hpp"
 #include "platform/files/owned_file.hpp"
 
 #include "platform/process/process_id.hpp"
@@ -31,8 +32,5 @@ class StreamFile {
 
 // Renames `from` to `to`, replacing a file there. `not_found` when `from` or the folder is gone.
 FileResult<void> rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// Deletes a file (never a folder); a missing file is an error too, which callers may ignore.
-FileResult<void> remove_file(const std::filesystem::path& path);
 
 }  // namespace hub::platform
