@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
-# Start-up benchmark with the real front end: time from process start to the
-# "[ui/boot] render called" line, and total memory (PSS summed over the application's process and
-# its WebKit processes) once the page has settled. Runs on a virtual display; the first run warms
-# the caches and is not counted.
+# Start-up benchmark with the real front end against the floor of a bare page, run alternately on
+# one virtual display:
+#   - the application: time from process start to its "[ui/boot] render called" line;
+#   - the floor (bench/startup_floor.cpp, built here): a bare GTK window with a WebKitGTK view that
+#     loads one page from a custom scheme, whose module script posts one message; time to
+#     "[floor] message received".
+# Memory is the PSS summed over the process and its WebKit processes once the page has settled.
+# The first pair warms the caches and is not counted. Prints every run, the medians and the ratios.
 #   bench/startup.sh [path/to/zorva-hub] [runs]
+# Environment: FLOOR_ARGS (default --no-acceleration, the application's own web-view setting);
+# any WEBKIT_* variable set here reaches both programs alike.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-app=${1:-build/dev/src/zorva-hub}
-runs=${2:-5}
+app=${1:-build/release/src/zorva-hub}
+runs=${2:-7}
+floor_args=${FLOOR_ARGS---no-acceleration}
+settle=${SETTLE_SECONDS:-3}
 work=$(mktemp -d)
-trap 'kill ${xvfb_pid:-0} 2>/dev/null || true; rm -rf "$work"' EXIT
+trap '[ -z "${xvfb_pid:-}" ] || kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+[ -x "$app" ] || { echo "no application at $app (build it: cmake --preset release && cmake --build build/release --target zorva-hub)"; exit 1; }
+floor="$work/startup_floor"
+# shellcheck disable=SC2046
+c++ -std=c++20 -O2 -Wall -Wextra -o "$floor" bench/startup_floor.cpp $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
@@ -22,7 +35,7 @@ descendants() {
 }
 
 pss_of_tree() {
-  local total=0 pid
+  local total=0 pid kb
   for pid in "$1" $(descendants "$1"); do
     [ -r "/proc/$pid/smaps_rollup" ] || continue
     kb=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup")
@@ -31,21 +44,44 @@ pss_of_tree() {
   echo "$total"
 }
 
-for run in $(seq 0 "$runs"); do
-  home="$work/home$run"; mkdir -p "$home"
+# measure NAME LINE COMMAND...: one start; appends "seconds kB" to $work/NAME.
+measure() {
+  local name=$1 line=$2 err="$work/$1.err" home="$work/home" pid start ready pss
+  shift 2
+  rm -rf "$home"; mkdir -p "$home"
   start=$(date +%s.%N)
   HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
-    XDG_RUNTIME_DIR="$home" "$app" 2>"$work/err$run" &
+    XDG_RUNTIME_DIR="$home" "$@" 2>"$err" &
   pid=$!
-  while ! grep -q "\[ui/boot\] render called" "$work/err$run" 2>/dev/null; do
-    kill -0 "$pid" 2>/dev/null || { echo "the application ended early:"; cat "$work/err$run"; exit 1; }
+  while ! grep -qF "$line" "$err" 2>/dev/null; do
+    kill -0 "$pid" 2>/dev/null || { echo "$name ended early:"; cat "$err"; exit 1; }
     sleep 0.005
   done
   ready=$(date +%s.%N)
-  sleep 3
+  sleep "$settle"
   pss=$(pss_of_tree "$pid")
   kill "$pid"; wait "$pid" 2>/dev/null || true
-  if [ "$run" -gt 0 ]; then
-    printf 'run %d: render called after %.3f s, %d MB PSS\n' "$run" "$(echo "$ready - $start" | bc)" $((pss / 1024))
-  fi
+  echo "$(echo "$ready - $start" | bc) $pss" >>"$work/$name"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# shellcheck disable=SC2086
+for run in $(seq 0 "$runs"); do
+  measure app "[ui/boot] render called" "$app"
+  measure floor "[floor] message received" "$floor" $floor_args
+  if [ "$run" -eq 0 ]; then rm -f "$work/app" "$work/floor"; continue; fi
+  read -r at am < <(tail -n 1 "$work/app")
+  read -r ft fm < <(tail -n 1 "$work/floor")
+  printf 'run %d: application %.3f s %d MB PSS | floor %.3f s %d MB PSS\n' "$run" "$at" $((am / 1024)) "$ft" $((fm / 1024))
 done
+
+app_time=$(cut -d' ' -f1 "$work/app" | median)
+floor_time=$(cut -d' ' -f1 "$work/floor" | median)
+app_mb=$(cut -d' ' -f2 "$work/app" | median | awk '{ printf "%.0f", $1 / 1024 }')
+floor_mb=$(cut -d' ' -f2 "$work/floor" | median | awk '{ printf "%.0f", $1 / 1024 }')
+echo "median over $runs runs (floor args: ${floor_args:-none})"
+printf 'application: render called after %.3f s, %d MB PSS\n' "$app_time" "$app_mb"
+printf 'floor:       message received after %.3f s, %d MB PSS\n' "$floor_time" "$floor_mb"
+printf 'time ratio %.3f (goal <= 1.05), memory %+d MB (goal <= +25 MB)\n' \
+  "$(echo "$app_time / $floor_time" | bc -l)" $((app_mb - floor_mb))
