@@ -83,5 +83,11 @@ floor_mb=$(cut -d' ' -f2 "$work/floor" | median | awk '{ printf "%.0f", $1 / 102
 echo "median over $runs runs (floor args: ${floor_args:-none})"
 printf 'application: render called after %.3f s, %d MB PSS\n' "$app_time" "$app_mb"
 printf 'floor:       message received after %.3f s, %d MB PSS\n' "$floor_time" "$floor_mb"
-printf 'time ratio %.3f (goal <= 1.05), memory %+d MB (goal <= +25 MB)\n' \
-  "$(echo "$app_time / $floor_time" | bc -l)" $((app_mb - floor_mb))
+# PSS shares library pages with every process that maps them, other programs' WebKit included, so
+# it moves with what else runs on the machine: the pairs, measured seconds apart, compare better.
+pair_mb=$(paste -d' ' "$work/app" "$work/floor" | awk '{ print ($2 - $4) / 1024 }' | median)
+pair_ratio=$(paste -d' ' "$work/app" "$work/floor" | awk '{ print $1 / $3 }' | median)
+printf 'time ratio of the medians %.3f (goal <= 1.05); median of the pairs %.3f\n' \
+  "$(echo "$app_time / $floor_time" | bc -l)" "$pair_ratio"
+printf 'memory: difference of the medians %+d MB, median of the pairs %+.0f MB (goal <= +25 MB)\n' \
+  $((app_mb - floor_mb)) "$pair_mb"
