@@ -8,13 +8,13 @@
 # Memory is the PSS summed over the process and its WebKit processes once the page has settled.
 # The first pair warms the caches and is not counted. Prints every run, the medians and the ratios.
 #   bench/startup.sh [path/to/zorva-hub] [runs]
-# Environment: FLOOR_ARGS (default --no-acceleration, the application's own web-view setting);
-# any WEBKIT_* variable set here reaches both programs alike.
+# Environment: FLOOR_ARGS (default --app-settings: the floor draws the way the application does;
+# empty for WebKit's defaults); any WEBKIT_* variable set here reaches both programs alike.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 app=${1:-build/release/src/zorva-hub}
 runs=${2:-7}
-floor_args=${FLOOR_ARGS---no-acceleration}
+floor_args=${FLOOR_ARGS---app-settings}
 settle=${SETTLE_SECONDS:-3}
 work=$(mktemp -d)
 trap '[ -z "${xvfb_pid:-}" ] || kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -3,16 +3,19 @@
 // one message, and the program writes "[floor] message received" to standard error when it
 // arrives. It runs until its window is closed or it is killed.
 //
-//   startup_floor [--no-acceleration]
+//   startup_floor [--app-settings]
 //
-// --no-acceleration sets the hardware acceleration policy "never", as the application does, so
-// that the floor differs from the application only in what the application adds itself.
+// --app-settings draws the way the application does (hardware acceleration policy "never"; no
+// DMA-BUF renderer on a machine without a GPU render node), so that the floor differs from the
+// application only in what the application adds itself. Without it WebKit's defaults apply.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 namespace {
@@ -32,18 +35,26 @@ void answer(WebKitURISchemeRequest* request, gpointer) {
     g_object_unref(stream);
 }
 
+bool has_render_node() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().starts_with("renderD")) return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool no_acceleration = false;
+    bool app_settings = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--no-acceleration") == 0) {
-            no_acceleration = true;
+        if (std::strcmp(argv[i], "--app-settings") == 0) {
+            app_settings = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--no-acceleration]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--app-settings]\n", argv[0]);
             return 2;
         }
     }
+    if (app_settings && !has_render_node()) setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
     gtk_init(nullptr, nullptr);
 
     WebKitWebContext* context = webkit_web_context_new();
@@ -61,7 +72,7 @@ int main(int argc, char** argv) {
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                               "user-content-manager", content, nullptr));
-    if (no_acceleration)
+    if (app_settings)
         webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 

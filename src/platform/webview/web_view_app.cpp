@@ -12,6 +12,7 @@
 #include "platform/webview/main_thread.hpp"
 #include "platform/webview/page_scheme.hpp"
 #include "platform/webview/permission_gate.hpp"
+#include "platform/webview/renderer_choice.hpp"
 
 namespace hub::platform {
 
@@ -249,6 +250,7 @@ WebViewApp::~WebViewApp() = default;
 std::expected<std::unique_ptr<WebViewApp>, PlatformError> WebViewApp::create(WebViewConfig config) {
     if (config.source == PageSource::Embedded && !config.assets)
         return std::unexpected(PlatformError{"no embedded front end was given"});
+    choose_web_renderer();
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(PlatformError{"could not open the display"});
     auto core = std::make_shared<Core>();
     core->config = std::move(config);
