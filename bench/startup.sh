@@ -44,24 +44,33 @@ pss_of_tree() {
   echo "$total"
 }
 
+# stamp LINE FILE READY: copies standard input to FILE and writes the time at which LINE first
+# arrived to READY. A blocking read and bash's own clock: no polling, no process per check.
+stamp() {
+  local line
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >>"$2"
+    if [[ ! -e $3 && $line == *"$1"* ]]; then echo "$EPOCHREALTIME" >"$3"; fi
+  done
+}
+
 # measure NAME LINE COMMAND...: one start; appends "seconds kB" to $work/NAME.
 measure() {
-  local name=$1 line=$2 err="$work/$1.err" home="$work/home" pid start ready pss
+  local name=$1 line=$2 err="$work/$1.err" ready="$work/$1.ready" home="$work/home" pid start pss
   shift 2
-  rm -rf "$home"; mkdir -p "$home"
-  start=$(date +%s.%N)
+  rm -rf "$home" "$err" "$ready"; mkdir -p "$home"
+  start=$EPOCHREALTIME
   HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
-    XDG_RUNTIME_DIR="$home" "$@" 2>"$err" &
+    XDG_RUNTIME_DIR="$home" "$@" 2> >(stamp "$line" "$err" "$ready") &
   pid=$!
-  while ! grep -qF "$line" "$err" 2>/dev/null; do
+  while [ ! -s "$ready" ]; do
     kill -0 "$pid" 2>/dev/null || { echo "$name ended early:"; cat "$err"; exit 1; }
-    sleep 0.005
+    sleep 0.05
   done
-  ready=$(date +%s.%N)
   sleep "$settle"
   pss=$(pss_of_tree "$pid")
   kill "$pid"; wait "$pid" 2>/dev/null || true
-  echo "$(echo "$ready - $start" | bc) $pss" >>"$work/$name"
+  echo "$(echo "$(cat "$ready") - $start" | bc) $pss" >>"$work/$name"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 #include "app/window_icon.hpp"
@@ -113,15 +114,18 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
     }
     window = created->get();
 
-    runtime::Runtime runtime;
+    // The runtime's threads start on first use, in the setup hook, while the page loads.
+    std::optional<runtime::Runtime> runtime;
     shell::SharedValues shared;
     WindowServices services(*window, build::PACKAGE_VERSION);
-    shell::Dispatcher dispatcher(shared, services, runtime);
+    std::optional<shell::Dispatcher> dispatcher;
 
     window->on_setup([&]() -> std::expected<void, platform::PlatformError> {
         if (setup_failure_forced())
             return std::unexpected(platform::PlatformError{"forced setup failure"});
-        if (auto ok = shell::setup_app(shared, services, runtime); !ok)
+        runtime.emplace();
+        dispatcher.emplace(shared, services, *runtime);
+        if (auto ok = shell::setup_app(shared, services, *runtime); !ok)
             return std::unexpected(
                 platform::PlatformError{ok.error().message});
         return {};
@@ -135,7 +139,9 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
 #endif
         auto responder = std::make_shared<ReplyResponder>(reply);
         const std::string name = cmd;
-        if (!dispatcher.dispatch_invoke({std::move(cmd), shell::payload_from_json(args_json), responder}))
+        // The setup hook, which makes the dispatcher, runs before the page can invoke anything.
+        if (!dispatcher ||
+            !dispatcher->dispatch_invoke({std::move(cmd), shell::payload_from_json(args_json), responder}))
             reply.reject(json_string(shell::Dispatcher::not_found_text(name)));
     });
 
