@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 #include "app/window_icon.hpp"
@@ -105,15 +106,18 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
     }
     window = created->get();
 
-    runtime::Runtime runtime;
+    // The runtime's threads start on first use, in the setup hook, while the page loads.
+    std::optional<runtime::Runtime> runtime;
     shell::SharedValues shared;
     WindowServices services(*window, build::PACKAGE_VERSION);
-    shell::Dispatcher dispatcher(shared, services, runtime);
+    std::optional<shell::Dispatcher> dispatcher;
 
     window->on_setup([&]() -> std::expected<void, platform::PlatformError> {
         if (setup_failure_forced())
             return std::unexpected(platform::PlatformError{"forced setup failure"});
-        if (auto ok = shell::setup_app(shared, services, runtime); !ok)
+        runtime.emplace();
+        dispatcher.emplace(shared, services, *runtime);
+        if (auto ok = shell::setup_app(shared, services, *runtime); !ok)
             return std::unexpected(
                 platform::PlatformError{ok.error().message});
         return {};
@@ -125,8 +129,13 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
 #if HUB_TEST_PROBE
         if (probe) probe->observe(cmd, args_json);
 #endif
-        dispatcher.dispatch_invoke({std::move(cmd), shell::payload_from_json(args_json),
-                                    std::make_shared<ReplyResponder>(std::move(reply))});
+        // The setup hook makes the dispatcher before the page can invoke anything.
+        if (!dispatcher) {
+            reply.reject(json_string("the application is still starting"));
+            return;
+        }
+        dispatcher->dispatch_invoke({std::move(cmd), shell::payload_from_json(args_json),
+                                     std::make_shared<ReplyResponder>(std::move(reply))});
     });
 
     if (auto ran = window->run(); !ran) {
