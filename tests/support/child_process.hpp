@@ -36,6 +36,16 @@ struct ChildResult {
 
 ChildResult run_child(const std::filesystem::path& program, const ChildOptions& options);
 
+// This process's environment with `changes` applied (a value sets, nothing removes), as
+// NAME=value entries.
+std::vector<std::string> environment_with(const std::map<std::string, std::optional<std::string>>& changes);
+// Starts `args` (the program searched on PATH) with exactly `env`, its standard streams on the
+// given descriptors (-1: this process's own).
+pid_t spawn_process(std::vector<std::string> args, const std::vector<std::string>& env, int in_fd, int out_fd,
+                    int err_fd);
+// Waits for `pid`: its exit code, or 128 + the signal that ended it.
+int wait_for_exit(pid_t pid);
+
 
 struct ProcessOptions {
     std::vector<std::string> argv;
