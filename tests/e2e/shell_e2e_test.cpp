@@ -50,7 +50,7 @@ class ShellEndToEnd : public platform::Window {
         platform::Window::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         for (const char* tool : {"xdotool", "import"})
-            ASSERT_TRUE(platform::find_on_path(tool)) << tool << " is needed beside Xvfb";
+            ASSERT_TRUE(hub::testing::find_on_path(tool)) << tool << " is needed beside Xvfb";
 
         keyring_ =
             std::make_unique<auth_test::Keyring>(temp.path() / "home", "e2e-keyring-password");
@@ -68,8 +68,8 @@ class ShellEndToEnd : public platform::Window {
         env.push_back("DBUS_SESSION_BUS_ADDRESS=" + keyring_->bus_address());
         env.push_back("HUB_DEV_SERVICE_PORT=" + std::to_string(service_->port()));
         env.push_back("HUB_TEST_PROBE=" + probe_->path().string());
-        app_ = std::make_unique<platform::ChildProcess>(
-            platform::ChildOptions{{HUB_APP_EXE}, env, stderr_file(), {}});
+        app_ = std::make_unique<hub::testing::ChildProcess>(
+            hub::testing::ProcessOptions{{HUB_APP_EXE}, env, stderr_file(), {}});
 
         ASSERT_TRUE(probe_->connect(*app_)) << "the page never rendered: " << program_stderr();
         ASSERT_EQ(page(read_helpers()), "ready");
@@ -234,7 +234,7 @@ class ShellEndToEnd : public platform::Window {
     std::unique_ptr<devservice_test::DevService> service_;
     std::unique_ptr<PageProbe> probe_;
     std::unique_ptr<DesktopInput> input_;
-    std::unique_ptr<platform::ChildProcess> app_;
+    std::unique_ptr<hub::testing::ChildProcess> app_;
     std::string window_;
     int launches_ = 0;
 };

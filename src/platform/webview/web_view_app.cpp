@@ -10,7 +10,7 @@
 #include "platform/webview/bridge_message.hpp"
 #include "platform/webview/bridge_script.hpp"
 #include "platform/webview/event_listeners.hpp"
-#include "platform/webview/main_thread.hpp"
+#include "platform/main_loop/main_thread.hpp"
 #include "platform/webview/page_scheme.hpp"
 #include "platform/webview/permission_gate.hpp"
 #include "platform/webview/renderer_choice.hpp"
