@@ -2,6 +2,7 @@
 // A file written front to back in pieces (a download arriving), forced to storage before it
 // is used, and the renames and deletions around it.
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -18,6 +19,8 @@ class StreamFile {
     StreamFile& operator=(StreamFile&&) = delete;
     ~StreamFile();
 
+    // Writes every byte. Storage writeback of what is written starts as the file grows, so
+    // that finish() does not wait for the whole file at once.
     FileResult<void> write(std::string_view bytes);
     // Forces everything written to storage, then closes the file.
     FileResult<void> finish();
@@ -25,6 +28,8 @@ class StreamFile {
   private:
     explicit StreamFile(Descriptor fd) : fd_(std::move(fd)) {}
     Descriptor fd_;
+    std::uint64_t written_ = 0;
+    std::uint64_t flushed_ = 0;
 };
 
 // Renames `from` to `to`, replacing a file there. `not_found` when `from` or the folder is gone.
