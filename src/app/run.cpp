@@ -10,10 +10,10 @@
 
 #include "app/window_icon.hpp"
 #include "app/window_services.hpp"
+#include "base/log.hpp"
 #include "hub/build_config.hpp"
 #include "platform/single_instance/single_instance.hpp"
 #include "platform/webview/web_view_app.hpp"
-#include "records/json_writer.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/dispatcher.hpp"
 #include "shell/setup.hpp"
@@ -25,17 +25,9 @@ namespace hub::app {
 
 namespace {
 
-using hub::json_string;
-
 constexpr std::size_t CONTEXT_THREAD_STACK_BYTES = 8 * 1024 * 1024;
 constexpr int FATAL_EXIT = 101;
 constexpr const char* APP_IDENTIFIER = "app.zorvaworks.hub";
-
-void report(const std::string& line) {
-    const std::string text = line + "\n";
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
-}
 
 // The application context: the fixed window configuration and the embedded front end.
 platform::WebViewConfig generate_app_context(const platform::AssetTable& front_end) {
@@ -95,20 +87,20 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
         if (window) window->present_main_window();
     });
     if (!claim) {
-        report("error while running application: " + claim.error().message);
+        log_line("error while running application: " + claim.error().message);
         return FATAL_EXIT;
     }
     if (std::holds_alternative<platform::AlreadyRunning>(*claim)) return 0;
 
     auto context = build_context_on_own_thread(front_end);
     if (!context) {
-        report(context.error());
+        log_line(context.error());
         return FATAL_EXIT;
     }
 
     auto created = platform::WebViewApp::create(std::move(*context));
     if (!created) {
-        report("error while running application: " + created.error().message);
+        log_line("error while running application: " + created.error().message);
         return FATAL_EXIT;
     }
     window = created->get();
@@ -133,14 +125,12 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
 #if HUB_TEST_PROBE
         if (probe) probe->observe(cmd, args_json);
 #endif
-        auto responder = std::make_shared<ReplyResponder>(reply);
-        const std::string name = cmd;
-        if (!dispatcher.dispatch_invoke({std::move(cmd), shell::payload_from_json(args_json), responder}))
-            reply.reject(json_string(shell::Dispatcher::not_found_text(name)));
+        dispatcher.dispatch_invoke({std::move(cmd), shell::payload_from_json(args_json),
+                                    std::make_shared<ReplyResponder>(std::move(reply))});
     });
 
     if (auto ran = window->run(); !ran) {
-        report("Failed to setup app: " + ran.error().message);
+        log_line("Failed to setup app: " + ran.error().message);
         std::_Exit(FATAL_EXIT);
     }
     // The window is closed: the process ends here, abandoning any work still running.

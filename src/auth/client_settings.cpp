@@ -20,28 +20,11 @@ std::expected<std::optional<int>, HttpError> dev_env_number(const char* name, in
     int number = 0;
     auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (ec != std::errc() || end != value.data() + value.size() || number < 1 || number > max)
-        return std::unexpected(HttpError{
-            CURLE_FAILED_INIT, 0, std::string(name) + " is not a valid number", std::nullopt});
+        return std::unexpected(HttpError::builder(std::string(name) + " is not a valid number"));
     return std::optional<int>{number};
 }
 
 namespace {
-
-// The service's host as libcurl itself reads it from the origin.
-std::expected<std::string, HttpError> origin_host() {
-    CURLU* url = curl_url();
-    std::string host;
-    char* part = nullptr;
-    if (url && curl_url_set(url, CURLUPART_URL, build::BACKEND_BASE_URL, 0) == CURLUE_OK &&
-        curl_url_get(url, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
-        host = part;
-        curl_free(part);
-    }
-    curl_url_cleanup(url);
-    if (host.empty())
-        return std::unexpected(HttpError{CURLE_URL_MALFORMAT, 0, "builder error", std::nullopt});
-    return host;
-}
 
 // Development builds talk to the local stand-in: trust its throwaway CA, and send connections
 // for the service's host to the loopback port named by HUB_DEV_SERVICE_PORT.
@@ -50,8 +33,8 @@ std::expected<void, HttpError> add_dev_service(http::HttpClientSettings& setting
     auto port = dev_env_number("HUB_DEV_SERVICE_PORT", 65535);
     if (!port) return std::unexpected(port.error());
     if (*port) {
-        auto host = origin_host();
-        if (!host) return std::unexpected(host.error());
+        auto host = http::url_host(build::BACKEND_BASE_URL);
+        if (!host) return std::unexpected(HttpError::builder());
         settings.connect_to.push_back(*host + ":443:127.0.0.1:" + std::to_string(**port));
     }
     // Lets tests reach the client's time-out without waiting the full 20 seconds.

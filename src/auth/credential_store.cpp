@@ -1,6 +1,6 @@
 #include "auth/credential_store.hpp"
 
-#include "auth/diagnostics.hpp"
+#include "base/log.hpp"
 #include "auth/messages.hpp"
 #include "platform/secret_store/secret_store.hpp"
 #include "runtime/run_blocking.hpp"

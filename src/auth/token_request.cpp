@@ -2,6 +2,7 @@
 
 #include "auth/messages.hpp"
 #include "auth/service_request.hpp"
+#include "http/http_client.hpp"
 #include "records/json_writer.hpp"
 #include "runtime/run_blocking.hpp"
 
@@ -60,7 +61,9 @@ asio::awaitable<Result<Session>> request_token(const http::HttpClient& client, s
     const http::HttpReply& reply = *sent;
     if (reply.status >= 200 && reply.status <= 299) {
         auto token = records::parse_token_response(reply.body);
-        if (!token) co_return std::unexpected(server_error(UNREADABLE_TOKEN_REPLY));
+        // The access token goes into a header of every later request.
+        if (!token || !http::fits_a_header(token->access_token))
+            co_return std::unexpected(server_error(UNREADABLE_TOKEN_REPLY));
         co_return session_from_token_response(std::move(*token));
     }
     co_return std::unexpected(auth_error_message(static_cast<std::uint16_t>(reply.status), reply.body, during_refresh));

@@ -1,7 +1,7 @@
 #include "auth/tokens.hpp"
 
 #include "auth/credential_store.hpp"
-#include "auth/diagnostics.hpp"
+#include "base/log.hpp"
 #include "auth/messages.hpp"
 #include "auth/token_request.hpp"
 

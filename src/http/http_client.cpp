@@ -112,6 +112,12 @@ std::expected<std::shared_ptr<HttpClient>, HttpError> HttpClient::build(
     return std::shared_ptr<HttpClient>(new HttpClient(std::move(settings), std::move(shared)));
 }
 
+bool fits_a_header(std::string_view value) {
+    for (unsigned char c : value)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
 HttpClient::HttpClient(HttpClientSettings settings, std::unique_ptr<Shared> shared)
     : settings_(std::move(settings)), shared_(std::move(shared)) {}
 
@@ -152,6 +158,8 @@ struct Transfer {
     char error_buffer[CURL_ERROR_SIZE] = {};
     CURLcode rc = CURLE_OK;
     StallWatch stall;
+    // Set when the request itself cannot be sent; nothing is performed then.
+    std::optional<std::string> refusal;
 
     template <class V>
     void set(CURLoption option, V value) {
@@ -162,12 +170,12 @@ struct Transfer {
     HttpError failure(const std::string& url) const {
         if (stall.stalled)
             return HttpError{
-                CURLE_OPERATION_TIMEDOUT, 0,
+                static_cast<int>(CURLE_OPERATION_TIMEDOUT), 0,
                 "no data received for " + std::to_string(stall.limit.count()) + " seconds", url};
         long os_errno = 0;
         curl_easy_getinfo(easy.get(), CURLINFO_OS_ERRNO, &os_errno);
         std::string description = error_buffer[0] ? error_buffer : curl_easy_strerror(rc);
-        return HttpError{rc, os_errno, std::move(description), url};
+        return HttpError{static_cast<int>(rc), os_errno, std::move(description), url};
     }
 };
 
@@ -176,8 +184,14 @@ void prepare(Transfer& t, const HttpRequest& request, const HttpClientSettings& 
     t.rc = apply_settings(t.easy.get(), settings, share);
     for (const auto& entry : settings.connect_to)
         if (!add(t.connect_to, entry)) t.rc = CURLE_OUT_OF_MEMORY;
-    for (const auto& [name, value] : request.headers)
+    for (const auto& [name, value] : request.headers) {
+        // A line break in a value would add a header of its own.
+        if (!fits_a_header(name) || !fits_a_header(value)) {
+            t.refusal = "header value holds a control character";
+            return;
+        }
         if (!add(t.headers, name + ": " + value)) t.rc = CURLE_OUT_OF_MEMORY;
+    }
     // No "Expect: 100-continue" round trip, and no form content type on a bodiless POST.
     if (!add(t.headers, "Expect:")) t.rc = CURLE_OUT_OF_MEMORY;
     if (request.method == HttpRequest::Method::Post && !request.body &&
@@ -243,6 +257,7 @@ Result<HttpReply> HttpClient::send(const HttpRequest& request) const {
     if (!t.easy) return std::unexpected(hub_error_from_http(HttpError::builder()));
     Sink sink;
     prepare(t, request, settings_, shared_->handle);
+    if (t.refusal) return std::unexpected(hub_error_from_http(HttpError::builder(*t.refusal)));
     t.set(CURLOPT_WRITEFUNCTION, &collect);
     t.set(CURLOPT_WRITEDATA, &sink);
     if (t.rc == CURLE_OK) t.rc = curl_easy_perform(t.easy.get());
@@ -264,6 +279,7 @@ Status HttpClient::stream(const HttpRequest& request, ReplySink& sink) const {
     if (!t.easy) return std::unexpected(hub_error_from_http(HttpError::builder()));
     StreamState state{t.easy.get(), &sink};
     prepare(t, request, settings_, shared_->handle);
+    if (t.refusal) return std::unexpected(hub_error_from_http(HttpError::builder(*t.refusal)));
     t.set(CURLOPT_WRITEFUNCTION, &deliver);
     t.set(CURLOPT_WRITEDATA, &state);
     if (t.rc == CURLE_OK) t.rc = curl_easy_perform(t.easy.get());

@@ -1,8 +1,12 @@
 #include "http/http_error.hpp"
 
+#include <curl/curl.h>
+
 #include <cerrno>
 
 namespace hub {
+
+static_assert(HttpError::BUILDER_CODE == CURLE_FAILED_INIT);
 
 namespace {
 bool is_timeout(const HttpError& e) {
@@ -10,7 +14,7 @@ bool is_timeout(const HttpError& e) {
 }
 
 bool is_connect(const HttpError& e) {
-    switch (e.code) {
+    switch (static_cast<CURLcode>(e.code)) {
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_CONNECT:

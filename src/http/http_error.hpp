@@ -1,8 +1,6 @@
 #pragma once
 // A failure of the HTTPS client, in the classes that decide what the user is told.
 
-#include <curl/curl.h>
-
 #include <optional>
 #include <string>
 
@@ -11,8 +9,9 @@
 namespace hub {
 
 struct HttpError {
-    // libcurl's result for the transfer; CURLE_FAILED_INIT when no client could be built.
-    CURLcode code = CURLE_OK;
+    // libcurl's result number for the transfer (0: none); BUILDER_CODE when no client or
+    // request could be built. Only src/http knows what the numbers mean.
+    int code = 0;
     // The operating system's error behind it (CURLINFO_OS_ERRNO), when there is one.
     long os_errno = 0;
     // The client's own description of the failure.
@@ -20,7 +19,10 @@ struct HttpError {
     // The address of the request, when the client knows it.
     std::optional<std::string> url;
 
-    static HttpError builder() { return HttpError{CURLE_FAILED_INIT, 0, "builder error", std::nullopt}; }
+    static constexpr int BUILDER_CODE = 2;  // libcurl's "failed init"
+    static HttpError builder(std::string description = "builder error") {
+        return HttpError{BUILDER_CODE, 0, std::move(description), std::nullopt};
+    }
 };
 
 // Time-outs first (anywhere in the chain), then connection failures, undecodable bodies and

@@ -1,9 +1,6 @@
 #include "install/uninstall.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +12,7 @@
 #include "install/listed_paths.hpp"
 #include "install/path_compare.hpp"
 #include "install/windows_package.hpp"
+#include "platform/files/file_ops.hpp"
 
 namespace hub::install {
 
@@ -94,9 +92,11 @@ void clean_up_folders(const records::Installed& record) {
     dedup_paths(folders);
     for (const auto& folder : folders) {
         const std::string_view text = folder.native();
-        if (!path_inside(text, record.path) || same_path(text, record.path)) continue;
-        std::error_code error;
-        fs::remove(folder, error);  // removes only an empty folder
+        if (!fs::path(record.path).is_absolute() || !path_inside(text, record.path) ||
+            same_path(text, record.path))
+            continue;
+        // Only an empty folder goes, never a file or a link standing where it was.
+        (void)platform::remove_empty_folder(folder);
     }
 }
 
@@ -106,7 +106,9 @@ Status remove_files(const records::Installed& record, std::vector<std::string>& 
     const fs::path folder(record.path);
     std::set<fs::path> plain_folders;
     for (const auto& file : record.files) {
-        const auto inner = components_inside(file, record.path);
+        // A relative product folder would make every path relative to wherever the process runs.
+        const auto inner =
+            folder.is_absolute() ? components_inside(file, record.path) : std::nullopt;
         if (!inner) {
             problems.push_back(file + " is not inside " + record.path + ", so it was left alone.");
             continue;
@@ -117,13 +119,11 @@ Status remove_files(const records::Installed& record, std::vector<std::string>& 
             problems.push_back(file + " is reached through a link, so it was left alone.");
             continue;
         }
-        // unlink, not remove: a folder standing where a file was recorded is a failure, never
-        // removed in its place.
-        const fs::path target = joined(folder, *inner);
-        if (::unlink(target.c_str()) != 0 && errno != ENOENT)
-            return std::unexpected(internal_error(
-                "could not remove " + file + ": " +
-                describe_error_code(std::error_code(errno, std::system_category()))));
+        // A folder standing where a file was recorded is a failure, never removed in its place.
+        auto removed = platform::remove_file(joined(folder, *inner));
+        if (!removed && !removed.error().not_found)
+            return std::unexpected(
+                internal_error("could not remove " + file + ": " + removed.error().description));
     }
     return {};
 }

@@ -66,10 +66,8 @@ ReadResult<std::size_t> match_variant(JsonReader& r, std::string_view name,
     return std::unexpected(r.fix(ReadError{unknown_variant(name, names)}));
 }
 
+// Reads the variant's name at a quote that has been seen but not taken.
 ReadResult<std::size_t> read_variant_name(JsonReader& r, std::span<const std::string_view> names) {
-    auto p = r.peek_ws();
-    if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
-    if (*p != '"') return std::unexpected(r.peek_invalid_type("variant identifier"));
     r.eat();
     auto name = r.parse_str();
     if (!name) return std::unexpected(name.error());
@@ -86,6 +84,9 @@ ReadResult<std::size_t> read_variant_index(JsonReader& r, std::span<const std::s
     // The one-key form: {"name": null}.
     if (auto s = r.enter(); !s) return std::unexpected(s.error());
     r.eat();
+    auto key = r.peek_ws();
+    if (!key) return std::unexpected(r.peek_error(syntax::EOF_OBJECT));
+    if (*key != '"') return std::unexpected(r.peek_error(syntax::KEY_MUST_BE_STRING));
     auto index = read_variant_name(r, names);
     if (!index) return index;
     if (auto c = r.parse_object_colon(); !c) return std::unexpected(c.error());

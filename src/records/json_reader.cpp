@@ -200,9 +200,14 @@ ReadResult<Number> JsonReader::parse_tail(bool positive, std::uint64_t significa
         n.u = significand;
         return n;
     }
+    if (significand == 0) {
+        // Minus zero has no fraction and no exponent: the integer 0.
+        n.kind = Number::Kind::Unsigned;
+        return n;
+    }
     const auto negated = static_cast<std::int64_t>(0 - significand);
     if (negated >= 0) {
-        // Below the signed range, or minus zero: a floating-point number.
+        // Below the signed range: a floating-point number.
         n.kind = Number::Kind::Float;
         n.f = -static_cast<double>(significand);
         return n;

@@ -34,6 +34,8 @@ public:
         return std::nullopt;
     }
     void eat() { ++pos_; }
+    // How many bytes of the text have been taken.
+    std::size_t offset() const { return pos_; }
 
     // Errors placed at the last byte taken, or at the next byte.
     ReadError error(std::string message) const;

@@ -1,5 +1,7 @@
 #include "records/json_value.hpp"
 
+#include <unordered_map>
+
 #include "records/json_reader.hpp"
 
 namespace hub::records {
@@ -62,6 +64,9 @@ ReadResult<JsonValue> read_value(JsonReader& r) {
             if (auto s = r.enter(); !s) return std::unexpected(s.error());
             r.eat();
             JsonObject members;
+            // Where each key sits, so that a repeated key is found without a walk over the
+            // earlier ones: an object of many keys builds in linear time.
+            std::unordered_map<std::string, std::size_t> index;
             bool first = true;
             ReadStatus status;
             for (;;) {
@@ -72,15 +77,11 @@ ReadResult<JsonValue> read_value(JsonReader& r) {
                 if (auto c = r.parse_object_colon(); !c) { status = c; break; }
                 auto value = read_value(r);
                 if (!value) { status = std::unexpected(value.error()); break; }
-                bool replaced = false;
-                for (auto& member : members) {
-                    if (member.first == name) {
-                        member.second = std::move(*value);
-                        replaced = true;
-                        break;
-                    }
-                }
-                if (!replaced) members.emplace_back(std::move(name), std::move(*value));
+                auto [at, added] = index.try_emplace(name, members.size());
+                if (added)
+                    members.emplace_back(std::move(name), std::move(*value));
+                else
+                    members[at->second].second = std::move(*value);
             }
             r.leave();
             auto end = r.end_map();

@@ -1,17 +1,18 @@
 #pragma once
 // One invocation of a command: its name, its argument payload, and the way back to the caller.
-// A command entry reads its arguments through Call in the order of the command table; the first
-// argument that cannot be read refuses the call with the framework's plain text.
+// A command entry reads its arguments through Call::read in the order of the command table; the
+// first argument that cannot be read refuses the call with the framework's plain text.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
+#include "base/hub_error.hpp"
 #include "platform/app_services.hpp"
 #include "records/enums.hpp"
 #include "records/json_value.hpp"
-#include "base/hub_error.hpp"
 #include "shell/shared_values.hpp"
 
 namespace hub::shell {
@@ -26,10 +27,25 @@ public:
     virtual void reject(std::string json_value) = 0;
 };
 
-// The argument payload: a JSON value (normally an object), or raw bytes.
+// The argument payload: a JSON value (normally an object), or raw bytes. From the window the
+// value arrives as text and is read by the command's task, never on the main thread.
 struct Payload {
     records::JsonValue json;
     bool is_bytes = false;
+    std::optional<std::string> unread;
+};
+
+// A payload whose argument object is still the text `args_json`.
+Payload payload_from_json(std::string_view args_json);
+
+// The kinds of parameter an entry can ask Call::read for, besides the argument types
+// std::string, std::optional<std::string> (null or absent is nothing), bool, records::Theme and
+// records::Location.
+template <class T>
+struct Shared {
+    std::shared_ptr<T> value;
+    T& operator*() const { return *value; }
+    T* operator->() const { return value.get(); }
 };
 
 class Call {
@@ -45,20 +61,28 @@ public:
     const std::string& command() const { return command_; }
     platform::AppServices& app() { return app_; }
 
-    // Argument readers. Each refuses the call and gives nothing when the argument cannot be read.
-    std::optional<std::string> text(std::string_view key);
-    // A string, or nothing for null or an absent key: the outer optional is empty on refusal.
-    std::optional<std::optional<std::string>> optional_text(std::string_view key);
-    std::optional<bool> boolean(std::string_view key);
-    std::optional<records::Theme> theme(std::string_view key);
-    std::optional<records::Location> location(std::string_view key);
+    // Reads the payload's text into its value; refuses the call when it cannot be read.
+    bool read_payload();
 
-    // A shared value under its parameter name; refuses the call when it is not registered.
+    // Reads the parameters named by `names`, in order: a Shared<T> by its parameter name, any
+    // other type as the argument under that key. Nothing when one could not be read, and the
+    // call is then refused.
+    template <class... T, class... Name>
+    std::optional<std::tuple<T...>> read(Name... names) {
+        static_assert(sizeof...(T) == sizeof...(Name));
+        std::tuple<std::optional<T>...> parts;
+        bool ok = true;
+        read_each<0>(parts, ok, names...);
+        if (!ok) return std::nullopt;
+        return std::apply([](auto&... p) { return std::tuple<T...>(std::move(*p)...); }, parts);
+    }
+
+    // One parameter at a time, through the same readers (kept for entries written before read).
+    std::optional<std::string> text(std::string_view key) { return read_one(key, static_cast<std::string*>(nullptr)); }
     template <class T>
     std::shared_ptr<T> shared(std::string_view name) {
-        auto value = shared_.get<T>();
-        if (!value) refuse_unmanaged(name);
-        return value;
+        auto value = read_one(name, static_cast<Shared<T>*>(nullptr));
+        return value ? value->value : nullptr;
     }
 
     // Resolves with the result, or rejects with the error object.
@@ -67,7 +91,34 @@ public:
     void refuse(std::string_view text);
 
 private:
-    const records::JsonValue* argument(std::string_view key);
+    template <std::size_t I, class Parts, class First, class... Rest>
+    void read_each(Parts& parts, bool& ok, First first, Rest... rest) {
+        using T = typename std::tuple_element_t<I, Parts>::value_type;
+        std::get<I>(parts) = read_one(std::string_view(first), static_cast<T*>(nullptr));
+        if (!std::get<I>(parts)) {
+            ok = false;
+            return;
+        }
+        if constexpr (sizeof...(Rest) > 0) read_each<I + 1>(parts, ok, rest...);
+    }
+    template <std::size_t I, class Parts>
+    void read_each(Parts&, bool&) {}
+
+    template <class T>
+    std::optional<Shared<T>> read_one(std::string_view name, Shared<T>*) {
+        auto value = shared_.get<T>();
+        if (!value) {
+            refuse_unmanaged(name);
+            return std::nullopt;
+        }
+        return Shared<T>{std::move(value)};
+    }
+    std::optional<std::string> read_one(std::string_view key, std::string*);
+    std::optional<std::optional<std::string>> read_one(std::string_view key, std::optional<std::string>*);
+    std::optional<bool> read_one(std::string_view key, bool*);
+    std::optional<records::Theme> read_one(std::string_view key, records::Theme*);
+    std::optional<records::Location> read_one(std::string_view key, records::Location*);
+
     template <class T, class Read>
     std::optional<T> read_argument(std::string_view key, Read read);
     void refuse_argument(std::string_view key, std::string_view detail);

@@ -4,33 +4,38 @@
 
 namespace hub::shell {
 
-const std::array<CommandRow, 22>& invoke_commands() {
-    static constexpr std::array<CommandRow, 22> table{{
+namespace {
+
+// Each command is named here once; a row without an entry belongs to a subsystem that is not
+// part of this build yet.
+constexpr CommandRow TABLE[] = {
         {UI_LOG, nullptr},
-        {"sign_in", commands::SIGN_IN},
-        {"sign_out", commands::SIGN_OUT},
-        {"current_account", commands::CURRENT_ACCOUNT},
-        {"restore_session", commands::RESTORE_SESSION},
-        {"list_products", commands::LIST_PRODUCTS},
-        {"profile", commands::PROFILE},
-        {"open_page", commands::OPEN_PAGE},
-        {"get_settings", commands::GET_SETTINGS},
-        {"set_theme", commands::SET_THEME},
-        {"choose_location", commands::CHOOSE_LOCATION},
-        {"restore_default_locations", commands::RESTORE_DEFAULT_LOCATIONS},
-        {"reveal_location", commands::REVEAL_LOCATION},
-        {"install_product", commands::INSTALL_PRODUCT},
-        {"uninstall_product", commands::UNINSTALL_PRODUCT},
-        {"install_state", commands::INSTALL_STATE},
-        {"update_state", commands::UPDATE_STATE},
-        {"download_product", commands::DOWNLOAD_PRODUCT},
-        {"download_factory", commands::DOWNLOAD_FACTORY},
-        {"reveal_staged", commands::REVEAL_STAGED},
-        {"check_hub_update", commands::CHECK_HUB_UPDATE},
-        {"install_hub_update", commands::INSTALL_HUB_UPDATE},
-    }};
-    return table;
-}
+        {"sign_in", commands::sign_in},
+        {"sign_out", commands::sign_out},
+        {"current_account", commands::current_account},
+        {"restore_session", commands::restore_session},
+        {"list_products", commands::list_products},
+        {"profile", commands::profile},
+        {"open_page", commands::open_page},
+        {"get_settings", commands::get_settings},
+        {"set_theme", commands::set_theme},
+        {"choose_location", commands::choose_location},
+        {"restore_default_locations", commands::restore_default_locations},
+        {"reveal_location", commands::reveal_location},
+        {"install_product", commands::install_product},
+        {"uninstall_product", commands::uninstall_product},
+        {"install_state", commands::install_state},
+        {"update_state", commands::update_state},
+        {"download_product", commands::download_product},
+        {"download_factory", commands::download_factory},
+        {"reveal_staged", commands::reveal_staged},
+        {"check_hub_update", nullptr},
+        {"install_hub_update", nullptr},
+};
+
+}  // namespace
+
+std::span<const CommandRow> invoke_commands() { return TABLE; }
 
 const CommandRow* find_command(std::string_view name) {
     for (const auto& row : invoke_commands())

@@ -3,8 +3,8 @@
 // still empty belongs to a subsystem that is not part of this build, and its name is refused
 // like any unknown name.
 
-#include <array>
 #include <asio/awaitable.hpp>
+#include <span>
 #include <string_view>
 
 #include "shell/call.hpp"
@@ -21,7 +21,7 @@ struct CommandRow {
 inline constexpr std::string_view UI_LOG = "ui_log";
 
 // The table in the front end's order; ui_log is answered by the dispatcher itself.
-const std::array<CommandRow, 22>& invoke_commands();
+std::span<const CommandRow> invoke_commands();
 
 // The row whose name equals `name` byte for byte.
 const CommandRow* find_command(std::string_view name);

@@ -1,8 +1,9 @@
 #include "shell/dispatcher.hpp"
 
-#include <cstdio>
 #include <exception>
 
+#include "base/json_quote.hpp"
+#include "base/log.hpp"
 #include "shell/command_table.hpp"
 
 namespace hub::shell {
@@ -12,6 +13,7 @@ namespace {
 asio::awaitable<void> run_command(CommandEntry entry, std::unique_ptr<Call> call) {
     std::string failure;
     try {
+        if (!call->read_payload()) co_return;
         co_await entry(*call);
         co_return;
     } catch (const std::exception& e) {
@@ -23,41 +25,29 @@ asio::awaitable<void> run_command(CommandEntry entry, std::unique_ptr<Call> call
 }
 }  // namespace
 
-std::string Dispatcher::not_found_text(std::string_view command) {
-    return "Command " + std::string(command) + " not found";
-}
-
-bool Dispatcher::dispatch_invoke(Invocation invocation) {
+void Dispatcher::dispatch_invoke(Invocation invocation) {
     const CommandRow* row = find_command(invocation.command);
-    if (!row || (row->name != UI_LOG && !row->entry)) return false;
+    if (!row || (row->name != UI_LOG && !row->entry)) {
+        invocation.responder->reject(json_string("Command " + invocation.command + " not found"));
+        return;
+    }
     auto call = std::make_unique<Call>(std::move(invocation.command), std::move(invocation.payload),
                                        std::move(invocation.responder), shared_, app_);
     if (row->name == UI_LOG) {
         ui_log(*call);
-        return true;
+        return;
     }
     runtime_.spawn(run_command(row->entry, std::move(call)));
-    return true;
 }
 
 void Dispatcher::ui_log(Call& call) {
-    auto alive = call.shared<UiAlive>("alive");
-    if (!alive) return;
-    auto level = call.text("level");
-    if (!level) return;
-    auto message = call.text("message");
-    if (!message) return;
+    if (!call.read_payload()) return;
+    auto args = call.read<Shared<UiAlive>, std::string, std::string>("alive", "level", "message");
+    if (!args) return;
+    auto& [alive, level, message] = *args;
     alive->value.store(true, std::memory_order_relaxed);
-    const std::string line = "[ui/" + *level + "] " + *message + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    log_line("[ui/" + level + "] " + message);
     call.answer(std::string("null"));
-}
-
-Payload payload_from_json(std::string_view args_json) {
-    Payload payload;
-    if (auto value = records::parse_value(args_json)) payload.json = std::move(*value);
-    return payload;
 }
 
 }  // namespace hub::shell

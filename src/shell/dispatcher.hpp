@@ -1,6 +1,7 @@
 #pragma once
 // dispatch_invoke: the one door from the front end to the native side. It runs on the main
-// thread, answers ui_log itself and starts every other command as one task on the runtime.
+// thread and does no more there than find the command by its name: ui_log is answered at once,
+// every other command starts as one task on the runtime, which reads the arguments.
 
 #include <memory>
 #include <string>
@@ -23,12 +24,9 @@ public:
     Dispatcher(SharedValues& shared, platform::AppServices& app, runtime::Runtime& runtime)
         : shared_(shared), app_(app), runtime_(runtime) {}
 
-    // True when the call was answered or its task started; false (and the call unanswered)
-    // when the name is not a command of this build.
-    bool dispatch_invoke(Invocation invocation);
-
-    // The refusal for a name that matches no command.
-    static std::string not_found_text(std::string_view command);
+    // Answers the call or starts its task; a name that is no command of this build is refused
+    // with "Command {name} not found".
+    void dispatch_invoke(Invocation invocation);
 
 private:
     void ui_log(Call& call);
@@ -37,8 +35,5 @@ private:
     platform::AppServices& app_;
     runtime::Runtime& runtime_;
 };
-
-// Parses an argument text into a payload; malformed text gives an empty object.
-Payload payload_from_json(std::string_view args_json);
 
 }  // namespace hub::shell

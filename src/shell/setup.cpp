@@ -1,7 +1,6 @@
 #include "shell/setup.hpp"
 
-#include <cstdio>
-
+#include "base/log.hpp"
 #include "runtime/timer.hpp"
 #include "shell/setup_steps.hpp"
 
@@ -10,18 +9,13 @@ namespace hub::shell {
 asio::awaitable<void> ui_start_watchdog(std::shared_ptr<UiAlive> alive, std::chrono::seconds delay) {
     co_await runtime::sleep_for(delay);
     if (alive->value.load(std::memory_order_relaxed)) co_return;
-    const std::string lines =
-        std::string(WATCHDOG_NOT_LOADED) + "\n" + std::string(WATCHDOG_CHECK_POLICY) + "\n";
-    std::fwrite(lines.data(), 1, lines.size(), stderr);
-    std::fflush(stderr);
+    log_line(std::string(WATCHDOG_NOT_LOADED) + "\n" + std::string(WATCHDOG_CHECK_POLICY));
 }
 
 Status setup_app(SharedValues& shared, platform::AppServices& app, runtime::Runtime& runtime,
                  const SetupOptions& options) {
     if (auto recorded = setup_steps::record_locations(app); !recorded) {
-        const std::string line =
-            "[hub] could not record the content locations: " + recorded.error().message + "\n";
-        std::fwrite(line.data(), 1, line.size(), stderr);
+        log_line("[hub] could not record the content locations: ", recorded.error().message);
     }
     if (auto built = setup_steps::register_api_state(shared); !built) return built;
     auto alive = std::make_shared<UiAlive>();

@@ -2,6 +2,9 @@
 // the real keyring, across processes.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "account_harness.hpp"
 #include "hub/build_config.hpp"
 
@@ -96,21 +99,38 @@ TEST_F(SessionCommands, SignOutWhileOfflineStillSignsOut) {
 }
 
 TEST_F(SessionCommands, SignOutAndSignInTogetherKeepTheNewSignIn) {
-    // A sign-out that overlaps a sign-in must not delete the token the sign-in stores.
+    // A sign-out that overlaps a sign-in must not delete the token the sign-in stores. The
+    // stand-in holds the sign-out's logout call while the sign-in runs from start to end.
+    Json account;
     {
         auto h = hub();
-        sign_in_demo(*h);
+        account = sign_in_demo(*h);
+        fault({{"path", "/auth/v1/logout"}, {"delay_ms", 3000}, {"times", 1}});
         const long out = h->send("sign_out");
-        const long in = h->send("sign_in", {{"email", DEMO_EMAIL}, {"password", DEMO_PASSWORD}});
+        while (requests("/auth/v1/logout").empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(h->call("sign_in", {{"email", DEMO_EMAIL}, {"password", DEMO_PASSWORD}}), account);
         EXPECT_EQ(h->answer(out), ok(nullptr));
-        ASSERT_TRUE(h->answer(in).contains("ok"));
-        const Json now = h->call("current_account");
-        EXPECT_TRUE(now.contains("ok"));
+        EXPECT_EQ(h->call("current_account"), account);
         EXPECT_EQ(h->finish(), 0);
-        // Whichever ran last decides, and memory and the store agree.
-        clear_requests();
-        auto later = hub();
-        EXPECT_EQ(later->call("restore_session"), now);
+    }
+    // Memory and the store agree: the next run is signed in.
+    clear_requests();
+    auto later = hub();
+    EXPECT_EQ(later->call("restore_session"), account);
+}
+
+TEST_F(SessionCommands, ATokenThatWouldBreakAHeaderLineIsUnreadable) {
+    // A token with a line break would add a header of its own to every later request.
+    for (const char* token : {"a\r\nX-Injected: 1", "a\nb", "tab\tinside", "del\x7f"}) {
+        fault({{"path", "/auth/v1/token"},
+               {"status", 200},
+               {"body", {{"access_token", token}, {"refresh_token", "r"}, {"expires_in", 3600}, {"user", {{"id", "u"}}}}},
+               {"times", 1}});
+        auto h = hub();
+        EXPECT_EQ(h->call("sign_in", {{"email", DEMO_EMAIL}, {"password", DEMO_PASSWORD}}),
+                  rejected("server", "The sign-in server sent a reply we could not read."))
+            << token;
+        EXPECT_EQ(h->call("current_account"), ok(nullptr));
     }
 }
 

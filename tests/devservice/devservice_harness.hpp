@@ -17,8 +17,8 @@ namespace devservice_test {
 
 using Json = nlohmann::ordered_json;
 
-inline constexpr const char* ORIGIN = "https://zrvhubdevstandin0000.supabase.co";
-inline constexpr const char* HOST = "zrvhubdevstandin0000.supabase.co";
+inline constexpr const char* ORIGIN = "https://zrvhub-devstandin-000000.invalid";
+inline constexpr const char* HOST = "zrvhub-devstandin-000000.invalid";
 inline constexpr const char* API_KEY = "sb_publishable_devstandinkey000000000000000000";
 
 struct TempDir {

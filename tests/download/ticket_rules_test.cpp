@@ -178,9 +178,10 @@ TEST(TicketRules, RequestBodyKeysInOrder) {
     EXPECT_EQ(
         ticket_request_body("velmar", true),
         R"({"component":"factory_library","platform":"windows","product_slug":"velmar","supports_factory_library":true})");
-    if (build::DEV_SERVICE) {
-        EXPECT_EQ(trusted_download_host(), "zrvhubdevstandin0000.supabase.co");
-    }
+    // The 32 characters after "https://" in the origin, lower case.
+    EXPECT_EQ(trusted_download_host().size(), 32u);
+    EXPECT_EQ("https://" + trusted_download_host(),
+              std::string(build::BACKEND_BASE_URL).substr(0, 40));
 }
 
 }  // namespace

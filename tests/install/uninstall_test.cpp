@@ -125,6 +125,29 @@ TEST_F(Uninstall, ContentFilesOutsideTheFolderOrBehindALinkAreLeftAlone) {
     EXPECT_TRUE(recorded().empty());
 }
 
+TEST_F(Uninstall, AFileStandingWhereAFolderWasIsNeverRemoved) {
+    Installed record = content_record({"a.wav"});
+    write_file(pack() / "sub", "a file where a folder was");
+    const std::string under_file = (pack() / "sub/b.wav").string();
+    record.files.push_back(under_file);
+    ASSERT_TRUE(write_installed_record(app, {record}));
+    auto removed = remove_installed_product(app, "pack");
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(removed.error(),
+              internal_error(under_file + " is reached through a link, so it was left alone."));
+    EXPECT_EQ(tree_snapshot(pack()), "sub = a file where a folder was\n");
+}
+
+TEST_F(Uninstall, ARelativeProductFolderDeletesNothing) {
+    Installed record{"pack", ItemKind::Content, {}, {"rel/pack/a.wav"}, "1.0.0", "rel/pack"};
+    ASSERT_TRUE(write_installed_record(app, {record}));
+    auto removed = remove_installed_product(app, "pack");
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(removed.error(),
+              internal_error("rel/pack/a.wav is not inside rel/pack, so it was left alone."));
+    EXPECT_TRUE(recorded().empty());
+}
+
 TEST_F(Uninstall, AStillSignedBundleIsRemoved) {
     const Bundle tone = bundle("Tone.vst3", signed_module(OUR_SUBJECT));
     ASSERT_TRUE(write_installed_record(

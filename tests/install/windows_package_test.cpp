@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <thread>
+
 #include "support/code_signing.hpp"
 #include "support/hub_error_printer.hpp"
 #include "support/pe_module.hpp"
@@ -210,6 +212,21 @@ TEST_F(Extraction, UnreadableArchives) {
               "(os error 2)");
 }
 
+TEST_F(Extraction, FolderFailuresAreInternal) {
+    testing::write_zip(zip_, bundle_with());
+    testing::write_file(dir_ / "file", "x");
+    EXPECT_EQ(
+        extract_windows_package(zip_, dir_ / "file/work").error(),
+        internal_error("could not create the package workspace: Not a directory (os error 20)"));
+    EXPECT_EQ(inspect_windows_package(dir_ / "missing").error(),
+              internal_error(
+                  "could not read the Windows package: No such file or directory (os error 2)"));
+    std::vector<fs::path> found;
+    EXPECT_EQ(collect_bundle_executables(dir_ / "missing", 0, found).error(),
+              internal_error(
+                  "could not inspect the Windows plug-in: No such file or directory (os error 2)"));
+}
+
 TEST_F(Extraction, AnOldWorkspaceIsReplacedAndALinkInItsPlaceIsNotFollowed) {
     fs::create_directories(dir_ / "elsewhere");
     testing::write_file(dir_ / "elsewhere/keep.txt", "keep");
@@ -348,6 +365,23 @@ TEST_F(PackageCheck, ASignedPackagePassesAndLeavesNoWorkFolder) {
     EXPECT_EQ(signer->subject, testing::expected_publisher_subject());
     EXPECT_TRUE(work_folders().empty());
     EXPECT_EQ(testing::read_file(zip), before);
+}
+
+TEST_F(PackageCheck, ConcurrentChecksOfOneZipUseTheirOwnWorkFolders) {
+    testing::PluginPackage package;
+    package.module = testing::signed_bytes(testing::make_pe_module(), "m.dll", root_->publisher);
+    for (int i = 0; i < 50; ++i)
+        package.resources.emplace_back("Contents/Resources/r" + std::to_string(i),
+                                       std::string(20000, 'r'));
+    const fs::path zip = dir_ / "package.zip";
+    testing::write_zip(zip, testing::plugin_package_members(package));
+    std::vector<Result<AuthenticodeSigner>> results(4, std::unexpected(HubError{}));
+    std::vector<std::thread> threads;
+    for (auto& result : results)
+        threads.emplace_back([&result, &zip] { result = check_windows_package(zip); });
+    for (auto& t : threads) t.join();
+    for (const auto& result : results) EXPECT_TRUE(result) << result.error().message;
+    EXPECT_TRUE(work_folders().empty());
 }
 
 TEST_F(PackageCheck, EveryFailureRemovesItsWorkFolder) {

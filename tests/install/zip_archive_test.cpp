@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "support/temp_dir.hpp"
 #include "support/zip_writer.hpp"
 
@@ -56,6 +58,34 @@ TEST(ZipArchive, OpenFailuresAreToldApart) {
     auto junk = ZipArchive::open(dir / "junk.zip");
     ASSERT_FALSE(junk);
     EXPECT_FALSE(junk.error().cannot_open);
+}
+
+// Cut and flipped archives are refused or read, never a crash (run under the sanitizers too).
+TEST(ZipArchive, SurvivesDamagedArchives) {
+    testing::TempDir dir;
+    const std::string good =
+        testing::zip_bytes({testing::folder_member("d/"),
+                            testing::file_member("d/a.txt", std::string(3000, 'a'), true),
+                            testing::file_member("b", "plain")});
+    std::mt19937 random(7);
+    for (int round = 0; round < 600; ++round) {
+        std::string bytes = good;
+        if (round % 3 == 0) bytes.resize(random() % bytes.size());
+        for (int i = 0, n = 1 + static_cast<int>(random() % 6); i < n && !bytes.empty(); ++i)
+            bytes[random() % bytes.size()] = static_cast<char>(random());
+        testing::write_file(dir / "z.zip", bytes);
+        auto zip = ZipArchive::open(dir / "z.zip");
+        if (!zip) continue;
+        for (std::size_t e = 0; e < zip->size(); ++e) {
+            auto data = zip->open_entry(e);
+            if (!data) continue;
+            char buffer[512];
+            for (int chunks = 0; chunks < 64; ++chunks) {
+                auto got = data->read(buffer);
+                if (!got || *got == 0) break;
+            }
+        }
+    }
 }
 
 }  // namespace

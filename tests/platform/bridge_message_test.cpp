@@ -5,8 +5,10 @@
 
 #include <memory>
 
+#include <jsc/jsc.h>
+
 #include "platform/webview/bridge_message.hpp"
-#include "platform/webview/json_text.hpp"
+#include "base/json_quote.hpp"
 
 namespace hub::platform {
 namespace {
@@ -29,12 +31,12 @@ protected:
 };
 
 TEST_F(BridgeMessage, ReadsCommandAndArguments) {
-    auto m = parse_ipc_message(ctx, R"({"cmd":"install_product","args":{"productSlug":"velmar","sha256":"ab"}})");
+    auto m = parse_ipc_message(R"({"cmd":"install_product","args":{"productSlug":"velmar","sha256":"ab"}})");
     ASSERT_TRUE(m) << m.error();
     EXPECT_EQ(m->cmd, "install_product");
     EXPECT_EQ(m->args_json, R"({"productSlug":"velmar","sha256":"ab"})");
 
-    auto no_args = parse_ipc_message(ctx, R"({"cmd":"get_settings"})");
+    auto no_args = parse_ipc_message(R"({"cmd":"get_settings"})");
     ASSERT_TRUE(no_args);
     EXPECT_EQ(no_args->args_json, "{}");
 }
@@ -42,18 +44,40 @@ TEST_F(BridgeMessage, ReadsCommandAndArguments) {
 TEST_F(BridgeMessage, RefusesMalformedMessages) {
     for (const char* text : {"", "not json", "[]", "\"cmd\"", R"({"args":{}})", R"({"cmd":5,"args":{}})",
                              R"({"cmd":"x","args":[1]})", R"({"cmd":"x","args":"a"})", R"({"cmd":"x","args":null})"}) {
-        EXPECT_FALSE(parse_ipc_message(ctx, text)) << text;
-        EXPECT_FALSE(jsc_context_get_exception(ctx)) << "exception left pending after " << text;
+        EXPECT_FALSE(parse_ipc_message(text)) << text;
     }
 }
 
+// A name is kept whole: one that holds NUL or an escaped surrogate pair is not cut short or
+// swapped for another, and a name the reader cannot take is refused with the reader's own fault.
+TEST_F(BridgeMessage, KeepsTheNameWholeAndNamesTheFault) {
+    auto nul = parse_ipc_message(R"({"cmd":"get_settings\u0000junk","args":{}})");
+    ASSERT_TRUE(nul) << nul.error();
+    EXPECT_EQ(nul->cmd, std::string("get_settings\0junk", 17));
+
+    auto gate = parse_ipc_message(R"({"cmd":"plugin:app|version\u0000zzz"})");
+    ASSERT_TRUE(gate) << gate.error();
+    EXPECT_EQ(gate->cmd.size(), 22u);
+
+    auto lone = parse_ipc_message(R"({"cmd":"x\udc00y","args":{}})");
+    ASSERT_FALSE(lone);
+    EXPECT_EQ(lone.error(), "malformed ipc message: lone leading surrogate in hex escape at line 1 column 15");
+}
+
+// The arguments stay text for the command's task; only their opening brace is looked at here.
+TEST_F(BridgeMessage, LeavesTheArgumentsUnread) {
+    auto m = parse_ipc_message(R"({"cmd":"set_theme","args":{"theme":"\udc00"}} )");
+    ASSERT_TRUE(m) << m.error();
+    EXPECT_EQ(m->args_json, R"({"theme":"\udc00"})");
+}
+
 TEST_F(BridgeMessage, ListenAndUnlistenArguments) {
-    auto listen = parse_listen_args(ctx, R"({"event":"download://progress","handler":12,"target":{"kind":"Any"}})");
+    auto listen = parse_listen_args(R"({"event":"download://progress","handler":12,"target":{"kind":"Any"}})");
     ASSERT_TRUE(listen) << listen.error();
     EXPECT_EQ(listen->event, "download://progress");
     EXPECT_EQ(listen->handler, 12u);
 
-    auto unlisten = parse_unlisten_args(ctx, R"({"event":"download://progress","eventId":3})");
+    auto unlisten = parse_unlisten_args(R"({"event":"download://progress","eventId":3})");
     ASSERT_TRUE(unlisten) << unlisten.error();
     EXPECT_EQ(unlisten->event_id, 3u);
 
@@ -67,11 +91,11 @@ TEST_F(BridgeMessage, ListenAndUnlistenArguments) {
         {R"({"event":"","handler":1})", "invalid args `event` for command `listen`: expected a non-empty string"},
     };
     for (const auto& [args, text] : refused) {
-        auto r = parse_listen_args(ctx, args);
+        auto r = parse_listen_args(args);
         ASSERT_FALSE(r) << args;
         EXPECT_EQ(r.error(), text);
     }
-    auto no_id = parse_unlisten_args(ctx, R"({"event":"e"})");
+    auto no_id = parse_unlisten_args(R"({"event":"e"})");
     ASSERT_FALSE(no_id);
     EXPECT_EQ(no_id.error(), "invalid args `eventId` for command `unlisten`: command unlisten missing required key eventId");
 }
@@ -80,14 +104,14 @@ TEST_F(BridgeMessage, QuotedStringsReadBackUnchanged) {
     for (std::string text : {std::string(""), std::string("Command plugin:x|y not allowed by ACL"),
                              std::string("quote \" backslash \\ slash /"), std::string("tab\tline\nreturn\r\b\f"),
                              std::string("\x01\x1f control"), std::string("Grüße – ✓")}) {
-        EXPECT_EQ(string_value(json_quote(text)), text);
+        EXPECT_EQ(string_value(hub::json_string(text)), text);
     }
 }
 
 TEST_F(BridgeMessage, RecognisesJsonValues) {
     for (const char* ok : {"null", "1", "\"s\"", R"({"kind":"offline","message":"m"})", "[1,2]"})
-        EXPECT_TRUE(is_json(ctx, ok)) << ok;
-    for (const char* bad : {"", "Command x not found", "{kind:1}", "'s'"}) EXPECT_FALSE(is_json(ctx, bad)) << bad;
+        EXPECT_TRUE(is_json(ok)) << ok;
+    for (const char* bad : {"", "Command x not found", "{kind:1}", "'s'"}) EXPECT_FALSE(is_json(bad)) << bad;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/json_quote.hpp"
 #include "platform/assets/embedded_assets.hpp"
 #include "platform/single_instance/single_instance.hpp"
 #include "platform/webview/web_view_app.hpp"
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
                     app->close_main_window();
                 });
         } else {
-            reply.reject("\"Command " + cmd + " not found\"");
+            reply.reject(hub::json_string("Command " + cmd + " not found"));
         }
     });
 

@@ -10,7 +10,7 @@
 #include "window_fixture.hpp"
 #include "platform/assets/embedded_assets.hpp"
 #include "platform/webview/content_policy.hpp"
-#include "platform/webview/json_text.hpp"
+#include "base/json_quote.hpp"
 #include "temp_folder.hpp"
 
 #include <jsc/jsc.h>
@@ -52,6 +52,9 @@ out.refused = await Promise.all(
     .map((cmd) => outcome(cmd, {})));
 out.failed = await outcome("fail", { kind: "offline", message: "No connection" });
 out.unknown = await outcome("no_such_command", {});
+// A name is compared whole: NUL does not end it, at the gate or after it.
+out.nulName = await outcome("echo\u0000junk", {});
+out.nulGate = await outcome("plugin:app|version\u0000zzz", {});
 out.badListen = await outcome("plugin:event|listen", { event: "demo://tick" });
 
 const first = [], second = [];
@@ -129,12 +132,14 @@ TEST_F(Window, PlaceholderPageInvokesReceivesEventsAndKeepsItsPolicy) {
         R"~({"rejected":"Command plugin:event|emit not allowed by ACL"}],)~"
         R"~("failed":{"rejected":{"kind":"offline","message":"No connection"}},)~"
         R"~("unknown":{"rejected":"Command no_such_command not found"},)~"
+        R"~("nulName":{"rejected":"Command echo\u0000junk not found"},)~"
+        R"~("nulGate":{"rejected":"Command plugin:app|version\u0000zzz not allowed by ACL"},)~"
         R"~("badListen":{"rejected":"invalid args `handler` for command `listen`: command listen missing required key handler"},)~"
         R"~("ids":[1,2],)~"
         R"~("first":[)~" + tick + R"~(1,"payload":{"n":1}}],)~"
         R"~("second":[)~" + tick + R"~(2,"payload":{"n":1}},)~" + tick + R"~(2,"payload":{"n":2}}],)~"
         R"~("inlineScriptRan":false,"inlineStyleApplied":false,"foreignFetch":"refused",)~"
-        R"~("policy":)~" + json_quote(policy) + R"~(,"indexType":"text/html","unknownPathIsIndex":true,)~"
+        R"~("policy":)~" + hub::json_string(policy) + R"~(,"indexType":"text/html","unknownPathIsIndex":true,)~"
         R"~("scriptType":"text/javascript"})~";
     EXPECT_EQ(string_value(line->substr(6)), expected);
 }

@@ -78,8 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{settings, R"({"theme":{"dark":1}})", "invalid type: integer `1`, expected unit at line 1 column 18"},
         Case{settings, R"({"theme":{"dark":null,"light":null}})", "expected value at line 1 column 21"},
         Case{settings, R"({"theme":{"dark":null)", "EOF while parsing an object at line 1 column 21"},
-        Case{settings, R"({"theme":{5:null}})",
-             "invalid type: integer `5`, expected variant identifier at line 1 column 11"},
+        Case{settings, R"({"theme":{5:null}})", "key must be a string at line 1 column 11"},
+        Case{settings, R"({"theme":{true:null}})", "key must be a string at line 1 column 11"},
+        Case{settings, R"({"theme":{)", "EOF while parsing an object at line 1 column 10"},
         Case{settings, R"(["light",null,null,null,"x"])", "trailing characters at line 1 column 25"},
         Case{settings, R"({"plugin_dir":5})", "invalid type: integer `5`, expected a string"}), hub::testing::case_index);
 
@@ -114,6 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{ticket, R"({"url":"u","file_name":"f","byte_size":0,"version":"1"})", "ok"},
         Case{ticket, R"(["u","f",1,"1"])", "ok"},
         Case{ticket, R"(["u","f",1])", "invalid length 3, expected struct Ticket with 7 elements"},
+        // Minus zero has neither fraction nor exponent: an integer, 0.
+        Case{ticket, R"({"url":"u","file_name":"f","byte_size":-0,"version":"1"})", "ok"},
+        Case{manifest, R"([-0,"p","1",-0,[]])", "ok"},
+        Case{ticket, R"({"url":"u","file_name":"f","byte_size":-0.0,"version":"1"})",
+             "invalid type: floating point `-0.0`, expected u64"},
         Case{ticket, R"({"url":"u","file_name":"f","byte_size":-1,"version":"1"})",
              "invalid value: integer `-1`, expected u64"},
         Case{ticket, R"({"url":"u","file_name":"f","byte_size":"9","version":"1"})", "invalid type: string"},
@@ -150,6 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{verdict, R"({"valid":false,"subject":null,"thumbprint":null,"status":"NotSigned"})", "ok"},
         Case{verdict, R"({"subject":"CN=x"})", "missing field `valid`"},
         Case{verdict, R"({"valid":"true"})", "invalid type: string \"true\", expected a boolean"},
+        // The text met is shown as it is, not escaped.
+        Case{verdict, R"({"valid":"say \"hi\"\\\n"})", "invalid type: string \"say \"hi\"\\\n\", expected a boolean"},
         Case{verdict, R"([true])", "invalid length 1, expected struct WindowsSignature with 3 elements"},
         Case{verdict, R"([true,"CN=x","AB"])", "ok"}), hub::testing::case_index);
 

@@ -1,6 +1,8 @@
 // The error model: constructors, text forms, wire form and the HTTP client mapping.
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
 #include "case_names.hpp"
 
 #include <cerrno>

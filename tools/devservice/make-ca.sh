@@ -12,7 +12,7 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   exit 2
 fi
 dir=$1
-host=${2:-zrvhubdevstandin0000.supabase.co}
+host=${2:-zrvhub-devstandin-000000.invalid}
 
 mkdir -p "$dir"
 work=$(mktemp -d "$dir/.make-ca.XXXXXX")

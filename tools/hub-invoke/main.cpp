@@ -80,9 +80,7 @@ void handle_line(const std::string& line, long id, invoke::LineWriter& out, shel
     } else {
         payload.json.data = records::JsonObject{};
     }
-    const std::string name = *cmd->as_string();
-    if (!dispatcher.dispatch_invoke({name, std::move(payload), responder}))
-        responder->reject(json_string(shell::Dispatcher::not_found_text(name)));
+    dispatcher.dispatch_invoke({*cmd->as_string(), std::move(payload), responder});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
@@ -27,6 +28,16 @@ FileResult<void> move_no_replace(const fs::path& from, const fs::path& to) {
     // A plain rename would silently replace an empty folder at the target.
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
         return checked(std::error_code(errno, std::system_category()));
+    return {};
+}
+
+FileResult<void> remove_file(const fs::path& path) {
+    if (::unlink(path.c_str()) != 0) return checked(std::error_code(errno, std::system_category()));
+    return {};
+}
+
+FileResult<void> remove_empty_folder(const fs::path& path) {
+    if (::rmdir(path.c_str()) != 0) return checked(std::error_code(errno, std::system_category()));
     return {};
 }
 

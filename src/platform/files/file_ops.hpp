@@ -14,6 +14,11 @@ namespace hub::platform {
 FileResult<void> move_no_replace(const std::filesystem::path& from,
                                  const std::filesystem::path& to);
 
+// Removes a file or a link itself; a folder at `path` is an error, never removed in its place.
+FileResult<void> remove_file(const std::filesystem::path& path);
+// Removes `path` only when it is an empty folder (not a link to one).
+FileResult<void> remove_empty_folder(const std::filesystem::path& path);
+
 class FileOps {
   public:
     virtual ~FileOps() = default;

@@ -50,11 +50,6 @@ FileResult<void> rename_file(const std::filesystem::path& from, const std::files
     return {};
 }
 
-FileResult<void> remove_file(const std::filesystem::path& path) {
-    if (::unlink(path.c_str()) != 0) return std::unexpected(last_file_error());
-    return {};
-}
-
 unsigned long current_process_id() { return static_cast<unsigned long>(::getpid()); }
 
 }  // namespace hub::platform

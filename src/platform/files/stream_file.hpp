@@ -1,6 +1,6 @@
 #pragma once
 // A file written front to back in pieces (a download arriving), forced to storage before it
-// is used, and the renames and deletions around it.
+// is used, and the rename that puts it in place (deletion: file_ops.hpp).
 
 #include <cstdint>
 #include <filesystem>
@@ -34,9 +34,6 @@ class StreamFile {
 
 // Renames `from` to `to`, replacing a file there. `not_found` when `from` or the folder is gone.
 FileResult<void> rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// Deletes a file (never a folder); a missing file is an error too, which callers may ignore.
-FileResult<void> remove_file(const std::filesystem::path& path);
 
 // This process's id.
 unsigned long current_process_id();

@@ -1,22 +1,23 @@
 #pragma once
-// Reading what the page posts to the "ipc" channel, with JavaScriptCore as the JSON reader.
+// Reading what the page posts to the "ipc" channel: the JSON text {"cmd": name, "args": {...}},
+// read with the program's own JSON reader so that a name is kept whole, byte for byte.
 
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
 
-#include <jsc/jsc.h>
-
 namespace hub::platform {
 
 struct IpcMessage {
     std::string cmd;
-    std::string args_json;  // always an object
+    // The argument object as text, not yet read: the command's own task reads it, so that the
+    // main thread never spends longer on a message than it takes to find the name.
+    std::string args_json;
 };
 
-// The posted text {cmd, args}; the error is the refusal text for the page.
-std::expected<IpcMessage, std::string> parse_ipc_message(JSCContext* ctx, std::string_view text);
+// The posted text; the error is the refusal text for the page.
+std::expected<IpcMessage, std::string> parse_ipc_message(std::string_view text);
 
 struct ListenArgs {
     std::string event;
@@ -28,10 +29,10 @@ struct UnlistenArgs {
     std::uint64_t event_id;
 };
 
-std::expected<ListenArgs, std::string> parse_listen_args(JSCContext* ctx, std::string_view args_json);
-std::expected<UnlistenArgs, std::string> parse_unlisten_args(JSCContext* ctx, std::string_view args_json);
+std::expected<ListenArgs, std::string> parse_listen_args(std::string_view args_json);
+std::expected<UnlistenArgs, std::string> parse_unlisten_args(std::string_view args_json);
 
 // Whether `text` reads as one JSON value.
-bool is_json(JSCContext* ctx, std::string_view text);
+bool is_json(std::string_view text);
 
 }  // namespace hub::platform

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/webview/json_text.hpp"
+#include "base/json_quote.hpp"
 #include "platform/webview/main_thread.hpp"
 
 namespace hub::platform {
@@ -18,7 +18,7 @@ struct InvokeReply::State {
         return true;
     }
 
-    ~State() { answer(false, json_quote("Command " + command + " ended without an answer")); }
+    ~State() { answer(false, hub::json_string("Command " + command + " ended without an answer")); }
 };
 
 InvokeReply::InvokeReply(std::string command, Sink sink)

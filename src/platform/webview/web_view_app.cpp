@@ -5,10 +5,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "base/json_quote.hpp"
+
 #include "platform/webview/bridge_message.hpp"
 #include "platform/webview/bridge_script.hpp"
 #include "platform/webview/event_listeners.hpp"
-#include "platform/webview/json_text.hpp"
 #include "platform/webview/main_thread.hpp"
 #include "platform/webview/page_scheme.hpp"
 #include "platform/webview/permission_gate.hpp"
@@ -16,6 +17,8 @@
 namespace hub::platform {
 
 namespace {
+
+using hub::json_string;
 
 struct GFree {
     void operator()(gpointer p) const { g_free(p); }
@@ -36,7 +39,7 @@ struct ReplyChannel {
     ReplyChannel& operator=(const ReplyChannel&) = delete;
 
     void reject(const std::string& json_value) {
-        auto value = is_json(context, json_value) ? json_value : json_quote(json_value);
+        auto value = is_json(json_value) ? json_value : json_string(json_value);
         auto envelope = "{\"reject\":" + value + "}";
         webkit_script_message_reply_return_error_message(reply, envelope.c_str());
     }
@@ -44,8 +47,8 @@ struct ReplyChannel {
     // The result travels as its JSON text and the page's bridge parses it: WebKit's own value
     // conversion does not keep the order of an object's keys.
     void resolve(const std::string& json) {
-        if (!is_json(context, json)) {
-            reject(json_quote("the answer of the command is not JSON"));
+        if (!is_json(json)) {
+            reject(json_string("the answer of the command is not JSON"));
             return;
         }
         JSCValue* text = jsc_value_new_string(context, json.c_str());
@@ -87,10 +90,18 @@ struct WebViewApp::Core {
 
     void on_message(JSCValue* value, WebKitScriptMessageReply* raw_reply) {
         auto channel = std::make_shared<ReplyChannel>(raw_reply, jsc_value_get_context(value));
-        Text text(jsc_value_to_string(value));
-        auto message = parse_ipc_message(channel->context, text ? text.get() : "");
+        // The page posts one JSON text. Read as bytes, since a C string would end at a NUL.
+        std::string text;
+        if (jsc_value_is_string(value)) {
+            GBytes* bytes = jsc_value_to_string_as_bytes(value);
+            gsize size = 0;
+            const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+            if (data) text.assign(data, size);
+            g_bytes_unref(bytes);
+        }
+        auto message = parse_ipc_message(text);
         if (!message) {
-            channel->reject(json_quote(message.error()));
+            channel->reject(json_string(message.error()));
             return;
         }
         InvokeReply reply(message->cmd, [channel](bool ok, std::string json) {
@@ -98,32 +109,31 @@ struct WebViewApp::Core {
         });
         // Commands are served to the application's own page only.
         if (!within_origin(webkit_web_view_get_uri(view), origin_of(config.source))) {
-            reply.reject(json_quote(not_allowed_text(message->cmd)));
+            reply.reject(json_string(not_allowed_text(message->cmd)));
             return;
         }
         switch (route_command(message->cmd)) {
         case CommandRoute::Own:
+            // Without a handler the reply goes away unanswered, which the page hears about.
             if (invoke_handler)
                 invoke_handler(std::move(message->cmd), std::move(message->args_json), std::move(reply));
-            else
-                reply.reject(json_quote("Command " + message->cmd + " not found"));
             return;
         case CommandRoute::AppVersion:
-            reply.resolve(json_quote(config.package_version));
+            reply.resolve(json_string(config.package_version));
             return;
         case CommandRoute::EventListen: {
-            auto args = parse_listen_args(channel->context, message->args_json);
+            auto args = parse_listen_args(message->args_json);
             if (!args) {
-                reply.reject(json_quote(args.error()));
+                reply.reject(json_string(args.error()));
                 return;
             }
             reply.resolve(std::to_string(listeners.listen(std::move(args->event), args->handler)));
             return;
         }
         case CommandRoute::EventUnlisten: {
-            auto args = parse_unlisten_args(channel->context, message->args_json);
+            auto args = parse_unlisten_args(message->args_json);
             if (!args) {
-                reply.reject(json_quote(args.error()));
+                reply.reject(json_string(args.error()));
                 return;
             }
             listeners.unlisten(args->event, args->event_id);
@@ -131,7 +141,7 @@ struct WebViewApp::Core {
             return;
         }
         case CommandRoute::Refused:
-            reply.reject(json_quote(not_allowed_text(message->cmd)));
+            reply.reject(json_string(not_allowed_text(message->cmd)));
             return;
         }
     }

@@ -27,55 +27,58 @@ std::string null_json() { return "null"; }
 }  // namespace
 
 asio::awaitable<void> sign_in(Call& call) {
-    auto state = call.shared<auth::ApiState>("auth");
-    if (!state) co_return;
-    auto email = call.text("email");
-    if (!email) co_return;
-    auto password = call.text("password");
-    if (!password) co_return;
-    auto account = co_await auth::sign_in(*state, std::move(*email), std::move(*password));
+    auto args = call.read<Shared<auth::ApiState>, std::string, std::string>("auth", "email", "password");
+    if (!args) co_return;
+    // No structured bindings: g++ 12 mishandles them across a co_await.
+    auto& state = *std::get<0>(*args);
+    auto account = co_await auth::sign_in(state, std::move(std::get<1>(*args)), std::move(std::get<2>(*args)));
     call.answer(written(account, records::account_response));
 }
 
 asio::awaitable<void> sign_out(Call& call) {
-    auto state = call.shared<auth::ApiState>("auth");
-    if (!state) co_return;
-    auto done = co_await auth::sign_out(*state);
+    auto args = call.read<Shared<auth::ApiState>>("auth");
+    if (!args) co_return;
+    auto& state = *std::get<0>(*args);
+    auto done = co_await auth::sign_out(state);
     call.answer(written(done, null_json));
 }
 
 asio::awaitable<void> current_account(Call& call) {
-    auto state = call.shared<auth::ApiState>("auth");
-    if (!state) co_return;
-    auto account = co_await auth::current_account(*state);
+    auto args = call.read<Shared<auth::ApiState>>("auth");
+    if (!args) co_return;
+    auto& state = *std::get<0>(*args);
+    auto account = co_await auth::current_account(state);
     call.answer(records::account_or_null_response(account));
 }
 
 asio::awaitable<void> restore_session(Call& call) {
-    auto state = call.shared<auth::ApiState>("auth");
-    if (!state) co_return;
-    auto account = co_await auth::restore_session(*state);
+    auto args = call.read<Shared<auth::ApiState>>("auth");
+    if (!args) co_return;
+    auto& state = *std::get<0>(*args);
+    auto account = co_await auth::restore_session(state);
     call.answer(written(account, records::account_or_null_response));
 }
 
 asio::awaitable<void> list_products(Call& call) {
-    auto state = call.shared<auth::ApiState>("auth");
-    if (!state) co_return;
-    auto products = co_await api::list_products(*state);
+    auto args = call.read<Shared<auth::ApiState>>("auth");
+    if (!args) co_return;
+    auto& state = *std::get<0>(*args);
+    auto products = co_await api::list_products(state);
     call.answer(written(products, records::products_response));
 }
 
 asio::awaitable<void> profile(Call& call) {
-    auto state = call.shared<auth::ApiState>("auth");
-    if (!state) co_return;
-    auto row = co_await api::profile(*state);
+    auto args = call.read<Shared<auth::ApiState>>("auth");
+    if (!args) co_return;
+    auto& state = *std::get<0>(*args);
+    auto row = co_await api::profile(state);
     call.answer(written(row, records::profile_response));
 }
 
 asio::awaitable<void> open_page(Call& call) {
-    auto page = call.text("page");
-    if (!page) co_return;
-    auto opened = api::open_page(call.app(), *page);
+    auto args = call.read<std::string>("page");
+    if (!args) co_return;
+    auto opened = api::open_page(call.app(), std::get<0>(*args));
     call.answer(written(opened, null_json));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The command entries of each subsystem. A subsystem that is part of the build defines its
-// entries in its own file here and points its names at them; the rest stay empty.
+// The command entries of each subsystem. A subsystem that is part of the build declares its
+// entries here, defines them in its own file and fills their rows of the command table.
 
 #include "shell/command_table.hpp"
 
@@ -14,13 +14,6 @@ asio::awaitable<void> restore_session(Call& call);
 asio::awaitable<void> list_products(Call& call);
 asio::awaitable<void> profile(Call& call);
 asio::awaitable<void> open_page(Call& call);
-inline constexpr CommandEntry SIGN_IN = &sign_in;
-inline constexpr CommandEntry SIGN_OUT = &sign_out;
-inline constexpr CommandEntry CURRENT_ACCOUNT = &current_account;
-inline constexpr CommandEntry RESTORE_SESSION = &restore_session;
-inline constexpr CommandEntry LIST_PRODUCTS = &list_products;
-inline constexpr CommandEntry PROFILE = &profile;
-inline constexpr CommandEntry OPEN_PAGE = &open_page;
 
 // Preferences and folders.
 asio::awaitable<void> get_settings(Call& call);
@@ -28,28 +21,16 @@ asio::awaitable<void> set_theme(Call& call);
 asio::awaitable<void> choose_location(Call& call);
 asio::awaitable<void> restore_default_locations(Call& call);
 asio::awaitable<void> reveal_location(Call& call);
-inline constexpr CommandEntry GET_SETTINGS = &get_settings;
-inline constexpr CommandEntry SET_THEME = &set_theme;
-inline constexpr CommandEntry CHOOSE_LOCATION = &choose_location;
-inline constexpr CommandEntry RESTORE_DEFAULT_LOCATIONS = &restore_default_locations;
-inline constexpr CommandEntry REVEAL_LOCATION = &reveal_location;
 
 // Package checks and installation.
-inline constexpr CommandEntry INSTALL_PRODUCT = nullptr;
-inline constexpr CommandEntry UNINSTALL_PRODUCT = nullptr;
-inline constexpr CommandEntry INSTALL_STATE = nullptr;
-inline constexpr CommandEntry UPDATE_STATE = nullptr;
+asio::awaitable<void> install_product(Call& call);
+asio::awaitable<void> uninstall_product(Call& call);
+asio::awaitable<void> install_state(Call& call);
+asio::awaitable<void> update_state(Call& call);
 
 // Downloads.
 asio::awaitable<void> download_product(Call& call);
 asio::awaitable<void> download_factory(Call& call);
 asio::awaitable<void> reveal_staged(Call& call);
-inline constexpr CommandEntry DOWNLOAD_PRODUCT = &download_product;
-inline constexpr CommandEntry DOWNLOAD_FACTORY = &download_factory;
-inline constexpr CommandEntry REVEAL_STAGED = &reveal_staged;
-
-// Self-update.
-inline constexpr CommandEntry CHECK_HUB_UPDATE = nullptr;
-inline constexpr CommandEntry INSTALL_HUB_UPDATE = nullptr;
 
 }  // namespace hub::shell::commands

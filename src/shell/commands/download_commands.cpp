@@ -2,39 +2,36 @@
 // answer once.
 
 #include "download/download_commands.hpp"
-
 #include "records/download_records.hpp"
 #include "shell/commands/commands.hpp"
 
 namespace hub::shell::commands {
 
 asio::awaitable<void> download_product(Call& call) {
-    auto state = call.shared<auth::ApiState>("auth");
-    if (!state) co_return;
-    auto slug = call.text("productSlug");
-    if (!slug) co_return;
-    auto staged = co_await download::download_product(call.app(), *state, std::move(*slug));
+    auto args = call.read<Shared<auth::ApiState>, std::string>("auth", "productSlug");
+    if (!args) co_return;
+    auth::ApiState& state = *std::get<0>(*args);
+    auto staged =
+        co_await download::download_product(call.app(), state, std::move(std::get<1>(*args)));
     call.answer(staged ? Result<std::string>(records::staged_download_response(*staged))
                        : std::unexpected(staged.error()));
 }
 
 asio::awaitable<void> download_factory(Call& call) {
-    auto state = call.shared<auth::ApiState>("auth");
-    if (!state) co_return;
-    auto slug = call.text("productSlug");
-    if (!slug) co_return;
-    auto reuse = call.boolean("reuseInstalled");
-    if (!reuse) co_return;
-    auto factory =
-        co_await download::download_factory(call.app(), *state, std::move(*slug), *reuse);
+    auto args = call.read<Shared<auth::ApiState>, std::string, bool>("auth", "productSlug",
+                                                                    "reuseInstalled");
+    if (!args) co_return;
+    auth::ApiState& state = *std::get<0>(*args);
+    auto factory = co_await download::download_factory(
+        call.app(), state, std::move(std::get<1>(*args)), std::get<2>(*args));
     call.answer(factory ? Result<std::string>(records::factory_download_response(*factory))
                         : std::unexpected(factory.error()));
 }
 
 asio::awaitable<void> reveal_staged(Call& call) {
-    auto sha256 = call.text("sha256");
-    if (!sha256) co_return;
-    auto shown = download::reveal_staged(call.app(), *sha256);
+    auto args = call.read<std::string>("sha256");
+    if (!args) co_return;
+    auto shown = download::reveal_staged(call.app(), std::get<0>(*args));
     call.answer(shown ? Result<std::string>("null") : std::unexpected(shown.error()));
 }
 

@@ -13,55 +13,55 @@ namespace {
 template <class T, class Write>
 Result<std::string> written(const Result<T>& result, Write write) {
     if (!result) return std::unexpected(result.error());
-    return write(*result);
+    if constexpr (std::is_void_v<T>)
+        return write();
+    else
+        return write(*result);
 }
+
+std::string null_json() { return "null"; }
 
 }  // namespace
 
 asio::awaitable<void> install_product(Call& call) {
-    auto slug = call.text("productSlug");
-    if (!slug) co_return;
-    auto kind = call.text("productKind");
-    if (!kind) co_return;
-    auto sha256 = call.text("sha256");
-    if (!sha256) co_return;
+    auto args =
+        call.read<std::string, std::string, std::string>("productSlug", "productKind", "sha256");
+    if (!args) co_return;
     auto& app = call.app();
-    auto work = [&app, &slug, &kind, &sha256] {
-        return install::install_request_task(app, *slug, *kind, *sha256);
+    // The work refers to the arguments, which live in this frame until the task has answered.
+    auto work = [&app, &args] {
+        return install::install_request_task(app, std::get<0>(*args), std::get<1>(*args),
+                                             std::get<2>(*args));
     };
     auto installed = co_await runtime::run_blocking(work);
     call.answer(written(installed, records::installed_response));
 }
 
 asio::awaitable<void> uninstall_product(Call& call) {
-    auto slug = call.text("productSlug");
-    if (!slug) co_return;
+    auto args = call.read<std::string>("productSlug");
+    if (!args) co_return;
     auto& app = call.app();
-    auto work = [&app, &slug] { return install::uninstall_task(app, *slug); };
+    auto work = [&app, &args] { return install::uninstall_task(app, std::get<0>(*args)); };
     auto removed = co_await runtime::run_blocking(work);
-    if (!removed) {
-        call.answer(std::unexpected(removed.error()));
-        co_return;
-    }
-    call.answer(std::string("null"));
+    call.answer(written(removed, null_json));
 }
 
 asio::awaitable<void> install_state(Call& call) {
-    auto slug = call.text("productSlug");
-    if (!slug) co_return;
+    auto args = call.read<std::string>("productSlug");
+    if (!args) co_return;
     auto& app = call.app();
-    auto work = [&app, &slug] { return install::install_state_task(app, *slug); };
+    auto work = [&app, &args] { return install::install_state_task(app, std::get<0>(*args)); };
     auto state = co_await runtime::run_blocking(work);
     call.answer(written(state, records::install_state_response));
 }
 
 asio::awaitable<void> update_state(Call& call) {
-    auto slug = call.text("productSlug");
-    if (!slug) co_return;
-    auto latest = call.optional_text("latestVersion");
-    if (!latest) co_return;
+    auto args = call.read<std::string, std::optional<std::string>>("productSlug", "latestVersion");
+    if (!args) co_return;
     auto& app = call.app();
-    auto work = [&app, &slug, &latest] { return install::update_state_task(app, *slug, *latest); };
+    auto work = [&app, &args] {
+        return install::update_state_task(app, std::get<0>(*args), std::get<1>(*args));
+    };
     auto state = co_await runtime::run_blocking(work);
     call.answer(written(state, records::update_state_response));
 }

@@ -23,15 +23,15 @@ asio::awaitable<void> get_settings(Call& call) {
 }
 
 asio::awaitable<void> set_theme(Call& call) {
-    auto theme = call.theme("theme");
-    if (!theme) co_return;
-    call.answer(view_answer(preferences::set_theme(call.app(), *theme)));
+    auto args = call.read<records::Theme>("theme");
+    if (!args) co_return;
+    call.answer(view_answer(preferences::set_theme(call.app(), std::get<0>(*args))));
 }
 
 asio::awaitable<void> choose_location(Call& call) {
-    auto location = call.location("location");
-    if (!location) co_return;
-    call.answer(view_answer(preferences::choose_location(call.app(), *location)));
+    auto args = call.read<records::Location>("location");
+    if (!args) co_return;
+    call.answer(view_answer(preferences::choose_location(call.app(), std::get<0>(*args))));
 }
 
 asio::awaitable<void> restore_default_locations(Call& call) {
@@ -40,9 +40,9 @@ asio::awaitable<void> restore_default_locations(Call& call) {
 }
 
 asio::awaitable<void> reveal_location(Call& call) {
-    auto location = call.location("location");
-    if (!location) co_return;
-    auto shown = preferences::reveal_location(call.app(), *location);
+    auto args = call.read<records::Location>("location");
+    if (!args) co_return;
+    auto shown = preferences::reveal_location(call.app(), std::get<0>(*args));
     if (!shown) {
         call.answer(std::unexpected(shown.error()));
         co_return;

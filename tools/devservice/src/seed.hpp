@@ -15,7 +15,7 @@
 
 namespace devservice {
 
-inline constexpr const char* DEFAULT_ORIGIN = "https://zrvhubdevstandin0000.supabase.co";
+inline constexpr const char* DEFAULT_ORIGIN = "https://zrvhub-devstandin-000000.invalid";
 inline constexpr const char* DEFAULT_API_KEY = "sb_publishable_devstandinkey000000000000000000";
 
 struct SeedAccount {

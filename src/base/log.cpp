@@ -1,9 +1,9 @@
-#include "auth/diagnostics.hpp"
+#include "base/log.hpp"
 
 #include <cstdio>
 #include <string>
 
-namespace hub::auth {
+namespace hub {
 
 void log_line(std::string_view prefix, std::string_view detail) {
     std::string line;
@@ -13,4 +13,6 @@ void log_line(std::string_view prefix, std::string_view detail) {
     std::fflush(stderr);
 }
 
-}  // namespace hub::auth
+void log_line(std::string_view text) { log_line(text, {}); }
+
+}  // namespace hub
