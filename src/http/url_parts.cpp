@@ -1,10 +1,10 @@
 #include "http/url_parts.hpp"
 
-#include "http/http_client.hpp"
-
 #include <curl/curl.h>
 
 #include <memory>
+
+#include "http/http_client.hpp"
 
 namespace hub::http {
 

@@ -2,6 +2,7 @@
 // answer once.
 
 #include "download/download_commands.hpp"
+
 #include "records/download_records.hpp"
 #include "shell/commands/commands.hpp"
 
@@ -19,7 +20,7 @@ asio::awaitable<void> download_product(Call& call) {
 
 asio::awaitable<void> download_factory(Call& call) {
     auto args = call.read<Shared<auth::ApiState>, std::string, bool>("auth", "productSlug",
-                                                                    "reuseInstalled");
+                                                                     "reuseInstalled");
     if (!args) co_return;
     auth::ApiState& state = *std::get<0>(*args);
     auto factory = co_await download::download_factory(
