@@ -34,8 +34,8 @@ using Json = nlohmann::json;
 
 namespace {
 
-constexpr const char* HOST = "zrvhubdevstandin0000.supabase.co";
-constexpr const char* ORIGIN = "https://zrvhubdevstandin0000.supabase.co";
+constexpr const char* HOST = "zrvhub-devstandin-000000.invalid";
+constexpr const char* ORIGIN = "https://zrvhub-devstandin-000000.invalid";
 constexpr const char* API_KEY = "sb_publishable_devstandinkey000000000000000000";
 
 class NoWindow : public hub::platform::AppServices {
@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
     fs::create_directories(dir / "files");
     write_release(dir / "files" / "big.zip", megabytes);
     const Json seed = {
+        {"origin", ORIGIN},
         {"files_dir", "files"},
         {"settings", {{"link_ttl", 86400}}},
         {"accounts", {{{"email", "bench@zorvaworks.test"}, {"password", "bench-password-1"}}}},
