@@ -91,6 +91,16 @@ void write_release(const fs::path& file, std::size_t megabytes) {
     }
 }
 
+// Stops the stand-in on every way out.
+struct Running {
+    pid_t pid;
+    ~Running() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        wait_for(pid);
+    }
+};
+
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -120,6 +130,8 @@ int main(int argc, char** argv) {
     const pid_t service =
         spawn({DEVSERVICE_EXE, "--seed", (dir / "seed.json").string(), "--tls-dir",
                DEVSERVICE_TLS_DIR, "--port", "0", "--port-file", (dir / "port").string()});
+    const Running running{service};
+    if (service <= 0) return 1;
     while (!fs::exists(dir / "port")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     int port = 0;
     std::ifstream(dir / "port") >> port;
@@ -190,8 +202,6 @@ int main(int argc, char** argv) {
         std::printf("run %d: ours %.2f s, curl %.2f s, %ld progress events\n", run + 1, our_seconds,
                     curl_seconds, app.events);
     }
-    kill(service, SIGTERM);
-    wait_for(service);
 
     std::printf("download of %.0f MB over loopback TLS, best of %d\n", mb, runs);
     std::printf("  ours (hash + write + fsync): %8.1f MB/s\n", mb / best_ours);
