@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/files/file_ops.hpp"
 #include "platform/files/stream_file.hpp"
 
 namespace hub::download {

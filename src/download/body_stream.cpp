@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/files/file_ops.hpp"
 #include "platform/files/stream_file.hpp"
 
 namespace hub::download {

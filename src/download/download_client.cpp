@@ -5,7 +5,7 @@
 
 namespace hub::download {
 
-std::expected<std::shared_ptr<http::HttpClient>, HttpError> build_download_client() {
+std::expected<http::HttpClientSettings, HttpError> download_client_settings() {
     // The account client's user agent and, in development builds, its stand-in wiring.
     auto settings = auth::api_client_settings();
     if (!settings) return std::unexpected(settings.error());
@@ -13,10 +13,18 @@ std::expected<std::shared_ptr<http::HttpClient>, HttpError> build_download_clien
     settings->stall_timeout = DOWNLOAD_READ_TIMEOUT_SECS;
     settings->total_timeout = DOWNLOAD_TOTAL_TIMEOUT_SECS;
     settings->raw_body = true;
+    // Larger pieces: fewer writes and hash calls per gigabyte, still one bounded buffer.
+    settings->receive_buffer_bytes = 512 * 1024;
     // Development builds: lets tests reach the stalled-reply time-out without waiting a minute.
     auto stall = http::dev_env_number("HUB_DEV_DOWNLOAD_STALL_SECS", 3600);
     if (!stall) return std::unexpected(stall.error());
     if (*stall) settings->stall_timeout = std::chrono::seconds(**stall);
+    return settings;
+}
+
+std::expected<std::shared_ptr<http::HttpClient>, HttpError> build_download_client() {
+    auto settings = download_client_settings();
+    if (!settings) return std::unexpected(settings.error());
     return http::HttpClient::build(std::move(*settings));
 }
 

@@ -8,6 +8,7 @@
 #include "download/staged_copy.hpp"
 #include "download/ticket.hpp"
 #include "download/verification.hpp"
+#include "platform/files/file_ops.hpp"
 #include "platform/files/stream_file.hpp"
 #include "preferences/folders.hpp"
 #include "preferences/owned_files.hpp"

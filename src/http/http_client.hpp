@@ -49,6 +49,8 @@ struct HttpClientSettings {
     std::chrono::seconds stall_timeout{0};
     // Bodies are handed over exactly as sent: a content encoding is never undone.
     bool raw_body = false;
+    // The largest piece a transfer receives at once; zero for libcurl's own (16 KiB).
+    std::size_t receive_buffer_bytes = 0;
 };
 
 // Takes a streamed reply as it arrives.

@@ -31,6 +31,8 @@ int apply_transfer_settings(void* easy, const HttpClientSettings& settings, void
         set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
     // Downloads are hashed as sent: a content encoding is never undone.
     if (settings.raw_body) set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    if (settings.receive_buffer_bytes > 0)
+        set(CURLOPT_BUFFERSIZE, static_cast<long>(settings.receive_buffer_bytes));
     if (share) set(CURLOPT_SHARE, share);
     if (!settings.ca_file.empty()) set(CURLOPT_CAINFO, settings.ca_file.c_str());
     return rc;

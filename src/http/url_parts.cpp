@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "http/http_client.hpp"
+
 namespace hub::http {
 
 namespace {
@@ -31,6 +33,12 @@ std::optional<UrlParts> parse_url(std::string_view text) {
     auto host = part(url.get(), CURLUPART_HOST);
     if (!scheme || !host) return std::nullopt;
     return UrlParts{std::move(*scheme), std::move(*host), part(url.get(), CURLUPART_PORT)};
+}
+
+std::optional<std::string> url_host(const std::string& url) {
+    auto parts = parse_url(url);
+    if (!parts || parts->host.empty()) return std::nullopt;
+    return std::move(parts->host);
 }
 
 }  // namespace hub::http

@@ -84,6 +84,39 @@ TEST_F(DownloadTest, FactoryEventsNameTheInstrumentAndTheLibrary) {
         R"({"product_slug":"velmar","received":200000,"total":200000,"component":"factory_library"})");
 }
 
+TEST_F(DownloadTest, InstalledFactoryLibraryOfTheTicketsVersionIsKept) {
+    // A complete factory library of version 1.2.0, as an install leaves it.
+    const fs::path appdata = home_.path / "appdata";
+    const fs::path factory = appdata / "ZORVA Works" / "Content" / "velmar_factory";
+    const fs::path marker = factory / "_velmar-library.json";
+    write(marker, "{}");
+    const Json record = Json::array({{{"product_slug", "velmar_factory"},
+                                      {"kind", "content"},
+                                      {"bundles", Json::array()},
+                                      {"files", {marker.string()}},
+                                      {"version", "1.2.0"},
+                                      {"path", factory.string()}}});
+    write(home_.path / ".config" / "app.zorvaworks.hub" / "installed.json", record.dump(2));
+
+    auto h = signed_in_hub({{"APPDATA", appdata.string()}});
+    clear_requests();
+    EXPECT_EQ(
+        h->call("download_factory", {{"productSlug", "velmar"}, {"reuseInstalled", true}}),
+        auth_test::ok(
+            {{"status", "current"}, {"product_slug", "velmar_factory"}, {"version", "1.2.0"}}));
+    EXPECT_TRUE(file_requests().empty());
+    // Not allowed to reuse, or a ticket of another version: downloaded.
+    h->call("download_factory", {{"productSlug", "velmar"}, {"reuseInstalled", false}});
+    EXPECT_EQ(file_requests().size(), 1u);
+    fs::remove_all(staging());  // whatever the check made of that copy, fetched afresh below
+    fault({{"method", "POST"},
+           {"path", "/functions/v1/download"},
+           {"merge_body", {{"version", "1.2"}}}});
+    const Json other =
+        h->call("download_factory", {{"productSlug", "velmar"}, {"reuseInstalled", true}});
+    EXPECT_EQ(file_requests().size(), 2u) << other.dump();
+}
+
 TEST_F(DownloadTest, StagedCopyIsReusedWithoutARequest) {
     const std::string bytes = release("zeta.zip");
     const std::string hex = devservice_test::sha256_hex(bytes);

@@ -20,7 +20,23 @@ StreamFile::StreamFile(StreamFile&& other) noexcept = default;
 
 StreamFile::~StreamFile() = default;
 
-FileResult<void> StreamFile::write(std::string_view bytes) { return write_all(fd_.get(), bytes); }
+namespace {
+// How much is written before its writeback to storage is started.
+constexpr std::uint64_t WRITEBACK_STEP_BYTES = 8 * 1024 * 1024;
+}  // namespace
+
+FileResult<void> StreamFile::write(std::string_view bytes) {
+    auto done = write_all(fd_.get(), bytes);
+    if (!done) return done;
+    written_ += bytes.size();
+    if (written_ - flushed_ >= WRITEBACK_STEP_BYTES) {
+        // Only a start: failures show up in the fsync of finish().
+        (void)::sync_file_range(fd_.get(), static_cast<off_t>(flushed_),
+                                static_cast<off_t>(written_ - flushed_), SYNC_FILE_RANGE_WRITE);
+        flushed_ = written_;
+    }
+    return {};
+}
 
 FileResult<void> StreamFile::finish() {
     Descriptor fd(std::move(fd_));

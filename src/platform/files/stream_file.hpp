@@ -1,7 +1,8 @@
 #pragma once
 // A file written front to back in pieces (a download arriving), forced to storage before it
-// is used, and the renames and deletions around it.
+// is used, and the rename that puts it in place (deletion: file_ops.hpp).
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -21,6 +22,8 @@ class StreamFile {
     StreamFile& operator=(StreamFile&&) = delete;
     ~StreamFile();
 
+    // Writes every byte. Storage writeback of what is written starts as the file grows, so
+    // that finish() does not wait for the whole file at once.
     FileResult<void> write(std::string_view bytes);
     // Forces everything written to storage, then closes the file.
     FileResult<void> finish();
@@ -28,6 +31,8 @@ class StreamFile {
   private:
     explicit StreamFile(Descriptor fd) : fd_(std::move(fd)) {}
     Descriptor fd_;
+    std::uint64_t written_ = 0;
+    std::uint64_t flushed_ = 0;
 };
 
 // Renames `from` to `to`, replacing a file there. `not_found` when `from` or the folder is gone.
