@@ -1,5 +1,7 @@
 #include "http/dev_service.hpp"
 
+#include "http/url_parts.hpp"
+
 #include "hub/build_config.hpp"
 
 #if HUB_DEV_SERVICE_WIRING

@@ -74,12 +74,6 @@ std::expected<std::shared_ptr<HttpClient>, HttpError> HttpClient::build(
     return std::shared_ptr<HttpClient>(new HttpClient(std::move(settings), std::move(shared)));
 }
 
-std::optional<std::string> url_host(const std::string& url) {
-    auto parts = parse_url(url);
-    if (!parts || parts->host.empty()) return std::nullopt;
-    return std::move(parts->host);
-}
-
 bool fits_a_header(std::string_view value) {
     for (unsigned char c : value)
         if (c < 0x20 || c == 0x7f) return false;

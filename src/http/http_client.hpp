@@ -64,8 +64,6 @@ class ReplySink {
     virtual bool piece(std::string_view bytes) = 0;
 };
 
-// The host of `url` as libcurl itself reads it; nothing when it reads no host there.
-std::optional<std::string> url_host(const std::string& url);
 
 // Whether `value` may stand in a request header: no control characters (CR and LF above all).
 bool fits_a_header(std::string_view value);

@@ -18,4 +18,7 @@ struct UrlParts {
 // Nothing when libcurl refuses the address.
 std::optional<UrlParts> parse_url(std::string_view text);
 
+// The host of `url` as libcurl itself reads it; nothing when it reads no host there.
+std::optional<std::string> url_host(const std::string& url);
+
 }  // namespace hub::http
