@@ -16,7 +16,8 @@ std::expected<void, platform::PlatformError> WindowServices::open_url(std::strin
     return platform::desktop::open_url(url);
 }
 
-std::expected<void, platform::PlatformError> WindowServices::reveal(const std::filesystem::path& path) {
+std::expected<void, platform::PlatformError> WindowServices::reveal(
+    const std::filesystem::path& path) {
     return platform::desktop::reveal(path);
 }
 

@@ -7,7 +7,7 @@
 namespace hub::app {
 
 class WindowServices : public platform::AppServices {
-public:
+  public:
     WindowServices(platform::WebViewApp& window, std::string version)
         : window_(window), version_(std::move(version)) {}
 
@@ -17,7 +17,7 @@ public:
     std::expected<void, platform::PlatformError> reveal(const std::filesystem::path& path) override;
     std::string_view package_version() const override { return version_; }
 
-private:
+  private:
     platform::WebViewApp& window_;
     std::string version_;
 };

@@ -20,7 +20,9 @@ struct HttpClient::Shared {
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
         static_cast<Shared*>(self)->locks[data].lock();
     }
-    static void unlock(CURL*, curl_lock_data data, void* self) { static_cast<Shared*>(self)->locks[data].unlock(); }
+    static void unlock(CURL*, curl_lock_data data, void* self) {
+        static_cast<Shared*>(self)->locks[data].unlock();
+    }
 };
 
 namespace {
@@ -78,7 +80,8 @@ CURLcode apply_settings(CURL* easy, const HttpClientSettings& settings, CURLSH* 
 
 }  // namespace
 
-std::expected<std::shared_ptr<HttpClient>, HttpError> HttpClient::build(HttpClientSettings settings) {
+std::expected<std::shared_ptr<HttpClient>, HttpError> HttpClient::build(
+    HttpClientSettings settings) {
     static std::once_flag global;
     static CURLcode global_rc = CURLE_OK;
     std::call_once(global, [] { global_rc = curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -88,7 +91,8 @@ std::expected<std::shared_ptr<HttpClient>, HttpError> HttpClient::build(HttpClie
     shared->handle = curl_share_init();
     if (!shared->handle) return std::unexpected(HttpError::builder());
     CURLSHcode sc = curl_share_setopt(shared->handle, CURLSHOPT_LOCKFUNC, &Shared::lock);
-    if (sc == CURLSHE_OK) sc = curl_share_setopt(shared->handle, CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
+    if (sc == CURLSHE_OK)
+        sc = curl_share_setopt(shared->handle, CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
     if (sc == CURLSHE_OK) sc = curl_share_setopt(shared->handle, CURLSHOPT_USERDATA, shared.get());
     for (auto data : {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_CONNECT})
         if (sc == CURLSHE_OK) sc = curl_share_setopt(shared->handle, CURLSHOPT_SHARE, data);
@@ -97,7 +101,8 @@ std::expected<std::shared_ptr<HttpClient>, HttpError> HttpClient::build(HttpClie
     // A trial handle proves that this libcurl accepts every setting before anything is sent.
     EasyPtr probe(curl_easy_init());
     if (!probe) return std::unexpected(HttpError::builder());
-    if (apply_settings(probe.get(), settings, nullptr) != CURLE_OK) return std::unexpected(HttpError::builder());
+    if (apply_settings(probe.get(), settings, nullptr) != CURLE_OK)
+        return std::unexpected(HttpError::builder());
 
     return std::shared_ptr<HttpClient>(new HttpClient(std::move(settings), std::move(shared)));
 }
@@ -142,12 +147,14 @@ Result<HttpReply> HttpClient::send(const HttpRequest& request) const {
     for (const auto& [name, value] : request.headers) {
         // A line break in a value would add a header of its own.
         if (!fits_a_header(name) || !fits_a_header(value))
-            return std::unexpected(hub_error_from_http(HttpError::builder("header value holds a control character")));
+            return std::unexpected(
+                hub_error_from_http(HttpError::builder("header value holds a control character")));
         if (!add(headers, name + ": " + value)) rc = CURLE_OUT_OF_MEMORY;
     }
     // No "Expect: 100-continue" round trip, and no form content type on a bodiless POST.
     if (!add(headers, "Expect:")) rc = CURLE_OUT_OF_MEMORY;
-    if (request.method == HttpRequest::Method::Post && !request.body && !add(headers, "Content-Type:"))
+    if (request.method == HttpRequest::Method::Post && !request.body &&
+        !add(headers, "Content-Type:"))
         rc = CURLE_OUT_OF_MEMORY;
 
     const auto set = [&](CURLoption option, auto value) {
@@ -175,14 +182,16 @@ Result<HttpReply> HttpClient::send(const HttpRequest& request) const {
         long os_errno = 0;
         curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &os_errno);
         std::string description = error_buffer[0] ? error_buffer : curl_easy_strerror(rc);
-        return std::unexpected(hub_error_from_http(HttpError{static_cast<int>(rc), os_errno, std::move(description), request.url}));
+        return std::unexpected(hub_error_from_http(
+            HttpError{static_cast<int>(rc), os_errno, std::move(description), request.url}));
     }
 
     HttpReply reply;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.status);
     const char* content_type = nullptr;
     curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &content_type);
-    reply.body = decode_reply_text(sink.bytes, content_type_charset(content_type ? content_type : ""));
+    reply.body =
+        decode_reply_text(sink.bytes, content_type_charset(content_type ? content_type : ""));
     return reply;
 }
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "http/http_error.hpp"
 #include "base/hub_error.hpp"
+#include "http/http_error.hpp"
 
 namespace hub::http {
 
@@ -52,7 +52,7 @@ std::optional<std::string> url_host(const std::string& url);
 bool fits_a_header(std::string_view value);
 
 class HttpClient {
-public:
+  public:
     // Builds the shared connection state; a client that cannot be built gives the client's error.
     static std::expected<std::shared_ptr<HttpClient>, HttpError> build(HttpClientSettings settings);
     ~HttpClient();
@@ -63,7 +63,7 @@ public:
     // is mapped by hub_error_from_http, a reply over MAX_REPLY_BYTES is unreadable.
     Result<HttpReply> send(const HttpRequest& request) const;
 
-private:
+  private:
     struct Shared;
     explicit HttpClient(HttpClientSettings settings, std::unique_ptr<Shared> shared);
 

@@ -14,7 +14,7 @@
 namespace hub::platform {
 
 class AppServices {
-public:
+  public:
     virtual ~AppServices() = default;
 
     // Sends an event to the page; `payload_json` is one JSON value. Any thread.

@@ -78,16 +78,19 @@ TEST(AssetTable, PlaceholderTableHoldsEveryFileAsBuilt) {
 
 TEST(AssetTable, ScriptHashIsThePolicySourceOfTheSha256) {
     // SHA-256 of the empty input and of "abc", Base64.
-    EXPECT_EQ(embed::script_hash_source(""), "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='");
-    EXPECT_EQ(embed::script_hash_source("abc"), "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
+    EXPECT_EQ(embed::script_hash_source(""),
+              "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='");
+    EXPECT_EQ(embed::script_hash_source("abc"),
+              "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
     EXPECT_EQ(embed::script_hash_source("abc").size(), 53u);
 }
 
 class Generator : public ::testing::Test {
-protected:
+  protected:
     int run_generator() {
-        const std::string command = std::string("'") + HUB_EMBED_ASSETS_TOOL + "' '" + dist().string() + "' '" +
-                                    output().string() + "' test_assets 2>'" + (temp.path() / "err").string() + "'";
+        const std::string command = std::string("'") + HUB_EMBED_ASSETS_TOOL + "' '" +
+                                    dist().string() + "' '" + output().string() +
+                                    "' test_assets 2>'" + (temp.path() / "err").string() + "'";
         return WEXITSTATUS(std::system(command.c_str()));
     }
     fs::path dist() const { return temp.path() / "dist"; }
@@ -97,7 +100,8 @@ protected:
 };
 
 TEST_F(Generator, RewritesItsOutputOnlyWhenTheFolderChanged) {
-    write_file(dist() / "index.html", "<!doctype html><script type=module src=/assets/index-1.js></script>");
+    write_file(dist() / "index.html",
+               "<!doctype html><script type=module src=/assets/index-1.js></script>");
     write_file(dist() / "assets/index-1.js", "export {}");
     fs::create_directories(output().parent_path());
     ASSERT_EQ(run_generator(), 0);

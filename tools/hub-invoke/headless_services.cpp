@@ -28,14 +28,17 @@ void HeadlessServices::emit(std::string_view event, std::string payload_json) {
     out_.write(line);
 }
 
-std::optional<std::filesystem::path> HeadlessServices::pick_folder(std::string_view) { return pick_; }
+std::optional<std::filesystem::path> HeadlessServices::pick_folder(std::string_view) {
+    return pick_;
+}
 
 std::expected<void, platform::PlatformError> HeadlessServices::open_url(std::string_view url) {
     out_.write(one_key_line("opened", url));
     return {};
 }
 
-std::expected<void, platform::PlatformError> HeadlessServices::reveal(const std::filesystem::path& path) {
+std::expected<void, platform::PlatformError> HeadlessServices::reveal(
+    const std::filesystem::path& path) {
     out_.write(one_key_line("revealed", path.native()));
     return {};
 }

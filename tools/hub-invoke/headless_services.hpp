@@ -11,8 +11,9 @@
 namespace hub::invoke {
 
 class HeadlessServices : public platform::AppServices {
-public:
-    HeadlessServices(LineWriter& out, std::optional<std::filesystem::path> pick, std::string version)
+  public:
+    HeadlessServices(LineWriter& out, std::optional<std::filesystem::path> pick,
+                     std::string version)
         : out_(out), pick_(std::move(pick)), version_(std::move(version)) {}
 
     void emit(std::string_view event, std::string payload_json) override;
@@ -21,7 +22,7 @@ public:
     std::expected<void, platform::PlatformError> reveal(const std::filesystem::path& path) override;
     std::string_view package_version() const override { return version_; }
 
-private:
+  private:
     LineWriter& out_;
     std::optional<std::filesystem::path> pick_;
     std::string version_;
