@@ -12,7 +12,7 @@
 #include "asset_embedder.hpp"
 #include "platform/assets/embedded_assets.hpp"
 #include "platform/assets/media_type.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_dir.hpp"
 
 namespace hub::platform {
 namespace {
@@ -96,7 +96,7 @@ class Generator : public ::testing::Test {
     fs::path dist() const { return temp.path() / "dist"; }
     fs::path output() const { return temp.path() / "out" / "table.cpp"; }
 
-    TempFolder temp;
+    hub::testing::TempDir temp;
 };
 
 TEST_F(Generator, RewritesItsOutputOnlyWhenTheFolderChanged) {

@@ -19,7 +19,7 @@
 
 #include "platform/single_instance/handover.hpp"
 #include "platform/single_instance/instance_folder.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_dir.hpp"
 
 namespace hub::platform {
 namespace {
@@ -58,7 +58,7 @@ class SingleInstance : public ::testing::Test {
     }
 
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_env;
-    TempFolder temp;
+    hub::testing::TempDir temp;
     std::vector<SecondLaunch> launches;
     std::vector<std::thread::id> callback_threads;
 };

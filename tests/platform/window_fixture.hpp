@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "support/child_process.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_dir.hpp"
 
 namespace hub::platform {
 
@@ -87,7 +87,7 @@ class Window : public ::testing::Test {
     fs::path stderr_file() const { return temp.path() / "program.err"; }
     std::string program_stderr() const { return read_file(stderr_file()); }
 
-    TempFolder temp;
+    hub::testing::TempDir temp;
     std::optional<ChildProcess> xvfb;
     std::string display;
     std::string dbus_run_session;

@@ -10,7 +10,7 @@
 #include "base/json_quote.hpp"
 #include "platform/assets/embedded_assets.hpp"
 #include "platform/webview/content_policy.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_dir.hpp"
 #include "window_fixture.hpp"
 
 namespace hub::platform {
