@@ -41,7 +41,7 @@ std::expected<platform::WebViewConfig, std::string> build_context_on_own_thread(
     platform::WebViewConfig config;
     auto ran = platform::run_on_large_stack(CONTEXT_THREAD_STACK_BYTES,
                                             [&] { config = generate_app_context(front_end); });
-    if (!ran) return std::unexpected(ran.error());
+    if (!ran) return std::unexpected(ran.error().message);
     return config;
 }
 
