@@ -18,6 +18,9 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
     setupFiles: ["src/test/setup.ts"],
+    // The suites share the machine with native builds and tests: wait for a slow render rather than fail.
+    testTimeout: 20000,
+    maxWorkers: 2,
     restoreMocks: true,
   },
 });

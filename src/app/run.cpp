@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/window_icon.hpp"
 #include "app/window_services.hpp"
@@ -85,15 +86,18 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
     }
     window = created->get();
 
-    runtime::Runtime runtime;
+    // The runtime's threads start on first use, in the setup hook, while the page loads.
+    std::optional<runtime::Runtime> runtime;
     shell::SharedValues shared;
     WindowServices services(*window, build::PACKAGE_VERSION);
-    shell::Dispatcher dispatcher(shared, services, runtime);
+    std::optional<shell::Dispatcher> dispatcher;
 
     window->on_setup([&]() -> std::expected<void, platform::PlatformError> {
         if (setup_failure_forced())
             return std::unexpected(platform::PlatformError{"forced setup failure"});
-        if (auto ok = shell::setup_app(shared, services, runtime); !ok)
+        runtime.emplace();
+        dispatcher.emplace(shared, services, *runtime);
+        if (auto ok = shell::setup_app(shared, services, *runtime); !ok)
             return std::unexpected(platform::PlatformError{ok.error().message});
         return {};
     });
@@ -104,8 +108,13 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
 #if HUB_TEST_PROBE
         if (probe) probe->observe(cmd, args_json);
 #endif
-        dispatcher.dispatch_invoke({std::move(cmd), shell::payload_from_json(args_json),
-                                    std::make_shared<ReplyResponder>(std::move(reply))});
+        // The setup hook makes the dispatcher before the page can invoke anything.
+        if (!dispatcher) {
+            reply.reject(json_string("the application is still starting"));
+            return;
+        }
+        dispatcher->dispatch_invoke({std::move(cmd), shell::payload_from_json(args_json),
+                                     std::make_shared<ReplyResponder>(std::move(reply))});
     });
 
     if (auto ran = window->run(); !ran) {
@@ -115,7 +124,7 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
     // The window is closed: the process ends here, abandoning any work still running.
     std::fflush(stdout);
     std::fflush(stderr);
-    std::_Exit(0);
+    std::_Exit(services.exit_code());
 }
 
 }  // namespace hub::app

@@ -1,11 +1,21 @@
 #include "app/window_services.hpp"
 
+#include <unistd.h>
+
 #include "platform/desktop/desktop.hpp"
+#include "platform/main_loop/main_thread.hpp"
 
 namespace hub::app {
 
 void WindowServices::emit(std::string_view event, std::string payload_json) {
     window_.emit(std::string(event), std::move(payload_json));
+}
+
+void WindowServices::end_process(int exit_code) {
+    exit_code_.store(exit_code);
+    platform::post_to_main_thread([this] { window_.close_main_window(); });
+    // The main thread ends the process once the window is gone; this thread waits for that.
+    for (;;) pause();
 }
 
 std::optional<std::filesystem::path> WindowServices::pick_folder(std::string_view title) {

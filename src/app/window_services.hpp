@@ -1,6 +1,8 @@
 #pragma once
 // The application's services in the real window.
 
+#include <atomic>
+
 #include "platform/app_services.hpp"
 #include "platform/webview/web_view_app.hpp"
 
@@ -16,10 +18,14 @@ class WindowServices : public platform::AppServices {
     std::expected<void, platform::PlatformError> open_url(std::string_view url) override;
     std::expected<void, platform::PlatformError> reveal(const std::filesystem::path& path) override;
     std::string_view package_version() const override { return version_; }
+    // Closes window "main", so that the run routine ends the process with this code.
+    [[noreturn]] void end_process(int exit_code) override;
+    int exit_code() const { return exit_code_.load(); }
 
   private:
     platform::WebViewApp& window_;
     std::string version_;
+    std::atomic<int> exit_code_{0};
 };
 
 }  // namespace hub::app

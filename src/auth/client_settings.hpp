@@ -3,6 +3,7 @@
 // builds also the stand-in service's CA and the mapping of the service's host to its port.
 
 #include <expected>
+#include <optional>
 
 #include "http/http_client.hpp"
 

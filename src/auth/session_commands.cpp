@@ -4,8 +4,8 @@
 #include "auth/messages.hpp"
 #include "auth/service_request.hpp"
 #include "auth/token_request.hpp"
-#include "auth/white_space.hpp"
 #include "base/log.hpp"
+#include "base/white_space.hpp"
 #include "records/json_writer.hpp"
 #include "runtime/run_blocking.hpp"
 

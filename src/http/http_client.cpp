@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "http/reply_text.hpp"
+#include "http/transfer_settings.hpp"
+#include "http/url_parts.hpp"
 
 namespace hub::http {
 
@@ -27,15 +29,6 @@ struct HttpClient::Shared {
 
 namespace {
 
-struct EasyFree {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct ListFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using EasyPtr = std::unique_ptr<CURL, EasyFree>;
-using ListPtr = std::unique_ptr<curl_slist, ListFree>;
-
 struct Sink {
     std::string bytes;
     bool overflow = false;
@@ -50,32 +43,6 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
     }
     sink->bytes.append(data, n);
     return n;
-}
-
-bool add(ListPtr& list, const std::string& line) {
-    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-    if (!grown) return false;
-    (void)list.release();
-    list.reset(grown);
-    return true;
-}
-
-// The settings every transfer shares. Fails only when libcurl lacks something they need.
-CURLcode apply_settings(CURL* easy, const HttpClientSettings& settings, CURLSH* share) {
-    CURLcode rc = CURLE_OK;
-    const auto set = [&](CURLoption option, auto value) {
-        if (rc == CURLE_OK) rc = curl_easy_setopt(easy, option, value);
-    };
-    set(CURLOPT_USERAGENT, settings.user_agent.c_str());
-    set(CURLOPT_TIMEOUT_MS, static_cast<long>(settings.total_timeout.count()));
-    set(CURLOPT_PROTOCOLS_STR, "https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    // Never follow a redirect: it could carry the key and the bearer token to another origin.
-    set(CURLOPT_FOLLOWLOCATION, 0L);
-    set(CURLOPT_NOSIGNAL, 1L);
-    if (share) set(CURLOPT_SHARE, share);
-    if (!settings.ca_file.empty()) set(CURLOPT_CAINFO, settings.ca_file.c_str());
-    return rc;
 }
 
 }  // namespace
@@ -101,24 +68,16 @@ std::expected<std::shared_ptr<HttpClient>, HttpError> HttpClient::build(
     // A trial handle proves that this libcurl accepts every setting before anything is sent.
     EasyPtr probe(curl_easy_init());
     if (!probe) return std::unexpected(HttpError::builder());
-    if (apply_settings(probe.get(), settings, nullptr) != CURLE_OK)
+    if (apply_transfer_settings(probe.get(), settings, nullptr) != CURLE_OK)
         return std::unexpected(HttpError::builder());
 
     return std::shared_ptr<HttpClient>(new HttpClient(std::move(settings), std::move(shared)));
 }
 
 std::optional<std::string> url_host(const std::string& url) {
-    CURLU* parsed = curl_url();
-    std::optional<std::string> host;
-    char* part = nullptr;
-    if (parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
-        host = std::string(part);
-        curl_free(part);
-    }
-    curl_url_cleanup(parsed);
-    if (host && host->empty()) host.reset();
-    return host;
+    auto parts = parse_url(url);
+    if (!parts || parts->host.empty()) return std::nullopt;
+    return std::move(parts->host);
 }
 
 bool fits_a_header(std::string_view value) {
@@ -132,67 +91,170 @@ HttpClient::HttpClient(HttpClientSettings settings, std::unique_ptr<Shared> shar
 
 HttpClient::~HttpClient() = default;
 
-Result<HttpReply> HttpClient::send(const HttpRequest& request) const {
-    EasyPtr easy(curl_easy_init());
-    if (!easy) return std::unexpected(hub_error_from_http(HttpError::builder()));
-    CURL* h = easy.get();
-    char error_buffer[CURL_ERROR_SIZE] = {};
-    Sink sink;
+namespace {
 
-    CURLcode rc = apply_settings(h, settings_, shared_->handle);
+// One transfer's handle with everything it points at, set up but not yet performed.
+// Ends a transfer that has received nothing for the stall time-out. libcurl's own low-speed
+// limit averages over a window, so a slow trickle and a silence of the same length differ.
+struct StallWatch {
+    std::chrono::seconds limit{0};
+    curl_off_t received = 0;
+    std::chrono::steady_clock::time_point last_data = std::chrono::steady_clock::now();
+    bool stalled = false;
+
+    // libcurl calls this at least once a second, also while nothing arrives.
+    static int check(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t) {
+        auto* watch = static_cast<StallWatch*>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (dlnow != watch->received) {
+            watch->received = dlnow;
+            watch->last_data = now;
+            return 0;
+        }
+        if (now - watch->last_data < watch->limit) return 0;
+        watch->stalled = true;
+        return 1;  // aborts the transfer
+    }
+};
+
+struct Transfer {
+    explicit Transfer(CURL* handle) : easy(handle) {}
+
+    EasyPtr easy;
     ListPtr connect_to;
-    for (const auto& entry : settings_.connect_to)
-        if (!add(connect_to, entry)) rc = CURLE_OUT_OF_MEMORY;
     ListPtr headers;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+    CURLcode rc = CURLE_OK;
+    StallWatch stall;
+    // A header value that would smuggle a header of its own; nothing is sent.
+    bool unsafe_header = false;
+
+    template <class V>
+    void set(CURLoption option, V value) {
+        if (rc == CURLE_OK) rc = curl_easy_setopt(easy.get(), option, value);
+    }
+
+    // The transfer's failure as libcurl reports it.
+    HttpError failure(const std::string& url) const {
+        if (unsafe_header) return HttpError::builder("header value holds a control character");
+        if (stall.stalled)
+            return HttpError{
+                static_cast<int>(CURLE_OPERATION_TIMEDOUT), 0,
+                "no data received for " + std::to_string(stall.limit.count()) + " seconds", url};
+        long os_errno = 0;
+        curl_easy_getinfo(easy.get(), CURLINFO_OS_ERRNO, &os_errno);
+        std::string description = error_buffer[0] ? error_buffer : curl_easy_strerror(rc);
+        return HttpError{static_cast<int>(rc), os_errno, std::move(description), url};
+    }
+};
+
+void prepare(Transfer& t, const HttpRequest& request, const HttpClientSettings& settings,
+             CURLSH* share) {
+    t.rc = static_cast<CURLcode>(apply_transfer_settings(t.easy.get(), settings, share));
+    if (t.rc == CURLE_OK)
+        t.rc = static_cast<CURLcode>(apply_connect_to(t.easy.get(), settings, t.connect_to));
     for (const auto& [name, value] : request.headers) {
         // A line break in a value would add a header of its own.
-        if (!fits_a_header(name) || !fits_a_header(value))
-            return std::unexpected(
-                hub_error_from_http(HttpError::builder("header value holds a control character")));
-        if (!add(headers, name + ": " + value)) rc = CURLE_OUT_OF_MEMORY;
+        if (!fits_a_header(name) || !fits_a_header(value)) {
+            t.unsafe_header = true;
+            t.rc = CURLE_BAD_FUNCTION_ARGUMENT;
+        }
+        if (!append_line(t.headers, name + ": " + value)) t.rc = CURLE_OUT_OF_MEMORY;
     }
     // No "Expect: 100-continue" round trip, and no form content type on a bodiless POST.
-    if (!add(headers, "Expect:")) rc = CURLE_OUT_OF_MEMORY;
+    if (!append_line(t.headers, "Expect:")) t.rc = CURLE_OUT_OF_MEMORY;
     if (request.method == HttpRequest::Method::Post && !request.body &&
-        !add(headers, "Content-Type:"))
-        rc = CURLE_OUT_OF_MEMORY;
+        !append_line(t.headers, "Content-Type:"))
+        t.rc = CURLE_OUT_OF_MEMORY;
 
-    const auto set = [&](CURLoption option, auto value) {
-        if (rc == CURLE_OK) rc = curl_easy_setopt(h, option, value);
-    };
-    set(CURLOPT_ERRORBUFFER, error_buffer);
-    set(CURLOPT_URL, request.url.c_str());
-    if (connect_to) set(CURLOPT_CONNECT_TO, connect_to.get());
-    set(CURLOPT_HTTPHEADER, headers.get());
-    set(CURLOPT_WRITEFUNCTION, &collect);
-    set(CURLOPT_WRITEDATA, &sink);
+    t.set(CURLOPT_ERRORBUFFER, t.error_buffer);
+    if (settings.stall_timeout.count() > 0) {
+        t.stall.limit = settings.stall_timeout;
+        t.set(CURLOPT_XFERINFOFUNCTION, &StallWatch::check);
+        t.set(CURLOPT_XFERINFODATA, &t.stall);
+        t.set(CURLOPT_NOPROGRESS, 0L);
+    }
+    t.set(CURLOPT_URL, request.url.c_str());
+    t.set(CURLOPT_HTTPHEADER, t.headers.get());
     if (request.method == HttpRequest::Method::Post) {
         const char* data = request.body ? request.body->data() : "";
         const std::size_t size = request.body ? request.body->size() : 0;
-        set(CURLOPT_POST, 1L);
-        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
-        set(CURLOPT_POSTFIELDS, data);
+        t.set(CURLOPT_POST, 1L);
+        t.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+        t.set(CURLOPT_POSTFIELDS, data);
     } else {
-        set(CURLOPT_HTTPGET, 1L);
+        t.set(CURLOPT_HTTPGET, 1L);
     }
-    if (rc == CURLE_OK) rc = curl_easy_perform(h);
+}
+
+long response_status(CURL* easy) {
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+// Hands the body to a ReplySink, telling it the status before the first piece.
+struct StreamState {
+    CURL* easy = nullptr;
+    ReplySink* sink = nullptr;
+    bool head_sent = false;
+    bool stopped = false;
+
+    bool send_head() {
+        head_sent = true;
+        if (!sink->head(response_status(easy))) stopped = true;
+        return !stopped;
+    }
+};
+
+std::size_t deliver(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* state = static_cast<StreamState*>(user);
+    const std::size_t n = size * count;
+    if (!state->head_sent && !state->send_head()) return 0;
+    if (!state->sink->piece(std::string_view(data, n))) {
+        state->stopped = true;
+        return 0;  // aborts the transfer
+    }
+    return n;
+}
+
+}  // namespace
+
+Result<HttpReply> HttpClient::send(const HttpRequest& request) const {
+    Transfer t(curl_easy_init());
+    if (!t.easy) return std::unexpected(hub_error_from_http(HttpError::builder()));
+    Sink sink;
+    prepare(t, request, settings_, shared_->handle);
+    t.set(CURLOPT_WRITEFUNCTION, &collect);
+    t.set(CURLOPT_WRITEDATA, &sink);
+    if (t.rc == CURLE_OK) t.rc = curl_easy_perform(t.easy.get());
 
     if (sink.overflow) return std::unexpected(server_error(UNREADABLE_REPLY_MESSAGE));
-    if (rc != CURLE_OK) {
-        long os_errno = 0;
-        curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &os_errno);
-        std::string description = error_buffer[0] ? error_buffer : curl_easy_strerror(rc);
-        return std::unexpected(hub_error_from_http(
-            HttpError{static_cast<int>(rc), os_errno, std::move(description), request.url}));
-    }
+    if (t.rc != CURLE_OK) return std::unexpected(hub_error_from_http(t.failure(request.url)));
 
     HttpReply reply;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.status);
+    reply.status = response_status(t.easy.get());
     const char* content_type = nullptr;
-    curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &content_type);
+    curl_easy_getinfo(t.easy.get(), CURLINFO_CONTENT_TYPE, &content_type);
     reply.body =
         decode_reply_text(sink.bytes, content_type_charset(content_type ? content_type : ""));
     return reply;
+}
+
+Status HttpClient::stream(const HttpRequest& request, ReplySink& sink) const {
+    Transfer t(curl_easy_init());
+    if (!t.easy) return std::unexpected(hub_error_from_http(HttpError::builder()));
+    StreamState state{t.easy.get(), &sink};
+    prepare(t, request, settings_, shared_->handle);
+    t.set(CURLOPT_WRITEFUNCTION, &deliver);
+    t.set(CURLOPT_WRITEDATA, &state);
+    if (t.rc == CURLE_OK) t.rc = curl_easy_perform(t.easy.get());
+
+    if (state.stopped) return std::unexpected(internal_error("the transfer was stopped"));
+    if (t.rc != CURLE_OK) return std::unexpected(hub_error_from_http(t.failure(request.url)));
+    if (!state.head_sent && !state.send_head())
+        return std::unexpected(internal_error("the transfer was stopped"));
+    return {};
 }
 
 }  // namespace hub::http

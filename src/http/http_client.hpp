@@ -1,8 +1,8 @@
 #pragma once
 // The one HTTPS client for the hosted service: a user agent, a total time-out per request,
 // https only, no redirects (so the key and the bearer token never reach another origin), and
-// reply bodies read whole into memory up to a cap. Transfers block: run send() on the
-// blocking pool.
+// reply bodies read whole into memory up to a cap, or streamed piece by piece to a sink.
+// Transfers block: run send() and stream() on the blocking pool.
 
 #include <chrono>
 #include <cstddef>
@@ -43,6 +43,23 @@ struct HttpClientSettings {
     std::string ca_file;
     // libcurl CONNECT_TO entries ("host:port:connect-host:connect-port").
     std::vector<std::string> connect_to;
+    // Longest wait for the connection; zero for libcurl's own.
+    std::chrono::milliseconds connect_timeout{0};
+    // A transfer that receives nothing for this long fails as a time-out; zero for no limit.
+    std::chrono::seconds stall_timeout{0};
+    // Bodies are handed over exactly as sent: a content encoding is never undone.
+    bool raw_body = false;
+};
+
+// Takes a streamed reply as it arrives.
+class ReplySink {
+  public:
+    virtual ~ReplySink() = default;
+    // Once, before the first piece of the body (or after the whole reply when it has none).
+    // False stops the transfer.
+    virtual bool head(long status) = 0;
+    // Each piece of the body in order, in the sizes the transfer delivers. False stops it.
+    virtual bool piece(std::string_view bytes) = 0;
 };
 
 // The host of `url` as libcurl itself reads it; nothing when it reads no host there.
@@ -62,6 +79,11 @@ class HttpClient {
     // Sends one request and reads the whole reply. Any status is a reply; a transfer that fails
     // is mapped by hub_error_from_http, a reply over MAX_REPLY_BYTES is unreadable.
     Result<HttpReply> send(const HttpRequest& request) const;
+
+    // Sends one request and hands the reply to `sink` as it arrives, holding no more of the body
+    // than one piece. A sink that stops the transfer keeps its own reason: the error returned
+    // then says only that the transfer was stopped.
+    Status stream(const HttpRequest& request, ReplySink& sink) const;
 
   private:
     struct Shared;

@@ -1,7 +1,7 @@
 #pragma once
 // What commands need of the desktop around them: events to the page, the folder picker, the
-// opener and the file manager. The window provides the real ones; the headless driver provides
-// stand-ins for what needs a person.
+// opener, the file manager and the end of the process. The window provides the real ones; the
+// headless driver provides stand-ins for what needs a person.
 
 #include <expected>
 #include <filesystem>
@@ -28,6 +28,9 @@ class AppServices {
     virtual std::expected<void, PlatformError> reveal(const std::filesystem::path& path) = 0;
     // The package version, e.g. "0.1.11".
     virtual std::string_view package_version() const = 0;
+    // Ends the process with `exit_code` the way the application ends (the window closes, output
+    // is flushed), abandoning work still running. Any thread; does not return.
+    [[noreturn]] virtual void end_process(int exit_code) = 0;
 };
 
 }  // namespace hub::platform

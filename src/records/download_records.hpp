@@ -36,6 +36,14 @@ struct StagedDownload {
     std::string origin;
 };
 
+// The payload of "download://progress".
+struct DownloadProgress {
+    std::string product_slug;
+    std::uint64_t received = 0;
+    std::uint64_t total = 0;
+    std::string component;
+};
+
 // The installed factory library is current and can be kept.
 struct FactoryCurrent {
     std::string product_slug;
@@ -89,9 +97,22 @@ struct RecordTraits<StagedDownload> {
     };
 };
 
+template <>
+struct RecordTraits<DownloadProgress> {
+    static constexpr std::string_view name = "DownloadProgress";
+    static constexpr bool deny_unknown = false;
+    static constexpr std::array fields{
+        field<&DownloadProgress::product_slug>("product_slug"),
+        field<&DownloadProgress::received>("received"),
+        field<&DownloadProgress::total>("total"),
+        field<&DownloadProgress::component>("component"),
+    };
+};
+
 ReadResult<Ticket> parse_ticket(std::string_view text);
 ReadResult<DownloadError> parse_download_error(std::string_view text);
 
+std::string write_download_progress_json(const DownloadProgress& progress);
 std::string write_staged_download_json(const StagedDownload& staged);
 // The result of download_product.
 std::string staged_download_response(const StagedDownload& staged);

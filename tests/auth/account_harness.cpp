@@ -113,6 +113,11 @@ AccountTest::AccountTest() {
     service_ = std::make_unique<devservice_test::DevService>(fs::path(DEVSERVICE_DEFAULT_SEED));
 }
 
+AccountTest::AccountTest(const Json& seed, const std::map<std::string, std::string>& files) {
+    keyring_ = std::make_unique<Keyring>(home_.path, "test-keyring-password");
+    service_ = std::make_unique<devservice_test::DevService>(seed, files);
+}
+
 std::unique_ptr<Hub> AccountTest::hub(std::map<std::string, std::optional<std::string>> extra) {
     std::map<std::string, std::optional<std::string>> env{
         {"HOME", home_.path.string()},

@@ -72,6 +72,8 @@ class Hub {
 class AccountTest : public ::testing::Test {
   protected:
     AccountTest();
+    // The stand-in on `seed` with `files` as its release files (see DevService).
+    AccountTest(const Json& seed, const std::map<std::string, std::string>& files);
 
     // hub-invoke with this test's HOME, bus and stand-in port; `extra` adds or removes variables.
     std::unique_ptr<Hub> hub(std::map<std::string, std::optional<std::string>> extra = {});

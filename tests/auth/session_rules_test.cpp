@@ -3,7 +3,7 @@
 
 #include "auth/session.hpp"
 #include "auth/session_commands.hpp"
-#include "auth/white_space.hpp"
+#include "base/white_space.hpp"
 #include "case_names.hpp"
 
 namespace hub::auth {

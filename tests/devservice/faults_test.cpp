@@ -112,6 +112,63 @@ TEST_F(FaultsTest, CutReplyDropsTheConnectionMidBody) {
     EXPECT_TRUE(empty.body.empty());
 }
 
+TEST_F(FaultsTest, TicketsAndFilesBentForDownloadTests) {
+    std::string token = service.sign_in(BUYER, BUYER_PASSWORD)["access_token"];
+    const Json request = {{"platform", "windows"}, {"product_slug", "velmar"}};
+    const std::string file = test_files().at("velmar.zip");
+
+    // A ticket merged with other values; null removes a key. The next ticket is the real one.
+    ASSERT_EQ(
+        service
+            .admin("POST", "/__admin/fault",
+                   {{"path", "/functions/v1/download"},
+                    {"merge_body", {{"url", "https://elsewhere.example/x"}, {"sha256", nullptr}}}})
+            .status,
+        200);
+    Json bent = service.post_json("/functions/v1/download", request, token).json();
+    EXPECT_EQ(bent["url"], "https://elsewhere.example/x");
+    EXPECT_FALSE(bent.contains("sha256"));
+    EXPECT_EQ(bent["byte_size"], file.size());
+    Json ticket = service.post_json("/functions/v1/download", request, token).json();
+    EXPECT_EQ(ticket["sha256"], sha256_hex(file));
+    const std::string url = ticket["url"];
+
+    // A longer body: the real one, then filler.
+    ASSERT_EQ(service
+                  .admin("POST", "/__admin/fault",
+                         {{"path", "/storage/v1/object/sign/*"}, {"extra_bytes", 10}})
+                  .status,
+              200);
+    HttpReply longer = service.send({.url = url});
+    EXPECT_EQ(longer.curl, CURLE_OK);
+    EXPECT_EQ(longer.body.size(), file.size() + 10);
+    EXPECT_EQ(longer.body.substr(0, file.size()), file);
+
+    // The same size with one byte changed.
+    ASSERT_EQ(service
+                  .admin("POST", "/__admin/fault",
+                         {{"path", "/storage/v1/object/sign/*"}, {"corrupt_at", 300000}})
+                  .status,
+              200);
+    HttpReply corrupt = service.send({.url = url});
+    ASSERT_EQ(corrupt.body.size(), file.size());
+    EXPECT_NE(corrupt.body[300000], file[300000]);
+    EXPECT_EQ(corrupt.body.substr(0, 300000), file.substr(0, 300000));
+    EXPECT_EQ(corrupt.body.substr(300001), file.substr(300001));
+
+    // A stalled body: the first piece, then silence past the client's patience.
+    ASSERT_EQ(service
+                  .admin("POST", "/__admin/fault",
+                         {{"path", "/storage/v1/object/sign/*"},
+                          {"chunk_bytes", 1000},
+                          {"chunk_delay_ms", 5000}})
+                  .status,
+              200);
+    HttpReply stalled = service.send({.url = url, .timeout_ms = 800});
+    EXPECT_EQ(stalled.curl, CURLE_OPERATION_TIMEDOUT);
+    EXPECT_EQ(stalled.body, file.substr(0, 1000));
+}
+
 TEST_F(FaultsTest, MalformedFaultsAreRefused) {
     const Json bad[] = {
         Json::array(),

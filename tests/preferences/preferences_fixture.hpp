@@ -37,6 +37,7 @@ class StubApp : public platform::AppServices {
         return {};
     }
     std::string_view package_version() const override { return "0.1.11"; }
+    [[noreturn]] void end_process(int) override { std::abort(); }
 
     std::optional<fs::path> pick;
     std::optional<std::string> reveal_error;

@@ -2,6 +2,7 @@
 // the command's task reads the text and refuses one it cannot read, naming the reader's fault.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -20,6 +21,7 @@ class NoDesktop : public platform::AppServices {
         return {};
     }
     std::string_view package_version() const override { return "0.0.0"; }
+    [[noreturn]] void end_process(int code) override { std::_Exit(code); }
 };
 
 struct Answer {

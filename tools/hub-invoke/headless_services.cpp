@@ -1,5 +1,8 @@
 #include "headless_services.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "records/json_writer.hpp"
 
 namespace hub::invoke {
@@ -35,6 +38,12 @@ std::optional<std::filesystem::path> HeadlessServices::pick_folder(std::string_v
 std::expected<void, platform::PlatformError> HeadlessServices::open_url(std::string_view url) {
     out_.write(one_key_line("opened", url));
     return {};
+}
+
+void HeadlessServices::end_process(int exit_code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(exit_code);
 }
 
 std::expected<void, platform::PlatformError> HeadlessServices::reveal(

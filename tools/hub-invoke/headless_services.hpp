@@ -21,6 +21,8 @@ class HeadlessServices : public platform::AppServices {
     std::expected<void, platform::PlatformError> open_url(std::string_view url) override;
     std::expected<void, platform::PlatformError> reveal(const std::filesystem::path& path) override;
     std::string_view package_version() const override { return version_; }
+    // The driver ends as the application would: no further answers, the given exit status.
+    [[noreturn]] void end_process(int exit_code) override;
 
   private:
     LineWriter& out_;

@@ -32,12 +32,17 @@ export function launch() {
 }
 
 // Runs in the page before any script of ours. Commands answer from `answers` (keyed by
-// "command:slug" first, then "command"); commands named in `held` wait until the test releases them.
+// "command:slug" first, then "command"); commands named in `held` wait until the test releases them;
+// commands named in `slow` answer after that many milliseconds. The product-state commands in
+// flight are counted, with their peak, so a test can see how many the page sends at once.
 function installMockBridge(config) {
   const mock = {
     calls: [],
     answers: config.answers,
     held: config.held ?? [],
+    slow: config.slow ?? {},
+    inFlight: 0,
+    peak: 0,
     waiting: [],
     violations: [],
     logs: [],
@@ -50,6 +55,27 @@ function installMockBridge(config) {
     mock.violations.push(`${event.violatedDirective} ${event.blockedURI}`);
   });
   const clone = (value) => (value === undefined ? null : JSON.parse(JSON.stringify(value)));
+  function answerOf(cmd, args) {
+    const slug = args?.productSlug;
+    if (mock.held.includes(cmd) || mock.held.includes(`${cmd}:${slug}`)) {
+      return new Promise((resolve, reject) => mock.waiting.push({ cmd, slug, resolve, reject }));
+    }
+    const answer = mock.answers[`${cmd}:${slug}`] ?? mock.answers[cmd];
+    if (answer === undefined) return Promise.reject(`Command ${cmd} not found`);
+    const settle = () => ("error" in answer ? Promise.reject(clone(answer.error)) : Promise.resolve(clone(answer.ok)));
+    const delay = mock.slow[cmd];
+    return delay === undefined ? settle() : new Promise((resolve) => setTimeout(resolve, delay)).then(settle);
+  }
+  // Stops holding `cmd` and answers every call of it that waits, as `answers` says.
+  mock.releaseAll = (cmd) => {
+    mock.held = mock.held.filter((name) => name !== cmd);
+    for (const waiter of mock.waiting.filter((w) => w.cmd === cmd)) {
+      mock.waiting.splice(mock.waiting.indexOf(waiter), 1);
+      const answer = mock.answers[`${cmd}:${waiter.slug}`] ?? mock.answers[cmd];
+      if ("error" in answer) waiter.reject(clone(answer.error));
+      else waiter.resolve(clone(answer.ok));
+    }
+  };
   const ipc = {
     invoke(cmd, args) {
       mock.calls.push({ cmd, args: clone(args) });
@@ -67,13 +93,11 @@ function installMockBridge(config) {
         mock.listeners.delete(args.eventId);
         return Promise.resolve(null);
       }
-      const slug = args?.productSlug;
-      if (mock.held.includes(cmd) || mock.held.includes(`${cmd}:${slug}`)) {
-        return new Promise((resolve, reject) => mock.waiting.push({ cmd, slug, resolve, reject }));
-      }
-      const answer = mock.answers[`${cmd}:${slug}`] ?? mock.answers[cmd];
-      if (answer === undefined) return Promise.reject(`Command ${cmd} not found`);
-      return "error" in answer ? Promise.reject(clone(answer.error)) : Promise.resolve(clone(answer.ok));
+      const counted = cmd === "install_state" || cmd === "update_state";
+      if (!counted) return answerOf(cmd, args);
+      mock.inFlight += 1;
+      mock.peak = Math.max(mock.peak, mock.inFlight);
+      return answerOf(cmd, args).finally(() => (mock.inFlight -= 1));
     },
     transformCallback(fn) {
       const id = mock.nextCallback++;
@@ -101,9 +125,9 @@ function installMockBridge(config) {
 }
 
 /** Opens the app signed in, with the given answers; returns the page and helpers around the mock. */
-export async function openHub(context, url, { answers, held = [], theme = "dark" }) {
+export async function openHub(context, url, { answers, held = [], slow = {}, theme = "dark", viewport = { width: 1040, height: 720 } }) {
   const page = await context.newPage();
-  await page.setViewportSize({ width: 1040, height: 720 });
+  await page.setViewportSize(viewport);
   page.setDefaultTimeout(10_000);
   const problems = [];
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
@@ -131,7 +155,7 @@ export async function openHub(context, url, { answers, held = [], theme = "dark"
     },
     profile: { ok: { email: "ada@example.com", full_name: "Ada" } },
   };
-  await page.addInitScript(installMockBridge, { answers: { ...base, ...answers }, held });
+  await page.addInitScript(installMockBridge, { answers: { ...base, ...answers }, held, slow });
   await page.goto(url);
   const hub = {
     page,
@@ -141,8 +165,11 @@ export async function openHub(context, url, { answers, held = [], theme = "dark"
     waitHeld: (cmd, slug = null) =>
       page.waitForFunction(([c, s]) => window.__mock.waiting.some((w) => w.cmd === c && (s === null || w.slug === s)), [cmd, slug]),
     release: (cmd, slug, outcome) => page.evaluate(([c, s, o]) => window.__mock.release(c, s, o), [cmd, slug, outcome]),
+    releaseAll: (cmd) => page.evaluate((c) => window.__mock.releaseAll(c), cmd),
     setAnswer: (key, answer) => page.evaluate(([k, a]) => (window.__mock.answers[k] = a), [key, answer]),
     violations: () => page.evaluate(() => window.__mock.violations),
+    peak: () => page.evaluate(() => window.__mock.peak),
+    logs: () => page.evaluate(() => window.__mock.logs),
     close: () => page.close(),
   };
   return hub;

@@ -8,7 +8,7 @@ const SHA_VELMAR = "a".repeat(64);
 const SHA_FACTORY = "b".repeat(64);
 const SHA_DUNE = "c".repeat(64);
 
-function product(slug, name, kind, latest, size, notes = null) {
+export function product(slug, name, kind, latest, size, notes = null) {
   return {
     product_slug: slug,
     product_name: name,
@@ -31,7 +31,7 @@ const PRODUCTS = [
   product("gift_card", "Gift card", "voucher", "1.0.0", 0),
 ];
 
-function staged(slug, sha256) {
+export function staged(slug, sha256) {
   return {
     product_slug: slug,
     version: "2.0.0",
@@ -44,7 +44,7 @@ function staged(slug, sha256) {
   };
 }
 
-function installed(slug, version, fields = {}) {
+export function installed(slug, version, fields = {}) {
   return { product_slug: slug, kind: "plugin", bundles: [], files: [], version, path: `/home/ada/.vst3/${slug}`, ...fields };
 }
 
@@ -52,7 +52,7 @@ const VELMAR_INSTALLED = installed("velmar", "1.4.0", {
   bundles: [{ name: "Velmar.vst3", id: "CN=ZORVA Works", path: "/home/ada/.vst3/Velmar.vst3", format: "vst3" }],
 });
 
-function answers(extra = {}) {
+export function answers(extra = {}) {
   return {
     list_products: { ok: PRODUCTS },
     install_state: { ok: null },
@@ -78,7 +78,7 @@ function answers(extra = {}) {
   };
 }
 
-const card = (page, name) => page.locator("li.cover-card", { has: page.locator(".cover-title h2", { hasText: new RegExp(`^${name}$`) }) });
+export const card = (page, name) => page.locator("li.cover-card", { has: page.locator(".cover-title h2", { hasText: new RegExp(`^${name}$`) }) });
 
 async function showLibrary(hub) {
   await hub.page.locator("h1.title", { hasText: "My Products" }).waitFor();

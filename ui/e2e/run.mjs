@@ -15,6 +15,8 @@ const UI = fileURLToPath(new URL("..", import.meta.url));
 const DIST = join(UI, "dist");
 const SCREENSHOTS = join(UI, "test-results", "screenshots");
 const CHROMIUM = process.env.HUB_CHROMIUM ?? "/usr/bin/chromium";
+// Runs only the scenarios whose "file › name" label contains this text (for work on one of them).
+const ONLY = process.env.HUB_E2E_ONLY ?? "";
 const CHROMIUM_FLAGS = [
   "--headless",
   "--no-sandbox",
@@ -129,8 +131,9 @@ async function main() {
         continue;
       }
       for (const scenario of scenarios) {
-        const error = await runScenario(browserContext, server, file, scenario);
         const label = `${relative(UI, file)} › ${scenario.name}`;
+        if (!label.includes(ONLY)) continue;
+        const error = await runScenario(browserContext, server, file, scenario);
         results.push({ label, error });
         console.log(error ? `  FAIL  ${label}\n        ${String(error.message ?? error).split("\n").join("\n        ")}` : `  ok    ${label}`);
       }

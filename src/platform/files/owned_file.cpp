@@ -7,49 +7,13 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/files/descriptor.hpp"
+
 namespace hub::platform {
 
 namespace fs = std::filesystem;
 
 namespace {
-FileError last_error() {
-    const int code = errno;
-    return FileError{describe_error_code(std::error_code(code, std::system_category())),
-                     code == ENOENT};
-}
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now so that a failing close is seen.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
-
-FileResult<void> write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(last_error());
-        }
-        if (written == 0) return std::unexpected(FileError{"write accepted no bytes", false});
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
-}
 
 void sync_folder(const fs::path& folder) {
     const int fd =
@@ -68,9 +32,9 @@ fs::path temp_sibling(const fs::path& target) {
 
 FileResult<std::string> read_file(const fs::path& path) {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) return std::unexpected(last_error());
+    if (fd.get() < 0) return std::unexpected(last_file_error());
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return std::unexpected(last_error());
+    if (::fstat(fd.get(), &info) != 0) return std::unexpected(last_file_error());
     if (!S_ISREG(info.st_mode)) {
         const int code = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         return std::unexpected(
@@ -84,7 +48,7 @@ FileResult<std::string> read_file(const fs::path& path) {
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            return std::unexpected(last_error());
+            return std::unexpected(last_file_error());
         }
         text.append(buffer, static_cast<std::size_t>(got));
     }
@@ -94,17 +58,17 @@ FileResult<std::string> read_file(const fs::path& path) {
 FileResult<void> replace_file(const fs::path& target, const fs::path& temp,
                               std::string_view bytes) {
     // A leftover or planted entry at the temporary name goes; unlink never follows a link.
-    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return std::unexpected(last_error());
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return std::unexpected(last_file_error());
     Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (fd.get() < 0) return std::unexpected(last_error());
+    if (fd.get() < 0) return std::unexpected(last_file_error());
     auto fail = [&](FileError error) -> FileResult<void> {
         ::unlink(temp.c_str());
         return std::unexpected(std::move(error));
     };
     if (auto written = write_all(fd.get(), bytes); !written) return fail(written.error());
-    if (::fsync(fd.get()) != 0) return fail(last_error());
-    if (!fd.close()) return fail(last_error());
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(last_error());
+    if (::fsync(fd.get()) != 0) return fail(last_file_error());
+    if (!fd.close()) return fail(last_file_error());
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(last_file_error());
     sync_folder(target.parent_path());
     return {};
 }
@@ -112,7 +76,7 @@ FileResult<void> replace_file(const fs::path& target, const fs::path& temp,
 FileResult<void> write_test(const fs::path& file) {
     Descriptor fd(::open(file.c_str(),
                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
-    if (fd.get() < 0) return std::unexpected(last_error());
+    if (fd.get() < 0) return std::unexpected(last_file_error());
     (void)fd.close();
     ::unlink(file.c_str());
     return {};

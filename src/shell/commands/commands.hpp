@@ -22,4 +22,19 @@ asio::awaitable<void> choose_location(Call& call);
 asio::awaitable<void> restore_default_locations(Call& call);
 asio::awaitable<void> reveal_location(Call& call);
 
+// Package checks and installation.
+asio::awaitable<void> install_product(Call& call);
+asio::awaitable<void> uninstall_product(Call& call);
+asio::awaitable<void> install_state(Call& call);
+asio::awaitable<void> update_state(Call& call);
+
+// Downloads.
+asio::awaitable<void> download_product(Call& call);
+asio::awaitable<void> download_factory(Call& call);
+asio::awaitable<void> reveal_staged(Call& call);
+
+// Self-update.
+asio::awaitable<void> check_hub_update(Call& call);
+asio::awaitable<void> install_hub_update(Call& call);
+
 }  // namespace hub::shell::commands

@@ -51,6 +51,14 @@ std::expected<Fault, std::string> parse_fault(const Json& object) {
                 fault.chunk_bytes = value.get<std::uint64_t>();
             else if (key == "chunk_delay_ms")
                 fault.chunk_delay_ms = value.get<std::int64_t>();
+            else if (key == "merge_body")
+                fault.merge_body =
+                    value.is_object() ? value : throw std::invalid_argument("merge_body");
+            else if (key == "extra_bytes")
+                fault.extra_bytes = value.get<std::uint64_t>();
+            else if (key == "corrupt_at")
+                fault.corrupt_at =
+                    value.is_null() ? std::nullopt : std::optional(value.get<std::uint64_t>());
             else if (key == "times")
                 fault.times = value.get<int>();
             else
@@ -82,8 +90,24 @@ Json fault_json(const Fault& fault) {
     out["cut_after_bytes"] = fault.cut_after_bytes ? Json(*fault.cut_after_bytes) : Json(nullptr);
     out["chunk_bytes"] = fault.chunk_bytes;
     out["chunk_delay_ms"] = fault.chunk_delay_ms;
+    out["merge_body"] = fault.merge_body;
+    out["extra_bytes"] = fault.extra_bytes;
+    out["corrupt_at"] = fault.corrupt_at ? Json(*fault.corrupt_at) : Json(nullptr);
     out["times"] = fault.times;
     return out;
+}
+
+void merge_into_reply(const Fault& fault, Reply& reply) {
+    if (!fault.merge_body.is_object() || reply.file) return;
+    Json body = Json::parse(reply.body, nullptr, false);
+    if (!body.is_object()) return;
+    for (const auto& [key, value] : fault.merge_body.items()) {
+        if (value.is_null())
+            body.erase(key);
+        else
+            body[key] = value;
+    }
+    reply.body = to_text(body);
 }
 
 Reply fault_reply(const Fault& fault) {

@@ -26,11 +26,18 @@ struct Fault {
     std::optional<std::uint64_t> cut_after_bytes;  // then the connection is dropped
     std::uint64_t chunk_bytes = 65536;
     std::int64_t chunk_delay_ms = 0;  // between body chunks
-    int times = 1;                    // 0: every matching request
+    // Merged into the real handler's JSON object reply (null removes a key): a ticket
+    // pointing elsewhere, announcing another hash or size.
+    Json merge_body;
+    std::uint64_t extra_bytes = 0;            // sent after the real body: a longer reply
+    std::optional<std::uint64_t> corrupt_at;  // this body byte is flipped: same size, other hash
+    int times = 1;                            // 0: every matching request
 };
 
 std::expected<Fault, std::string> parse_fault(const Json& object);
 Json fault_json(const Fault& fault);
+// Applies `merge_body` to a JSON object reply of the real handler.
+void merge_into_reply(const Fault& fault, Reply& reply);
 // The reply a fault with a status gives.
 Reply fault_reply(const Fault& fault);
 

@@ -50,6 +50,14 @@ void warn_about_missing_files(const Seed& seed) {
         for (const auto& [platform, artifact] : product.artifacts) check(artifact);
         if (product.factory_library) check(*product.factory_library);
     }
+    auto check_file = [](const std::string& what, const fs::path& file) {
+        if (!fs::is_regular_file(file))
+            std::fprintf(stderr, "[devservice] warning: %s not found: %s\n", what.c_str(),
+                         file.string().c_str());
+    };
+    for (const auto& [object, file] : seed.public_objects)
+        check_file("public object " + object, file);
+    for (const auto& file : seed.feed_files) check_file("signature of the update feed", file);
 }
 
 }  // namespace

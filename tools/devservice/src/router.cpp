@@ -55,7 +55,11 @@ Reply dispatch(Service& service, const httplib::Request& request) {
 struct BodyStream {
     std::string body;
     std::unique_ptr<std::ifstream> file;
-    std::uint64_t limit = 0;  // bytes sent before the connection is dropped
+    std::uint64_t real_size = 0;  // bytes of the real body; filler follows up to the limit
+    std::uint64_t limit = 0;      // bytes sent before the connection is dropped
+    std::optional<std::uint64_t> corrupt_at;
+    std::vector<char> piece;
+    std::uint64_t file_position = 0;
     std::uint64_t chunk = 65536;
     std::int64_t chunk_delay_ms = 0;
     Stopper* stopper = nullptr;
@@ -65,14 +69,17 @@ void write_reply(Reply reply, const std::optional<Fault>& fault, Stopper& stoppe
                  httplib::Response& response) {
     response.status = reply.status;
     for (const auto& [name, value] : reply.headers) response.set_header(name, value);
-    bool shaped = fault && (fault->cut_after_bytes || fault->chunk_delay_ms > 0);
+    bool shaped = fault && (fault->cut_after_bytes || fault->chunk_delay_ms > 0 ||
+                            fault->extra_bytes > 0 || fault->corrupt_at);
     if (!reply.file && !shaped) {
         if (!reply.body.empty() || !reply.content_type.empty())
             response.set_content(reply.body, reply.content_type);
         return;
     }
     auto stream = std::make_shared<BodyStream>();
-    std::uint64_t size = reply.body_size();
+    std::uint64_t size = reply.body_size() + (fault ? fault->extra_bytes : 0);
+    stream->real_size = reply.body_size();
+    if (fault) stream->corrupt_at = fault->corrupt_at;
     if (reply.file) {
         stream->file = std::make_unique<std::ifstream>(*reply.file, std::ios::binary);
     } else {
@@ -96,13 +103,26 @@ void write_reply(Reply reply, const std::optional<Fault>& fault, Stopper& stoppe
             }
             std::size_t n = static_cast<std::size_t>(
                 std::min<std::uint64_t>({length, stream->chunk, stream->limit - offset}));
-            std::vector<char> piece(n);
-            if (stream->file) {
-                stream->file->seekg(static_cast<std::streamoff>(offset));
-                stream->file->read(piece.data(), static_cast<std::streamsize>(n));
-                if (static_cast<std::size_t>(stream->file->gcount()) != n) return false;
-            } else {
-                std::copy_n(stream->body.data() + offset, n, piece.data());
+            // One buffer per reply, read straight from disk: large files never sit in memory.
+            std::vector<char>& piece = stream->piece;
+            piece.resize(n);
+            std::size_t real = offset < stream->real_size
+                                   ? static_cast<std::size_t>(
+                                         std::min<std::uint64_t>(n, stream->real_size - offset))
+                                   : 0;
+            if (real > 0 && stream->file) {
+                if (stream->file_position != offset)
+                    stream->file->seekg(static_cast<std::streamoff>(offset));
+                stream->file->read(piece.data(), static_cast<std::streamsize>(real));
+                if (static_cast<std::size_t>(stream->file->gcount()) != real) return false;
+                stream->file_position = offset + real;
+            } else if (real > 0) {
+                std::copy_n(stream->body.data() + offset, real, piece.data());
+            }
+            std::fill(piece.begin() + static_cast<std::ptrdiff_t>(real), piece.end(), 'x');
+            if (stream->corrupt_at && *stream->corrupt_at >= offset &&
+                *stream->corrupt_at < offset + n) {
+                piece[static_cast<std::size_t>(*stream->corrupt_at - offset)] ^= 0x5a;
             }
             return sink.write(piece.data(), n);
         });
@@ -131,6 +151,7 @@ void install_routes(httplib::Server& server, Service& service, bool verbose) {
             return;
         }
         Reply reply = fault && fault->status ? fault_reply(*fault) : dispatch(service, request);
+        if (fault && !fault->status) merge_into_reply(*fault, reply);
         write_reply(std::move(reply), fault, service.stopper, response);
     };
     const char* ANY = ".*";

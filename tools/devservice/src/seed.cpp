@@ -55,6 +55,35 @@ Artifact read_artifact(const Json& object, const fs::path& files_dir,
     return artifact;
 }
 
+// Feed entries may name their installer as a public object of the stand-in ("object") and
+// their signature by a file made at build time ("signature_file", the feed's Base64 form); both
+// become the fields the updater reads. A missing signature file leaves the signature empty.
+Json resolve_update_feed(Json feed, Seed& seed) {
+    auto platforms = feed.find("platforms");
+    if (platforms == feed.end() || !platforms->is_object()) return feed;
+    for (auto it = platforms->begin(); it != platforms->end(); ++it) {
+        Json& entry = it.value();
+        if (!entry.is_object()) continue;
+        if (auto object = entry.find("object"); object != entry.end()) {
+            entry["url"] = seed.origin + "/storage/v1/object/public/" + object->get<std::string>();
+            entry.erase("object");
+        }
+        if (auto file = entry.find("signature_file"); file != entry.end()) {
+            const fs::path path = seed.files_dir / file->get<std::string>();
+            entry.erase("signature_file");
+            std::ifstream in(path, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string signature = text.str();
+            while (!signature.empty() && (signature.back() == '\n' || signature.back() == '\r'))
+                signature.pop_back();
+            entry["signature"] = signature;
+            seed.feed_files.push_back(path);
+        }
+    }
+    return feed;
+}
+
 std::expected<Seed, std::string> read_seed(const Json& root, const fs::path& base,
                                            const std::optional<fs::path>& files_override) {
     Seed seed;
@@ -123,7 +152,7 @@ std::expected<Seed, std::string> read_seed(const Json& root, const fs::path& bas
     }
 
     if (auto it = root.find("update_feed"); it != root.end() && !it->is_null())
-        seed.update_feed = *it;
+        seed.update_feed = resolve_update_feed(*it, seed);
     const Json public_objects = root.value("public_objects", Json::object());
     for (const auto& [key, file] : public_objects.items()) {
         seed.public_objects.emplace(key, seed.files_dir / file.get<std::string>());

@@ -74,6 +74,7 @@ struct Seed {
     std::vector<SeedPurchase> purchases;
     std::optional<Json> update_feed;
     std::map<std::string, std::filesystem::path> public_objects;  // "bucket/path" -> file
+    std::vector<std::filesystem::path> feed_files;                // signatures the feed was given
     Settings settings;
 };
 

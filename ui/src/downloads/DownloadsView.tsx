@@ -2,6 +2,7 @@ import { useDownloads } from "./DownloadsProvider";
 import { jobStatusText } from "./jobStatusText";
 import { ProgressBar } from "./ProgressBar";
 import type { InstallJob } from "./types";
+import { SizeText } from "../SizeText";
 import "./DownloadsView.css";
 
 function RunningJob({ job }: { job: InstallJob }) {
@@ -14,8 +15,8 @@ function RunningJob({ job }: { job: InstallJob }) {
       </div>
       <div className="progress-wrap">
         <ProgressBar value={job.stage === "downloading" ? job.received : undefined} total={job.total} label={status} />
-        <p className="pending" data-numeric="">
-          {status}
+        <p className="pending" data-numeric="" aria-live="polite">
+          <SizeText text={status} />
         </p>
       </div>
     </li>

@@ -1,14 +1,20 @@
 import { useDownloads } from "./DownloadsProvider";
 import { runningJobCount } from "./jobs";
 
-/** The sidebar's count of unfinished install jobs; nothing at all when none runs. */
+/**
+ * The sidebar's count of unfinished install jobs; no badge at all when none runs. The polite live
+ * region around it stays in place, so the count is announced as it appears and changes.
+ */
 export function RunningJobsBadge() {
   const { jobs } = useDownloads();
   const count = runningJobCount(jobs);
-  if (count === 0) return null;
   return (
-    <span className="badge" data-numeric="">
-      {count}
+    <span className="badge-live" aria-live="polite">
+      {count > 0 && (
+        <span className="badge" data-numeric="">
+          {count}
+        </span>
+      )}
     </span>
   );
 }

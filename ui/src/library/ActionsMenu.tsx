@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useId, useRef, useState, type FocusEvent, type ReactNode } from "react";
 import "./ActionsMenu.css";
 
 function MoreIcon() {
@@ -39,8 +39,21 @@ export function ActionsMenu({ label, attention = false, children }: MenuProps) {
     };
   }, [open]);
 
+  // Tabbing away closes the menu. Focus that goes nowhere (a press on the page) is left to the
+  // pointer rule above, so a press on a disabled entry keeps the menu open.
+  function onFocusOut(event: FocusEvent<HTMLDetailsElement>) {
+    const next = event.relatedTarget as Node | null;
+    if (next !== null && !event.currentTarget.contains(next)) setOpen(false);
+  }
+
   return (
-    <details ref={menu} className="menu" open={open} onToggle={(event) => setOpen(event.currentTarget.open)}>
+    <details
+      ref={menu}
+      className="menu"
+      open={open}
+      onToggle={(event) => setOpen(event.currentTarget.open)}
+      onBlur={onFocusOut}
+    >
       <summary className="menu-button" aria-label={label} title={label}>
         <MoreIcon />
         {attention && <span className="menu-attention" />}
@@ -56,13 +69,23 @@ interface ItemProps {
   onClick: () => void;
   disabled?: boolean;
   danger?: boolean;
+  /** The id of an element whose text completes the entry's accessible name (the product's name). */
+  of?: string;
   children?: ReactNode;
 }
 
-export function ActionsMenuItem({ onClick, disabled = false, danger = false, children }: ItemProps) {
+export function ActionsMenuItem({ onClick, disabled = false, danger = false, of, children }: ItemProps) {
+  const id = useId();
   return (
     <li>
-      <button type="button" className={danger ? "menu-item danger" : "menu-item"} disabled={disabled} onClick={onClick}>
+      <button
+        id={id}
+        type="button"
+        className={danger ? "menu-item danger" : "menu-item"}
+        disabled={disabled}
+        aria-labelledby={of === undefined ? undefined : `${id} ${of}`}
+        onClick={onClick}
+      >
         {children}
       </button>
     </li>

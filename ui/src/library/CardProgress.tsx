@@ -1,6 +1,7 @@
 import { formatMegabytes } from "../downloads/jobStatusText";
 import { ProgressBar } from "../downloads/ProgressBar";
 import type { InstallJob } from "../downloads/types";
+import { SizeText } from "../SizeText";
 
 export function cardProgressText(job: InstallJob): string {
   const prefix = job.component === "factory_library" ? "Factory library — " : "";
@@ -20,8 +21,8 @@ export function CardProgress({ job }: { job: InstallJob }) {
   return (
     <div className="progress-wrap">
       <ProgressBar value={job.received} total={job.total} label={text} />
-      <p className="pending" data-numeric="">
-        {text}
+      <p className="pending" data-numeric="" aria-live="polite">
+        <SizeText text={text} />
       </p>
     </div>
   );

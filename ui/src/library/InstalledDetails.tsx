@@ -1,3 +1,4 @@
+import type { Ref } from "react";
 import type { JobError } from "../downloads/types";
 import type { Bundle, InstallState } from "./records";
 
@@ -9,10 +10,11 @@ interface Props {
   installState: InstallState | undefined;
   jobError: JobError | undefined;
   cardError: JobError | undefined;
+  cardErrorRef?: Ref<HTMLParagraphElement>;
 }
 
 /** The lines of a product's installation-details dialog. */
-export function InstalledDetails({ isVelmar, running, installState, jobError, cardError }: Props) {
+export function InstalledDetails({ isVelmar, running, installState, jobError, cardError, cardErrorRef }: Props) {
   const record = installState?.installed ?? null;
   const bundles = record?.bundles ?? [];
   const copies = installState?.system_wide_copies ?? [];
@@ -51,7 +53,7 @@ export function InstalledDetails({ isVelmar, running, installState, jobError, ca
         </p>
       )}
       {cardError && (
-        <p className="notice notice-error" role="alert">
+        <p ref={cardErrorRef} className="notice notice-error" role="alert">
           {cardError.message}
         </p>
       )}

@@ -1,7 +1,9 @@
-import { useState } from "react";
+import { useEffect, useId, useRef, useState } from "react";
 import { api, normalizeError } from "../api";
 import { useDownloads } from "../downloads/DownloadsProvider";
+import { ProgressBar } from "../downloads/ProgressBar";
 import { VELMAR_SLUG } from "../downloads/runInstallJob";
+import { SizeText } from "../SizeText";
 import type { JobError } from "../downloads/types";
 import { ActionsMenu, ActionsMenuItem } from "./ActionsMenu";
 import { CardProgress } from "./CardProgress";
@@ -29,8 +31,21 @@ function primaryLabel(updateAvailable: boolean, latestVersion: string | null | u
 export function ProductCard({ product, onSessionEnded }: Props) {
   const slug = product.product_slug;
   const { start, byslug, installed: installCounter } = useDownloads();
-  const { installState, updateState, refresh } = useProductState(slug, product.latest_version, installCounter);
+  const cardElement = useRef<HTMLLIElement>(null);
+  const { installState, updateState, refresh } = useProductState(
+    slug,
+    product.latest_version,
+    installCounter,
+    cardElement,
+  );
   const [busy, setBusy] = useState(false);
+  // State lags a render behind; the ref refuses a second uninstall in the same instant.
+  const uninstalling = useRef(false);
+  // Set when an uninstall failure opens the details, whose message may sit below the fold.
+  const revealFailure = useRef(false);
+  const cardErrorNotice = useRef<HTMLParagraphElement>(null);
+  const heading = useId();
+  const primaryId = useId();
   const [cardError, setCardError] = useState<JobError | undefined>();
   const [notesOpen, setNotesOpen] = useState(false);
   const [detailsOpen, setDetailsOpen] = useState(false);
@@ -44,31 +59,41 @@ export function ProductCard({ product, onSessionEnded }: Props) {
   const attention = job?.stage === "failed" || cardError !== undefined;
 
   async function uninstall() {
-    if (busy) return;
+    if (uninstalling.current) return;
+    uninstalling.current = true;
     setBusy(true);
     setCardError(undefined);
     try {
       await api.uninstallProduct(slug);
-      void refresh();
+      refresh();
     } catch (rejection) {
       const error = normalizeError(rejection);
       if (error.kind === "session_expired") {
         onSessionEnded();
       } else {
+        revealFailure.current = true;
         setCardError(error);
         setDetailsOpen(true);
       }
     } finally {
+      uninstalling.current = false;
       setBusy(false);
     }
   }
 
+  // Runs after the dialog's own effect has opened it, so the notice can be scrolled to.
+  useEffect(() => {
+    if (!detailsOpen || !revealFailure.current) return;
+    revealFailure.current = false;
+    cardErrorNotice.current?.scrollIntoView?.({ block: "nearest" });
+  }, [detailsOpen, cardError]);
+
   return (
-    <li className="cover-card">
+    <li ref={cardElement} className="cover-card" aria-busy={busy || undefined}>
       <ProductCover product={product} />
       <div className="cover-body">
         <div className="cover-title">
-          <h2>{product.product_name}</h2>
+          <h2 id={heading}>{product.product_name}</h2>
           <span className="label" data-numeric="">
             v{versionText}
           </span>
@@ -76,14 +101,21 @@ export function ProductCard({ product, onSessionEnded }: Props) {
         <p className="pending card-size" data-numeric="">
           {product.download_size === null || product.download_size === undefined
             ? NO_BREAK_SPACE
-            : formatSize(product.download_size)}
+            : <SizeText text={formatSize(product.download_size)} />}
         </p>
         {running && <CardProgress job={job} />}
+        {busy && !running && (
+          <div className="progress-wrap">
+            <ProgressBar total={1} label={`Uninstall ${product.product_name}`} />
+          </div>
+        )}
         <div className="row between card-actions">
           {isInstallable(product) && !running && (
             <button
+              id={primaryId}
               type="button"
               className="primary"
+              aria-labelledby={`${primaryId} ${heading}`}
               disabled={busy || !hasRelease}
               onClick={() => void start(product, true)}
             >
@@ -94,14 +126,18 @@ export function ProductCard({ product, onSessionEnded }: Props) {
             label={`More actions for ${product.product_name}${attention ? " — attention needed" : ""}`}
             attention={attention}
           >
-            <ActionsMenuItem onClick={() => setDetailsOpen(true)}>
+            <ActionsMenuItem onClick={() => setDetailsOpen(true)} of={heading}>
               {attention ? "Installation details · Attention" : "Installation details"}
             </ActionsMenuItem>
-            <ActionsMenuItem onClick={() => setNotesOpen(true)} disabled={product.release_notes_md === null}>
+            <ActionsMenuItem
+              onClick={() => setNotesOpen(true)}
+              disabled={product.release_notes_md === null}
+              of={heading}
+            >
               Release notes
             </ActionsMenuItem>
             {record !== null && (
-              <ActionsMenuItem onClick={() => void uninstall()} disabled={busy} danger>
+              <ActionsMenuItem onClick={() => void uninstall()} disabled={busy} danger of={heading}>
                 Uninstall
               </ActionsMenuItem>
             )}
@@ -115,6 +151,7 @@ export function ProductCard({ product, onSessionEnded }: Props) {
           installState={installState}
           jobError={job?.stage === "failed" ? job.error : undefined}
           cardError={cardError}
+          cardErrorRef={cardErrorNotice}
         />
       </InstallationDetailsDialog>
       <ReleaseNotesDialog

@@ -139,7 +139,7 @@ describe("a card", () => {
       await waitFor(() => expect(mocked.updateState).toHaveBeenCalled());
       expect(actions.querySelector(".primary")).toBeNull();
     } else {
-      const button = await within(actions).findByRole("button", { name: label });
+      const button = await within(actions).findByRole("button", { name: `${label} Dune Keys` });
       expect((button as HTMLButtonElement).disabled).toBe(disabled);
     }
   });
@@ -163,7 +163,7 @@ describe("a card", () => {
   it("keeps its earlier state when a refresh fails and skips update_state after a failed install_state", async () => {
     mocked.installState.mockRejectedValue({ kind: "internal", message: "no" });
     showLibrary([product()]);
-    await screen.findByRole("button", { name: "Install" });
+    await screen.findByRole("button", { name: "Install Dune Keys" });
     await waitFor(() => expect(mocked.installState).toHaveBeenCalled());
     expect(mocked.updateState).not.toHaveBeenCalled();
     expect(screen.queryByRole("alert")).toBeNull();
@@ -175,7 +175,7 @@ describe("a card", () => {
     mocked.installProduct.mockResolvedValue({});
     mocked.uninstallProduct.mockResolvedValue(null);
     showLibrary([product({ product_slug: "one", product_name: "One" }), product({ product_slug: "two", product_name: "Two" })]);
-    const reinstall = await within(await waitFor(() => card("One"))).findByRole("button", { name: "Reinstall" });
+    const reinstall = await within(await waitFor(() => card("One"))).findByRole("button", { name: "Reinstall One" });
     await waitFor(() => expect(mocked.updateState).toHaveBeenCalledTimes(2));
     const calls = (slug: string) => mocked.installState.mock.calls.filter(([s]) => s === slug).length;
     const before = { one: calls("one"), two: calls("two") };
@@ -184,7 +184,7 @@ describe("a card", () => {
     await waitFor(() => expect(calls("two")).toBe(before.two + 1));
     expect(calls("one")).toBe(before.one + 1);
 
-    fireEvent.click(within(card("Two")).getByRole("button", { name: "Uninstall" }));
+    fireEvent.click(within(card("Two")).getByRole("button", { name: "Uninstall Two" }));
     await waitFor(() => expect(calls("two")).toBe(before.two + 2));
     expect(calls("one")).toBe(before.one + 1);
   });
@@ -193,7 +193,7 @@ describe("a card", () => {
     mocked.installState.mockResolvedValue(state("dune", installed("dune", "1.2.0")));
     mocked.uninstallProduct.mockRejectedValueOnce({ kind: "internal", message: "Something went wrong: locked." });
     showLibrary([product()]);
-    const uninstall = await screen.findByRole("button", { name: "Uninstall" });
+    const uninstall = await screen.findByRole("button", { name: "Uninstall Dune Keys" });
     const dialog = card("Dune Keys").querySelector("dialog.installation-dialog") as HTMLDialogElement;
     const heading = dialog.querySelector("h2") as HTMLElement;
     expect(dialog.getAttribute("aria-labelledby")).toBe(heading.id);
@@ -206,23 +206,23 @@ describe("a card", () => {
     const summary = card("Dune Keys").querySelector("summary") as HTMLElement;
     expect(summary.getAttribute("aria-label")).toBe("More actions for Dune Keys — attention needed");
     expect(summary.querySelector(".menu-attention")).not.toBeNull();
-    expect(screen.getByRole("button", { name: "Installation details · Attention" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Installation details · Attention Dune Keys" })).toBeTruthy();
 
     fireEvent.click(within(dialog).getByRole("button", { name: "Close" }));
     expect(dialog.hasAttribute("open")).toBe(false);
     expect(summary.getAttribute("aria-label")).toBe("More actions for Dune Keys — attention needed");
 
     mocked.uninstallProduct.mockReturnValue(new Promise(() => undefined));
-    fireEvent.click(screen.getByRole("button", { name: "Uninstall" }));
+    fireEvent.click(screen.getByRole("button", { name: "Uninstall Dune Keys" }));
     await waitFor(() => expect(summary.getAttribute("aria-label")).toBe("More actions for Dune Keys"));
-    expect((screen.getByRole("button", { name: "Uninstall" }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByRole("button", { name: "Uninstall Dune Keys" }) as HTMLButtonElement).disabled).toBe(true);
   });
 
   it("returns to sign-in when an uninstall finds the session ended", async () => {
     mocked.installState.mockResolvedValue(state("dune", installed("dune", "1.2.0")));
     mocked.uninstallProduct.mockRejectedValue({ kind: "session_expired", message: "Your session has ended. Please sign in again." });
     const ended = showLibrary([product()]);
-    fireEvent.click(await screen.findByRole("button", { name: "Uninstall" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Uninstall Dune Keys" }));
     await waitFor(() => expect(ended).toHaveBeenCalledTimes(1));
     expect(screen.queryByRole("alert")).toBeNull();
   });
@@ -252,12 +252,12 @@ describe("a card", () => {
       "Factory library: /content/velmar_factory",
       "There is also a machine-wide copy your DAW will show alongside this one: /usr/lib/vst3/Velmar.vst3, /opt/vst3/Velmar.vst3. The Hub did not put it there and will not remove it.",
     ]);
-    expect((screen.getByRole("button", { name: "Release notes" }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByRole("button", { name: "Release notes Velmar" }) as HTMLButtonElement).disabled).toBe(true);
   });
 
   it("shows the notes as typed and names the missing factory library", async () => {
     showLibrary([product({ product_slug: "velmar", product_name: "Velmar" })]);
-    fireEvent.click(await screen.findByRole("button", { name: "Release notes" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Release notes Velmar" }));
     const notes = screen.getByRole("dialog", { name: "Velmar v1.2.0" });
     expect(notes.querySelector(".notes-body")?.textContent).toBe("## 1.2.0\n  - faster");
     await act(async () => undefined);

@@ -3,6 +3,8 @@ import { api, normalizeError } from "../api";
 import type { JobError } from "../downloads/types";
 import { ProductCard } from "./ProductCard";
 import type { Product } from "./records";
+import { createRefreshQueue } from "./refreshQueue";
+import { RefreshQueueContext } from "./useProductState";
 import "./ProductsView.css";
 
 interface Props {
@@ -13,6 +15,9 @@ interface Props {
 export function ProductsView({ onSessionEnded }: Props) {
   const [products, setProducts] = useState<Product[] | undefined>();
   const [error, setError] = useState<JobError | undefined>();
+  const [queue] = useState(createRefreshQueue);
+
+  useEffect(() => () => queue.dispose(), [queue]);
 
   useEffect(() => {
     let shown = true;
@@ -58,11 +63,13 @@ export function ProductsView({ onSessionEnded }: Props) {
           </p>
         </div>
       ) : (
-        <ul className="covers">
-          {products.map((product) => (
-            <ProductCard key={product.product_slug} product={product} onSessionEnded={onSessionEnded} />
-          ))}
-        </ul>
+        <RefreshQueueContext.Provider value={queue}>
+          <ul className="covers">
+            {products.map((product) => (
+              <ProductCard key={product.product_slug} product={product} onSessionEnded={onSessionEnded} />
+            ))}
+          </ul>
+        </RefreshQueueContext.Provider>
       )}
     </>
   );

@@ -1,16 +1,26 @@
-import { useCallback, useEffect, useState } from "react";
+import { createContext, useCallback, useContext, useEffect, useState, type RefObject } from "react";
 import { api } from "../api";
 import type { InstallState, ProductUpdateState } from "./records";
+import type { RefreshQueue } from "./refreshQueue";
+
+/** The library's pacing of card refreshes; without one (a card on its own) a refresh runs at once. */
+export const RefreshQueueContext = createContext<RefreshQueue | null>(null);
 
 /**
  * A card's install state and update state. They are asked for again whenever the slug, the latest
  * version or the install counter changes, and when refresh() is called. Failures keep what was there.
  */
-export function useProductState(slug: string, latestVersion: string | null, installCounter: number) {
+export function useProductState(
+  slug: string,
+  latestVersion: string | null,
+  installCounter: number,
+  card: RefObject<HTMLElement | null>,
+) {
+  const queue = useContext(RefreshQueueContext);
   const [installState, setInstallState] = useState<InstallState | undefined>();
   const [updateState, setUpdateState] = useState<ProductUpdateState | undefined>();
 
-  const refresh = useCallback(async () => {
+  const load = useCallback(async () => {
     let state: InstallState;
     try {
       state = (await api.installState(slug)) as InstallState;
@@ -25,9 +35,24 @@ export function useProductState(slug: string, latestVersion: string | null, inst
     }
   }, [slug, latestVersion]);
 
+  const refresh = useCallback(() => {
+    if (queue) queue.request(slug, load);
+    else void load();
+  }, [queue, slug, load]);
+
   useEffect(() => {
-    void refresh();
+    refresh();
   }, [refresh, installCounter]);
+
+  useEffect(() => {
+    const element = card.current;
+    if (!queue || !element) return;
+    const unwatch = queue.watch(slug, element);
+    return () => {
+      unwatch();
+      queue.cancel(slug);
+    };
+  }, [queue, slug, card]);
 
   return { installState, updateState, refresh };
 }

@@ -1,8 +1,10 @@
+import { useState } from "react";
 import { api } from "../api";
 import type { AccountRow } from "../records";
 import { initials } from "./initials";
 
 export function AccountPane({ profile, onSignOut }: { profile: AccountRow | null; onSignOut: () => Promise<void> }) {
+  const [signingOut, setSigningOut] = useState(false);
   const name = typeof profile?.full_name === "string" && profile.full_name !== "" ? profile.full_name : "No name set";
   return (
     <>
@@ -24,7 +26,16 @@ export function AccountPane({ profile, onSignOut }: { profile: AccountRow | null
       <p className="pending">Opens your account in the browser, where you can change your name, email or password.</p>
       <hr className="rule" />
       <div className="row">
-        <button className="quiet danger" type="button" onClick={() => void onSignOut()}>
+        <button
+          className="quiet danger"
+          type="button"
+          disabled={signingOut}
+          aria-busy={signingOut || undefined}
+          onClick={() => {
+            setSigningOut(true);
+            void onSignOut();
+          }}
+        >
           Log out
         </button>
       </div>

@@ -206,3 +206,35 @@ describe("File management pane", () => {
     ]);
   });
 });
+
+describe("PreferencesWindow keyboard", () => {
+  it("takes focus on opening and gives it back to the opener on closing", () => {
+    installBridge();
+    const opener = document.createElement("button");
+    document.body.append(opener);
+    opener.focus();
+    const { unmount } = render(<Harness initial={settingsView()} />);
+    expect(screen.getByRole("button", { name: "My Account" })).toHaveFocus();
+    unmount();
+    expect(opener).toHaveFocus();
+    opener.remove();
+  });
+
+  it.each<[string, string, string]>([
+    ["ArrowRight", "Dark", "light"],
+    ["ArrowDown", "Dark", "light"],
+    ["ArrowLeft", "Dark", "system"],
+    ["ArrowUp", "Light", "dark"],
+    ["End", "Dark", "system"],
+    ["Home", "System", "dark"],
+  ])("%s from %s chooses %s in the theme group", (key, from, to) => {
+    const bridge = installBridge({ set_theme: (args) => settingsView({ theme: args.theme as SettingsView["theme"] }) });
+    render(<Harness initial={settingsView({ theme: "dark" })} />);
+    showPane("General");
+    const radios = screen.getAllByRole("radio");
+    expect(radios.map((radio) => radio.tabIndex)).toEqual([0, -1, -1]);
+    fireEvent.keyDown(screen.getByRole("radio", { name: new RegExp(from) }), { key });
+    expect(bridge.callsOf("set_theme")).toEqual([{ theme: to }]);
+    expect(document.activeElement).toBe(radios[["dark", "light", "system"].indexOf(to)]);
+  });
+});

@@ -1,4 +1,4 @@
-import { useEffect, useState, type MouseEvent } from "react";
+import { useEffect, useRef, useState, type MouseEvent } from "react";
 import { api, normalizeError } from "../api";
 import { CloseIcon } from "../icons";
 import type { AccountRow, HubErrorValue, SettingsView } from "../records";
@@ -6,6 +6,7 @@ import { AccountPane } from "./AccountPane";
 import { FilesPane } from "./FilesPane";
 import { GeneralPane } from "./GeneralPane";
 import { PANES, type Pane } from "./panes";
+import { useFocusTrap } from "./useFocusTrap";
 
 export { PANES, THEME_CHOICES } from "./panes";
 
@@ -24,6 +25,10 @@ export function PreferencesWindow({
 }) {
   const [pane, setPane] = useState<Pane>("account");
   const [error, setError] = useState<HubErrorValue | null>(null);
+  const panel = useRef<HTMLDivElement>(null);
+  const firstPane = useRef<HTMLButtonElement>(null);
+
+  useFocusTrap(panel, firstPane);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -46,12 +51,13 @@ export function PreferencesWindow({
 
   return (
     <div className="scrim" role="dialog" aria-modal="true" aria-label="Preferences" onClick={onBackground}>
-      <div className="modal">
+      <div ref={panel} className="modal">
         <nav className="modal-side" aria-label="Preferences sections">
           <div className="modal-side-top">
             {PANES.map((entry) => (
               <button
                 key={entry.pane}
+                ref={entry.pane === PANES[0].pane ? firstPane : undefined}
                 className="tab"
                 type="button"
                 aria-current={entry.pane === pane ? "page" : undefined}

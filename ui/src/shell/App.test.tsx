@@ -135,6 +135,23 @@ describe("App sign-in and sign-out", () => {
     expect(currentTab()).toHaveTextContent("My Products");
   });
 
+  it("sends one sign_out for two presses and shows the button busy until it answers", async () => {
+    const answer = deferred<unknown>();
+    const bridge = bridgeWith({ restore_session: () => ACCOUNT, sign_out: () => answer.promise });
+    render(<App />);
+    fireEvent.click(await screen.findByRole("button", { name: "Preferences" }));
+    const logOut = screen.getByRole("button", { name: "Log out" });
+    fireEvent.click(logOut);
+    fireEvent.click(logOut);
+    await act(async () => undefined);
+    expect(bridge.callsOf("sign_out")).toEqual([{}]);
+    expect(logOut).toBeDisabled();
+    expect(logOut).toHaveAttribute("aria-busy", "true");
+    await act(async () => answer.resolve(null));
+    expect(screen.getByRole("heading", { name: "Sign in" })).toBeInTheDocument();
+    expect(screen.getByLabelText("Email")).toHaveFocus();
+  });
+
   it("gives Preferences the account's e-mail until the profile arrives", async () => {
     const profile = deferred<unknown>();
     bridgeWith({ restore_session: () => ACCOUNT, profile: () => profile.promise });

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { api, appVersion, normalizeError } from "../api";
 import { DownloadsProvider } from "../downloads/DownloadsProvider";
 import { DownloadsView } from "../downloads/DownloadsView";
@@ -27,6 +27,9 @@ export function App() {
   const [preferencesOpen, setPreferencesOpen] = useState(false);
   // Strict mode runs effects twice per mount; the start-up calls must go out once.
   const started = useRef(false);
+  // A second "Log out" while the first is pending would send a second sign_out.
+  const signingOut = useRef(false);
+  const content = useRef<HTMLElement>(null);
 
   useTheme(settings);
 
@@ -71,15 +74,28 @@ export function App() {
     setPhase("signed-out");
   }, []);
 
-  // A failed sign_out is deliberately left uncaught: it reaches the unhandled-rejection log.
+  // Each view opens at its top: the two views share one scrolling area.
+  useLayoutEffect(() => {
+    if (content.current) content.current.scrollTop = 0;
+  }, [view]);
+
+  // The window leaves the shell either way. A sign_out that failed (the stored sign-in could not
+  // be deleted, so the next start would sign the user back in) is said on the sign-in screen, and
+  // still reaches the unhandled-rejection log.
   const onSignOut = useCallback(async () => {
+    if (signingOut.current) return;
+    signingOut.current = true;
     try {
       await api.signOut();
+      setNotice(null);
+    } catch (failure) {
+      setNotice(normalizeError(failure).message);
+      throw failure;
     } finally {
+      signingOut.current = false;
       setAccount(null);
       setProfile(null);
       setPreferencesOpen(false);
-      setNotice(null);
       setPhase("signed-out");
     }
   }, []);
@@ -103,10 +119,10 @@ export function App() {
   const shownProfile = profile ?? (account ? { email: account.email, full_name: null } : null);
   return (
     <DownloadsProvider onSessionEnded={onSessionEnded}>
-      <div className="shell">
+      <div className="shell" inert={preferencesOpen}>
         <Sidebar view={view} onView={setView} onPreferences={() => setPreferencesOpen(true)} />
         <div className="pane">
-          <main className="content">
+          <main ref={content} className="content">
             <div className="column">
               {view === "products" ? <ProductsView onSessionEnded={onSessionEnded} /> : <DownloadsView />}
             </div>

@@ -51,6 +51,7 @@ export function SignInForm({ onSignedIn, notice }: { onSignedIn: (account: Accou
           <input
             id="email"
             type="email"
+            autoFocus
             autoComplete="username"
             autoCapitalize="off"
             autoCorrect="off"

@@ -1,10 +1,10 @@
-#include "auth/white_space.hpp"
+#include "base/white_space.hpp"
 
 #include <cstddef>
 
 #include "base/utf8.hpp"
 
-namespace hub::auth {
+namespace hub {
 
 namespace {
 
@@ -53,4 +53,4 @@ std::string_view trim_unicode_white_space(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-}  // namespace hub::auth
+}  // namespace hub

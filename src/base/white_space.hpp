@@ -3,10 +3,10 @@
 
 #include <string_view>
 
-namespace hub::auth {
+namespace hub {
 
 bool is_unicode_white_space(char32_t c);
 // `text` without leading and trailing white space; characters inside stay.
 std::string_view trim_unicode_white_space(std::string_view text);
 
-}  // namespace hub::auth
+}  // namespace hub

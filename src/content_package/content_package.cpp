@@ -1,0 +1,175 @@
+#include "content_package/content_package.hpp"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/try.hpp"
+#include "base/utf8.hpp"
+#include "content_package/content_errors.hpp"
+#include "content_package/member_data.hpp"
+#include "content_package/signed_manifest.hpp"
+#include "install/member_names.hpp"
+#include "platform/files/file_ops.hpp"
+#include "platform/files/new_file.hpp"
+#include "platform/zip/zip_archive.hpp"
+
+namespace hub::content_package {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t MIN_CONTENT_ENTRIES = 2;
+constexpr std::uint64_t MAX_CONTENT_ENTRIES = MAX_MANIFEST_ENTRIES + 1;
+constexpr std::string_view PAYLOAD_FOLDER = "payload";
+
+HubError file_error(const platform::FileError& error) { return internal_error(error.description); }
+
+// Removes the work folder with everything in it however the check ends.
+class WorkFolder {
+  public:
+    explicit WorkFolder(fs::path path) : path_(std::move(path)) {}
+    ~WorkFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+Status create_single_folder(const fs::path& path) {
+    std::error_code error;
+    if (!fs::create_directory(path, error)) {
+        if (!error) error = std::make_error_code(std::errc::file_exists);
+        return std::unexpected(internal_error(error));
+    }
+    return {};
+}
+
+// The manifest member read once into memory: these bytes are both what the signature verdict
+// judges (written to the work folder) and what is parsed, so the two cannot differ.
+Result<std::string> read_manifest_member(const platform::ZipArchive& archive) {
+    const auto index = archive.find(SIGNED_MANIFEST_NAME);
+    if (!index) return std::unexpected(untrusted_error(messages::NO_SIGNED_MANIFEST));
+    const platform::ZipEntry* info = &archive.entry(*index);
+    if (info->encrypted) return std::unexpected(untrusted_error(messages::INVALID_SIGNED_MANIFEST));
+    auto reader = archive.open_entry(*index);
+    if (!reader) return std::unexpected(untrusted_error(messages::NO_SIGNED_MANIFEST));
+    if (info->declared_size > MAX_MANIFEST_BYTES || info->is_symlink())
+        return std::unexpected(untrusted_error(messages::INVALID_SIGNED_MANIFEST));
+
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(info->declared_size) + 1);
+    std::size_t count = 0;
+    while (count < bytes.size()) {
+        auto got = reader->read(std::span<char>(bytes.data() + count, bytes.size() - count));
+        if (!got) return std::unexpected(internal_error(got.error().message));
+        if (*got == 0) break;
+        count += *got;
+    }
+    if (count != info->declared_size)
+        return std::unexpected(untrusted_error(messages::OVERSIZED_MANIFEST));
+    bytes.resize(count);
+    return bytes;
+}
+
+Result<install::AuthenticodeSigner> judge_manifest(const fs::path& work, std::string_view bytes) {
+    const fs::path extracted = work / SIGNED_MANIFEST_NAME;
+    auto file = platform::NewFile::create(extracted);
+    if (!file) return std::unexpected(file_error(file.error()));
+    if (auto written = file->write(bytes); !written)
+        return std::unexpected(file_error(written.error()));
+    if (auto closed = file->close(); !closed) return std::unexpected(file_error(closed.error()));
+    return install::verify_authenticode(extracted);
+}
+
+Status check_member(const platform::ZipArchive& archive, std::size_t index,
+                    const std::unordered_map<std::string_view, const records::Member*>& listed,
+                    std::unordered_set<std::string>& seen, const fs::path* payload) {
+    const platform::ZipEntry* info = &archive.entry(index);
+    if (info->encrypted) return std::unexpected(untrusted_error(messages::BAD_MEMBER_ENTRY));
+    auto reader = archive.open_entry(index);
+    if (!reader) return std::unexpected(damaged_zip_directory_error());
+    std::string name = HUB_TRY(install::check_package_member_name(info->raw_name));
+    std::ranges::replace(name, '\\', '/');
+    if (!seen.insert(ascii_lower(name)).second)
+        return std::unexpected(untrusted_error(messages::BAD_MEMBER_ENTRY));
+    if (info->is_symlink() || info->is_folder())
+        return std::unexpected(untrusted_error(messages::BAD_MEMBER_ENTRY));
+    if (name == SIGNED_MANIFEST_NAME) return {};
+
+    const auto found = listed.find(name);
+    if (found == listed.end()) return std::unexpected(unsigned_member_error());
+    const records::Member& member = *found->second;
+    if (info->declared_size != member.bytes)
+        return std::unexpected(untrusted_error(messages::MEMBER_SIZE_MISMATCH));
+
+    if (payload == nullptr) return check_member_data(*reader, member, nullptr);
+    const fs::path target = *payload / fs::path(name);
+    if (!target.has_parent_path()) return std::unexpected(invalid_member_path_error());
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    if (error) return std::unexpected(internal_error(error));
+    auto file = platform::NewFile::create(target);
+    if (!file) return std::unexpected(file_error(file.error()));
+    HUB_TRY(check_member_data(*reader, member, &*file));
+    if (auto closed = file->close(); !closed) return std::unexpected(file_error(closed.error()));
+    return {};
+}
+
+}  // namespace
+
+Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_view expected_slug,
+                                               const std::optional<fs::path>& destination) {
+    auto opened = platform::ZipArchive::open(zip);
+    if (!opened) {
+        if (opened.error().cannot_open)
+            return std::unexpected(internal_error(opened.error().description));
+        return std::unexpected(untrusted_error(messages::UNREADABLE_ZIP));
+    }
+    const platform::ZipArchive& archive = *opened;
+    const std::uint64_t entries = archive.size();
+    if (entries < MIN_CONTENT_ENTRIES || entries > MAX_CONTENT_ENTRIES)
+        return std::unexpected(untrusted_error(messages::UNEXPECTED_FILE_COUNT));
+    if (!zip.has_parent_path())
+        return std::unexpected(untrusted_error(messages::MISSING_STAGING_FOLDER));
+
+    const WorkFolder work(zip.parent_path() /
+                          (".content-check-" + std::to_string(platform::current_process_id()) +
+                           "-" + std::to_string(CONTENT_CHECK_COUNTER.fetch_add(1))));
+    HUB_TRY(create_single_folder(work.path()));
+
+    const std::string manifest_bytes = HUB_TRY(read_manifest_member(archive));
+    install::AuthenticodeSigner signer = HUB_TRY(judge_manifest(work.path(), manifest_bytes));
+    if (!is_valid_utf8(manifest_bytes))
+        return std::unexpected(internal_error("stream did not contain valid UTF-8"));
+    records::Manifest manifest = HUB_TRY(parse_signed_manifest(manifest_bytes, expected_slug));
+    if (entries != manifest.entries.size() + 1)
+        return std::unexpected(untrusted_error(messages::EXTRA_FILES));
+
+    std::unordered_map<std::string_view, const records::Member*> listed;
+    for (const records::Member& member : manifest.entries) listed.emplace(member.path, &member);
+    const fs::path payload = work.path() / PAYLOAD_FOLDER;
+    HUB_TRY(create_single_folder(payload));
+
+    std::unordered_set<std::string> seen;
+    for (std::size_t index = 0; index < archive.size(); ++index)
+        HUB_TRY(check_member(archive, index, listed, seen, destination ? &payload : nullptr));
+
+    if (destination) {
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(*destination, error)))
+            return std::unexpected(internal_error(std::string(messages::WORKSPACE_EXISTS)));
+        if (auto moved = platform::move_no_replace(payload, *destination); !moved)
+            return std::unexpected(file_error(moved.error()));
+    }
+    return VerifiedContent{std::move(manifest), std::move(signer)};
+}
+
+}  // namespace hub::content_package

@@ -1,0 +1,31 @@
+#pragma once
+// A signed content package: a ZIP whose "ZORVA-CONTENT.ps1" lists every other member with its size
+// and SHA-256. Nothing of it is trusted or placed unless every member matches that signed list.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "base/hub_error.hpp"
+#include "install/authenticode.hpp"
+#include "records/manifest.hpp"
+
+namespace hub::content_package {
+
+struct VerifiedContent {
+    records::Manifest manifest;
+    install::AuthenticodeSigner signer;
+};
+
+// Numbers the ".content-check-{pid}-{n}" work folders of this process.
+inline std::atomic<std::uint64_t> CONTENT_CHECK_COUNTER{0};
+
+// Blocking. With a destination (which must not exist yet), the verified members end up there
+// under their relative paths, complete, through one rename; without one nothing stays behind.
+Result<VerifiedContent> verify_content_package(
+    const std::filesystem::path& zip, std::string_view expected_slug,
+    const std::optional<std::filesystem::path>& destination);
+
+}  // namespace hub::content_package

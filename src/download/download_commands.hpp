@@ -1,0 +1,26 @@
+#pragma once
+// The download commands: a product's package, the Velmar factory library, and showing a staged
+// package in the file manager.
+
+#include <asio/awaitable.hpp>
+#include <string>
+
+#include "auth/api_state.hpp"
+#include "base/hub_error.hpp"
+#include "platform/app_services.hpp"
+#include "records/download_records.hpp"
+
+namespace hub::download {
+
+asio::awaitable<Result<records::StagedDownload>> download_product(platform::AppServices& app,
+                                                                  auth::ApiState& auth,
+                                                                  std::string product_slug);
+
+asio::awaitable<Result<records::FactoryDownload>> download_factory(platform::AppServices& app,
+                                                                   auth::ApiState& auth,
+                                                                   std::string product_slug,
+                                                                   bool reuse_installed);
+
+Status reveal_staged(platform::AppServices& app, std::string_view sha256);
+
+}  // namespace hub::download

@@ -1,0 +1,139 @@
+#include "download/download_to_staging.hpp"
+
+#include <filesystem>
+
+#include "download/active_downloads.hpp"
+#include "download/body_stream.hpp"
+#include "download/download_client.hpp"
+#include "download/staged_copy.hpp"
+#include "download/ticket.hpp"
+#include "download/verification.hpp"
+#include "platform/files/stream_file.hpp"
+#include "preferences/folders.hpp"
+#include "preferences/owned_files.hpp"
+#include "runtime/run_blocking.hpp"
+
+namespace hub::download {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view UNEXPECTED_LINK =
+    "The download was pointed somewhere unexpected and has been stopped.";
+constexpr std::string_view HASH_MISMATCH =
+    "The download does not match the authenticated release hash.";
+constexpr std::string_view STAGED_FILE_GONE =
+    "The completed download or its folder is no longer available. Check that the download drive is "
+    "connected and "
+    "review Windows Security's Protection history, then retry. You can choose a different download "
+    "folder in "
+    "Preferences.";
+
+// Deletes a file on the blocking pool; its failure, also a file that was never created, is ignored.
+asio::awaitable<void> delete_file(const fs::path& path) {
+    (void)co_await runtime::run_blocking([&path] { (void)platform::remove_file(path); });
+}
+
+// Step 7: the link test, the client, and the body into the partial file.
+asio::awaitable<Result<Sha256Digest>> fetch_package(const records::Ticket& ticket,
+                                                    platform::AppServices& app,
+                                                    const fs::path& partial,
+                                                    const std::string& progress_slug,
+                                                    bool factory) {
+    if (!is_trusted_download_url(ticket.url)) {
+        co_await delete_file(partial);
+        co_return std::unexpected(hub_error(ErrorKind::Untrusted, UNEXPECTED_LINK));
+    }
+    auto client = build_download_client();
+    if (!client) {
+        co_await delete_file(partial);
+        co_return std::unexpected(hub_error_from_http(client.error()));
+    }
+    ProgressEvents progress(app, progress_slug, ticket.byte_size, factory);
+    const http::HttpClient& transfer = **client;
+    auto digest = co_await runtime::run_blocking([&] {
+        return stream_to_partial(transfer, ticket.url, partial, ticket.byte_size, progress);
+    });
+    if (!digest) co_await delete_file(partial);
+    co_return digest;
+}
+
+HubError rename_error(const platform::FileError& error) {
+    if (error.not_found) return internal_error(std::string(STAGED_FILE_GONE));
+    return internal_error("could not stage the download: " + error.description);
+}
+
+// After the bytes: the hash test, the rename to the package's name and the package's check.
+asio::awaitable<Result<records::StagedDownload>> stage_and_verify(
+    records::Ticket& ticket, const fs::path& folder, const fs::path& partial,
+    const Sha256Digest& digest, bool reused, std::string& download_slug, bool factory) {
+    const std::string hex = digest_hex(digest);
+    if (ticket.sha256 && *ticket.sha256 != hex) {
+        co_await delete_file(partial);
+        co_return std::unexpected(hub_error(ErrorKind::Untrusted, HASH_MISMATCH));
+    }
+    const fs::path staged = staged_package_path(folder, hex);
+    if (!reused) {
+        auto renamed =
+            co_await runtime::run_blocking([&] { return platform::rename_file(partial, staged); });
+        if (!renamed || !*renamed) {
+            co_await delete_file(partial);
+            co_return std::unexpected(renamed ? rename_error(renamed->error()) : renamed.error());
+        }
+    }
+
+    auto signer = co_await verify_staged(staged, download_slug, ticket.version, factory);
+    if (!signer) {
+        // Only a package found untrusted goes; after a failure of the check itself the package
+        // may well be good and stays for the next attempt.
+        if (signer.error().kind == ErrorKind::Untrusted) co_await delete_file(staged);
+        co_return std::unexpected(signer.error());
+    }
+
+    records::StagedDownload result;
+    result.product_slug = std::move(download_slug);
+    result.version = std::move(ticket.version);
+    result.file_name = std::move(ticket.file_name);
+    result.sha256 = hex;
+    result.byte_size = ticket.byte_size;
+    result.path = preferences::path_text(staged);
+    result.team_id = std::move(signer->subject);
+    result.origin = std::move(signer->origin);
+    co_return result;
+}
+
+}  // namespace
+
+asio::awaitable<Result<records::StagedDownload>> download_to_staging(records::Ticket ticket,
+                                                                     platform::AppServices& app,
+                                                                     std::string download_slug,
+                                                                     std::string progress_slug,
+                                                                     bool factory) {
+    if (auto valid = validate_download_ticket(ticket, download_slug, factory); !valid)
+        co_return std::unexpected(valid.error());
+    auto folder_result = preferences::ensure_staging_folder(app);
+    if (!folder_result) co_return std::unexpected(folder_result.error());
+    const fs::path folder = std::move(*folder_result);
+    sweep_stale_partials(folder);
+
+    const std::uint64_t n = PARTIAL_NAME_COUNTER.fetch_add(1);
+    const fs::path partial =
+        folder / (download_slug + "." + std::to_string(platform::current_process_id()) + "." +
+                  std::to_string(n) + ".partial");
+    const ActiveDownloadGuard guard = register_active_download(partial);
+
+    auto reused = co_await runtime::run_blocking(
+        [&] { return find_staged_copy(folder, ticket.sha256, ticket.byte_size); });
+    if (!reused) co_return std::unexpected(reused.error());
+    if (*reused)
+        co_return co_await stage_and_verify(ticket, folder, partial, **reused, true, download_slug,
+                                            factory);
+
+    auto fetched = co_await fetch_package(ticket, app, partial, progress_slug, factory);
+    if (!fetched) co_return std::unexpected(fetched.error());
+    co_return co_await stage_and_verify(ticket, folder, partial, *fetched, false, download_slug,
+                                        factory);
+}
+
+}  // namespace hub::download

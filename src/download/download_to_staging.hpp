@@ -1,0 +1,28 @@
+#pragma once
+// One download from ticket to verified package in the download folder: the body of both
+// download commands.
+
+#include <asio/awaitable.hpp>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "base/hub_error.hpp"
+#include "platform/app_services.hpp"
+#include "records/download_records.hpp"
+
+namespace hub::download {
+
+// Numbers the partial files of this process.
+inline std::atomic<std::uint64_t> PARTIAL_NAME_COUNTER{0};
+
+// `download_slug` names the partial file and the result and is the slug the ticket and the
+// package are checked against; `progress_slug` names the progress events; `factory` selects
+// the factory library's rules.
+asio::awaitable<Result<records::StagedDownload>> download_to_staging(records::Ticket ticket,
+                                                                     platform::AppServices& app,
+                                                                     std::string download_slug,
+                                                                     std::string progress_slug,
+                                                                     bool factory);
+
+}  // namespace hub::download

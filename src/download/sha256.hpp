@@ -1,0 +1,35 @@
+#pragma once
+// SHA-256 fed piece by piece, so a file is hashed while it streams past.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace hub::download {
+
+using Sha256Digest = std::array<std::uint8_t, 32>;
+
+class Sha256 {
+  public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    void update(std::string_view bytes);
+    Sha256Digest finish();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// 64 lower-case hexadecimal characters.
+std::string digest_hex(const Sha256Digest& digest);
+
+// Exactly 64 characters, each 0-9 or a-f.
+bool is_sha256_hex(std::string_view text);
+
+}  // namespace hub::download

@@ -1,0 +1,60 @@
+#include "base/white_space.hpp"
+#include "download/sha256.hpp"
+#include "download/ticket.hpp"
+#include "http/url_parts.hpp"
+#include "hub/build_config.hpp"
+
+namespace hub::download {
+
+namespace {
+constexpr std::string_view HTTPS_PREFIX = "https://";
+constexpr std::size_t TRUSTED_HOST_LENGTH = 32;
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+HubError factory_not_enabled() {
+    return server_error(
+        "The server has not enabled Velmar's factory-library download yet. Nothing was installed.");
+}
+}  // namespace
+
+std::string trusted_download_host() {
+    const std::string_view origin = build::BACKEND_BASE_URL;
+    return ascii_lower(
+        origin.substr(std::min(origin.size(), HTTPS_PREFIX.size()), TRUSTED_HOST_LENGTH));
+}
+
+Status validate_download_ticket(const records::Ticket& ticket,
+                                std::string_view expected_content_slug, bool factory) {
+    if (ticket.sha256 && !is_sha256_hex(*ticket.sha256))
+        return std::unexpected(hub_error(ErrorKind::Untrusted, "The release hash is invalid."));
+    if (trim_unicode_white_space(ticket.version).empty())
+        return std::unexpected(hub_error(ErrorKind::Untrusted, "The release version is missing."));
+    const std::uint64_t max = factory ? MAX_FACTORY_DOWNLOAD_BYTES : MAX_PLUGIN_DOWNLOAD_BYTES;
+    if (ticket.byte_size == 0 || ticket.byte_size > max)
+        return std::unexpected(hub_error(ErrorKind::Untrusted, "Unexpected download size."));
+    if (factory) {
+        if (ticket.component != "factory_library" || ticket.content_slug != expected_content_slug)
+            return std::unexpected(factory_not_enabled());
+    } else if (ticket.component && *ticket.component != "plugin") {
+        return std::unexpected(hub_error(ErrorKind::Untrusted, "Unexpected download component."));
+    }
+    return {};
+}
+
+bool is_trusted_download_url(std::string_view url) {
+    if (!url.starts_with(HTTPS_PREFIX)) return false;
+    // The host a transfer of this link would connect to is the one libcurl reads from it; a
+    // split of our own reads "\" and "@" differently and could approve a link to another host.
+    const auto parts = http::parse_url(url);
+    if (!parts || parts->scheme != "https" || parts->port) return false;
+    return parts->host.size() == TRUSTED_HOST_LENGTH &&
+           ascii_lower(parts->host) == trusted_download_host();
+}
+
+}  // namespace hub::download

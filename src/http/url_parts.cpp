@@ -1,0 +1,36 @@
+#include "http/url_parts.hpp"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace hub::http {
+
+namespace {
+struct UrlFree {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+std::optional<std::string> part(CURLU* url, CURLUPart which) {
+    char* text = nullptr;
+    if (curl_url_get(url, which, &text, 0) != CURLUE_OK || !text) return std::nullopt;
+    std::string out(text);
+    curl_free(text);
+    return out;
+}
+}  // namespace
+
+std::optional<UrlParts> parse_url(std::string_view text) {
+    std::unique_ptr<CURLU, UrlFree> url(curl_url());
+    if (!url) return std::nullopt;
+    // libcurl reads a C string: an address with a NUL in it is not the address it would fetch.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    const std::string copy(text);
+    if (curl_url_set(url.get(), CURLUPART_URL, copy.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    auto scheme = part(url.get(), CURLUPART_SCHEME);
+    auto host = part(url.get(), CURLUPART_HOST);
+    if (!scheme || !host) return std::nullopt;
+    return UrlParts{std::move(*scheme), std::move(*host), part(url.get(), CURLUPART_PORT)};
+}
+
+}  // namespace hub::http

@@ -1,0 +1,21 @@
+#pragma once
+// An address as libcurl itself reads it: what a transfer of that address would connect to.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hub::http {
+
+struct UrlParts {
+    std::string scheme;
+    // As written in the address (letter case kept), after libcurl's own decoding.
+    std::string host;
+    // Only when the address names one, also when it is the scheme's default.
+    std::optional<std::string> port;
+};
+
+// Nothing when libcurl refuses the address.
+std::optional<UrlParts> parse_url(std::string_view text);
+
+}  // namespace hub::http

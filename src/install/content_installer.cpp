@@ -1,0 +1,197 @@
+#include "install/content_installer.hpp"
+
+#include <cstdio>
+#include <unordered_set>
+
+#include "base/try.hpp"
+#include "install/factory_library.hpp"
+#include "install/work_folders.hpp"
+#include "platform/files/new_file.hpp"
+#include "preferences/folders.hpp"
+#include "preferences/owned_files.hpp"
+
+namespace hub::install {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view PAYLOAD_NAME = "payload";
+
+HubError untrusted(std::string_view text) { return hub_error(ErrorKind::Untrusted, text); }
+
+HubError file_error(const platform::FileError& error) { return internal_error(error.description); }
+
+bool metadata_readable(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::status(path, error));
+}
+
+// The verified members normally sit at the top of the work folder; a package may instead keep
+// them in one top-level "Payload" folder, whose name is matched in any letter case.
+fs::path content_root(const fs::path& work) {
+    std::error_code error;
+    for (fs::directory_iterator it(work, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        std::string name = it->path().filename().native();
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (name == PAYLOAD_NAME && fs::is_directory(it->path(), error)) return it->path();
+    }
+    return work;
+}
+
+// No link, junction or file may sit anywhere on the way to the library.
+Status check_destination_path(const fs::path& destination) {
+    for (fs::path path = destination;; path = path.parent_path()) {
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (!error && fs::exists(status) && !fs::is_directory(status))
+            return std::unexpected(
+                untrusted("The factory destination passes through a link or file."));
+        if (path == path.parent_path() || !path.has_parent_path()) break;
+    }
+    return {};
+}
+
+Status check_plan_names(const FactoryList& plan) {
+    for (const fs::path& rel : plan)
+        if (!content_relative_path(rel))
+            return std::unexpected(untrusted("Invalid factory filename."));
+    return {};
+}
+
+records::Installed installed_record(std::string_view slug, const fs::path& destination,
+                                    const FactoryList& plan, std::string version) {
+    records::Installed installed;
+    installed.product_slug = std::string(slug);
+    installed.kind = records::ItemKind::Content;
+    installed.files.reserve(plan.size());
+    for (const fs::path& rel : plan)
+        installed.files.push_back(preferences::path_text(destination / rel));
+    installed.version = std::move(version);
+    installed.path = preferences::path_text(destination);
+    return installed;
+}
+
+}  // namespace
+
+Status copy_factory_files(const FactoryList& plan, const fs::path& incoming,
+                          const fs::path& content_root, platform::FileOps& ops) {
+    for (const fs::path& rel : plan) {
+        const fs::path target = incoming / rel;
+        if (!target.has_parent_path())
+            return std::unexpected(internal_error("Missing member parent."));
+        if (auto made = ops.create_folders(target.parent_path()); !made)
+            return std::unexpected(file_error(made.error()));
+        if (auto copied = ops.copy_file(content_root / rel, target); !copied)
+            return std::unexpected(file_error(copied.error()));
+    }
+    return {};
+}
+
+Status check_staged_factory(const fs::path& incoming, const FactoryList& plan) {
+    const FactoryList staged = HUB_TRY(list_factory_folder(incoming));
+    std::unordered_set<std::string> planned;
+    for (const fs::path& rel : plan) planned.insert(rel.native());
+    std::unordered_set<std::string> found;
+    for (const fs::path& rel : staged) {
+        if (!planned.contains(rel.native()))
+            return std::unexpected(
+                untrusted("Unexpected files appeared while staging the factory library."));
+        found.insert(rel.native());
+    }
+    for (const fs::path& rel : plan)
+        if (!found.contains(rel.native()))
+            return std::unexpected(
+                untrusted("Factory files disappeared while staging the library."));
+    return {};
+}
+
+Result<records::Installed> install_content(platform::AppServices& app, const fs::path& work,
+                                           std::string_view product_slug, std::string_view,
+                                           std::string version,
+                                           const PathSet& previously_installed_files,
+                                           platform::FileOps& ops) {
+    const fs::path destination = HUB_TRY(preferences::content_folder(app)) / product_slug;
+    const fs::path root = content_root(work);
+    HUB_TRY(check_destination_path(destination));
+    std::error_code error;
+    if (!fs::is_regular_file(root / FACTORY_MARKER_NAME, error))
+        return std::unexpected(untrusted("The Velmar factory marker is missing."));
+    const FactoryList plan = HUB_TRY(list_factory_folder(root));
+    HUB_TRY(check_plan_names(plan));
+    if (metadata_readable(destination)) {
+        const FactoryList existing = HUB_TRY(list_factory_folder(destination));
+        if (any_file_unrecorded(existing, previously_installed_files, destination))
+            return std::unexpected(untrusted(
+                "The factory folder contains files the Hub did not install. They were left "
+                "untouched; choose an empty content location."));
+    }
+
+    if (!destination.has_parent_path() || destination.parent_path() == destination)
+        return std::unexpected(internal_error("Missing factory parent."));
+    const fs::path parent = destination.parent_path();
+    if (auto made = ops.create_folders(parent); !made)
+        return std::unexpected(file_error(made.error()));
+    const std::string tag = std::to_string(platform::current_process_id()) + "-" +
+                            std::to_string(next_install_folder_number());
+    const fs::path incoming = parent / (".velmar-factory-incoming-" + tag);
+    const fs::path previous = parent / (".velmar-factory-previous-" + tag);
+    if (auto made = ops.create_folders(incoming); !made)
+        return std::unexpected(file_error(made.error()));
+    const auto remove_quietly = [&ops](const fs::path& path) { (void)ops.remove_all(path); };
+
+    if (auto copied = copy_factory_files(plan, incoming, root, ops); !copied) {
+        remove_quietly(incoming);
+        return std::unexpected(copied.error());
+    }
+    if (auto staged = check_staged_factory(incoming, plan); !staged) {
+        remove_quietly(incoming);
+        return std::unexpected(staged.error());
+    }
+
+    const bool existed = metadata_readable(destination);
+    if (existed) {
+        if (auto moved = ops.move(destination, previous); !moved) {
+            remove_quietly(incoming);
+            return std::unexpected(file_error(moved.error()));
+        }
+    }
+    if (auto activated = ops.move(incoming, destination); !activated) {
+        const std::string& activation = activated.error().description;
+        if (!existed) {
+            remove_quietly(incoming);
+            return std::unexpected(internal_error(activation));
+        }
+        if (auto restored = ops.move(previous, destination); !restored)
+            return std::unexpected(internal_error("Factory activation failed (" + activation +
+                                                  "); the previous library is preserved at " +
+                                                  preferences::path_text(previous) + " (" +
+                                                  restored.error().description + ")."));
+        remove_quietly(incoming);
+        return std::unexpected(internal_error(activation));
+    }
+
+    if (existed) {
+        const auto left = list_factory_folder(previous);
+        if (left && all_files_recorded(*left, previously_installed_files, destination)) {
+            remove_quietly(previous);
+        } else {
+            const std::string line = "[hub] Previous factory folder preserved at " +
+                                     preferences::path_text(previous) +
+                                     " because its contents changed during installation.\n";
+            std::fputs(line.c_str(), stderr);
+        }
+    }
+    return installed_record(product_slug, destination, plan, std::move(version));
+}
+
+Result<records::Installed> install_verified_content(const ContentInstallContext& context,
+                                                    content_package::VerifiedContent verified) {
+    return install_content(context.app, context.work, context.product_slug, context.product_kind,
+                           std::move(verified.manifest.version),
+                           context.previously_installed_files);
+}
+
+}  // namespace hub::install

@@ -1,0 +1,53 @@
+#include "install/factory_library.hpp"
+
+#include <set>
+
+#include "base/white_space.hpp"
+#include "install/listed_paths.hpp"
+#include "install/path_compare.hpp"
+
+namespace hub::install {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folder and every folder above it up to the root.
+bool plain_all_the_way_up(const fs::path& folder) {
+    for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+        if (entry_kind(at) != EntryKind::PlainFolder) return false;
+        if (at == at.parent_path()) break;
+    }
+    return true;
+}
+
+}  // namespace
+
+fs::path factory_folder(const fs::path& content_folder) {
+    return content_folder / FACTORY_CONTENT_SLUG;
+}
+
+bool factory_record_complete(const records::Installed& record, const fs::path& factory) {
+    const std::string_view folder_text = factory.native();
+    if (record.product_slug != FACTORY_CONTENT_SLUG || record.kind != records::ItemKind::Content)
+        return false;
+    if (!same_path(record.path, folder_text)) return false;
+    if (trim_unicode_white_space(record.version).empty()) return false;
+    const fs::path marker = factory / FACTORY_MARKER_NAME;
+    bool has_marker = false;
+    for (const auto& file : record.files)
+        has_marker = has_marker || same_path(file, marker.native());
+    if (!has_marker) return false;
+    if (!plain_all_the_way_up(factory)) return false;
+
+    std::set<fs::path> plain_folders;
+    for (const auto& file : record.files) {
+        const auto inner = components_inside(file, folder_text);
+        if (!inner) return false;
+        if (entry_kind(joined(factory, *inner)) != EntryKind::PlainFile) return false;
+        if (folders_on_the_way(factory, *inner, plain_folders) != WayCheck::Plain) return false;
+    }
+    return true;
+}
+
+}  // namespace hub::install

@@ -1,0 +1,27 @@
+#pragma once
+// The Velmar factory library as installed.json and the content folder show it: which record, if
+// any, describes a library that is complete on disk.
+
+#include <filesystem>
+#include <string_view>
+
+#include "records/install_records.hpp"
+
+namespace hub::install {
+
+// The only product with a factory library, and the slug of that library's ticket, staged download
+// and installed record.
+inline constexpr std::string_view FACTORY_PRODUCT_SLUG = "velmar";
+inline constexpr std::string_view FACTORY_CONTENT_SLUG = "velmar_factory";
+inline constexpr std::string_view FACTORY_PRODUCT_KIND = "sample_library";
+inline constexpr std::string_view FACTORY_MARKER_NAME = "_velmar-library.json";
+
+// The content folder joined with "velmar_factory".
+std::filesystem::path factory_folder(const std::filesystem::path& content_folder);
+
+// Whether `record` is the factory library's record and every file it lists is a plain file
+// inside `factory`, reached through plain folders only, the marker among them.
+bool factory_record_complete(const records::Installed& record,
+                             const std::filesystem::path& factory);
+
+}  // namespace hub::install

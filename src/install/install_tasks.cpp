@@ -1,0 +1,140 @@
+#include "install/install_tasks.hpp"
+
+#include <system_error>
+
+#include "base/try.hpp"
+#include "install/content_route.hpp"
+#include "install/factory_library.hpp"
+#include "install/install_lock.hpp"
+#include "install/install_state.hpp"
+#include "install/installed_record.hpp"
+#include "install/plugin_installer.hpp"
+#include "install/previous_files.hpp"
+#include "install/uninstall.hpp"
+#include "install/version_compare.hpp"
+#include "install/windows_package.hpp"
+#include "install/work_folders.hpp"
+#include "preferences/folders.hpp"
+
+namespace hub::install {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t MIN_SLUG_BYTES = 2;
+constexpr std::size_t MAX_SLUG_BYTES = 48;
+constexpr std::size_t SHA256_HEX_BYTES = 64;
+constexpr std::string_view BAD_SLUG = "that product cannot be installed";
+constexpr std::string_view BAD_SHA256 = "not a staged file";
+constexpr std::string_view STAGED_FILE_GONE = "that download is no longer on this computer";
+constexpr std::string_view UNEXPECTED_FACTORY_KIND = "Unexpected factory product kind.";
+constexpr std::string_view VERSION_MISMATCH =
+    "The signed library version does not match the requested release.";
+
+bool valid_slug(std::string_view slug) {
+    if (slug.size() < MIN_SLUG_BYTES || slug.size() > MAX_SLUG_BYTES) return false;
+    for (const char c : slug)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+bool valid_sha256(std::string_view sha256) {
+    if (sha256.size() != SHA256_HEX_BYTES) return false;
+    for (const char c : sha256)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+// Removes the install workspace whatever way the install ends.
+class WorkspaceGuard {
+  public:
+    explicit WorkspaceGuard(fs::path path) : path_(std::move(path)) {}
+    ~WorkspaceGuard() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    WorkspaceGuard(const WorkspaceGuard&) = delete;
+    WorkspaceGuard& operator=(const WorkspaceGuard&) = delete;
+
+  private:
+    fs::path path_;
+};
+
+}  // namespace
+
+Result<records::Installed> install_staged_download(platform::AppServices& app,
+                                                   std::string_view slug, std::string_view kind,
+                                                   std::string_view sha256) {
+    if (!valid_slug(slug)) return std::unexpected(internal_error(std::string(BAD_SLUG)));
+    if (!valid_sha256(sha256)) return std::unexpected(internal_error(std::string(BAD_SHA256)));
+    const fs::path staged =
+        HUB_TRY(preferences::ensure_staging_folder(app)) / (std::string(sha256) + ".zip");
+    std::error_code error;
+    if (!fs::is_regular_file(staged, error))
+        return std::unexpected(internal_error(std::string(STAGED_FILE_GONE)));
+
+    const bool content = slug == FACTORY_CONTENT_SLUG;
+    if (content) {
+        if (kind != FACTORY_PRODUCT_KIND)
+            return std::unexpected(hub_error(ErrorKind::Untrusted, UNEXPECTED_FACTORY_KIND));
+    } else {
+        HUB_TRY(check_windows_package(staged));
+    }
+
+    const auto list = HUB_TRY(read_installed_record(app));
+    const PathSet previous = previously_installed_files(list, slug);
+    const fs::path workspace = install_workspace(HUB_TRY(preferences::ensure_staging_folder(app)));
+    const WorkspaceGuard remove_workspace(workspace);
+    if (content) return install_content_download(app, staged, workspace, slug, kind, previous);
+    return install_plugin_package(app, staged, workspace, slug, kind, previous);
+}
+
+Result<records::Installed> install_request_task(platform::AppServices& app, std::string_view slug,
+                                                std::string_view kind, std::string_view sha256) {
+    const auto held = HUB_TRY(INSTALL_LOCK.acquire());
+    const auto installed = HUB_TRY(install_staged_download(app, slug, kind, sha256));
+    HUB_TRY(record_install(app, installed));
+    return installed;
+}
+
+Status uninstall_task(platform::AppServices& app, std::string_view slug) {
+    const auto held = HUB_TRY(INSTALL_LOCK.acquire());
+    return remove_installed_product(app, slug);
+}
+
+Result<records::InstallState> install_state_task(platform::AppServices& app,
+                                                 std::string_view slug) {
+    return product_install_state(app, slug);
+}
+
+Result<records::ProductUpdateState> update_state_task(platform::AppServices& app,
+                                                      std::string_view slug,
+                                                      const std::optional<std::string>& latest) {
+    const auto state = HUB_TRY(product_install_state(app, slug));
+    records::ProductUpdateState update;
+    update.product_slug = std::string(slug);
+    if (state.installed) update.installed_version = state.installed->version;
+    update.latest_version = latest;
+    update.status = compare_versions(update.installed_version, latest);
+    return update;
+}
+
+Result<AuthenticodeSigner> verify_staged_download_task(const fs::path& path,
+                                                       std::string_view content_slug,
+                                                       std::string_view expected_version,
+                                                       bool content) {
+    if (!content) return check_windows_package(path);
+    auto checked = HUB_TRY(check_content_download(path, content_slug));
+    if (checked.version != expected_version)
+        return std::unexpected(hub_error(ErrorKind::Untrusted, VERSION_MISMATCH));
+    return std::move(checked.signer);
+}
+
+Result<std::optional<records::Installed>> factory_library_task(platform::AppServices& app,
+                                                               std::string_view slug) {
+    auto state = HUB_TRY(product_install_state(app, slug));
+    return std::move(state.factory);
+}
+
+}  // namespace hub::install

@@ -1,0 +1,140 @@
+// Extraction of a Windows plug-in package into its work folder under the package rules.
+
+#include <unordered_set>
+
+#include "base/try.hpp"
+#include "install/member_names.hpp"
+#include "install/windows_package.hpp"
+#include "platform/files/folder_handle.hpp"
+#include "platform/zip/zip_archive.hpp"
+
+namespace hub::install {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view NOT_A_ZIP = "That Windows download is not a readable ZIP package.";
+constexpr std::string_view ENTRY_COUNT = "That Windows download has an unexpected number of files.";
+constexpr std::string_view ENCRYPTED_OR_LINK =
+    "That Windows download contains an encrypted file or a link.";
+constexpr std::string_view DAMAGED_DIRECTORY = "That Windows download has a damaged ZIP directory.";
+constexpr std::string_view SAME_NAME =
+    "That Windows download contains two files with the same name.";
+constexpr std::string_view LARGE_FILE =
+    "That Windows download contains an unexpectedly large file.";
+constexpr std::string_view TOO_LARGE = "That Windows download is too large to open.";
+constexpr std::string_view NO_DIRECTORY =
+    "That Windows download contains a file without a directory.";
+// What the inflater delivers beyond the declared size is never written.
+constexpr std::string_view PAST_DECLARED_SIZE =
+    "the data is longer than the size its ZIP directory declares";
+
+constexpr std::size_t COPY_BUFFER_BYTES = 256 * 1024;
+
+HubError untrusted(std::string_view message) { return hub_error(ErrorKind::Untrusted, message); }
+
+HubError internal(std::string_view context, std::string_view detail) {
+    return internal_error(std::string(context) + ": " + std::string(detail));
+}
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+Status copy_data(platform::ZipEntryStream& data, int fd, std::uint64_t declared_size) {
+    static constexpr std::string_view CONTEXT = "could not extract the Windows package";
+    std::vector<char> buffer(COPY_BUFFER_BYTES);
+    std::uint64_t written = 0;
+    for (;;) {
+        auto got = data.read(buffer);
+        if (!got) return std::unexpected(internal(CONTEXT, got.error().message));
+        if (*got == 0) return {};
+        if (*got > declared_size - written)
+            return std::unexpected(internal(CONTEXT, PAST_DECLARED_SIZE));
+        if (auto w = platform::write_all(fd, std::string_view(buffer.data(), *got)); !w)
+            return std::unexpected(internal(CONTEXT, w.error().description));
+        written += *got;
+    }
+}
+
+Status extract_entry(const platform::ZipArchive& zip, std::size_t index,
+                     const platform::FolderHandle& root, std::unordered_set<std::string>& seen,
+                     std::uint64_t& total) {
+    const platform::ZipEntry& entry = zip.entry(index);
+    if (entry.encrypted) return std::unexpected(untrusted(ENCRYPTED_OR_LINK));
+    auto data = zip.open_entry(index);
+    if (!data) return std::unexpected(untrusted(DAMAGED_DIRECTORY));
+    if (entry.is_symlink()) return std::unexpected(untrusted(ENCRYPTED_OR_LINK));
+    const std::string relative = HUB_TRY(check_package_member_name(entry.raw_name));
+
+    std::string key = relative;
+    for (char& c : key) c = ascii_lower(c);
+    if (!seen.insert(std::move(key)).second) return std::unexpected(untrusted(SAME_NAME));
+    if (entry.declared_size > MAX_PACKAGE_FILE_BYTES) return std::unexpected(untrusted(LARGE_FILE));
+    total += entry.declared_size;
+    if (total > MAX_PACKAGE_TOTAL_BYTES) return std::unexpected(untrusted(TOO_LARGE));
+
+    static constexpr std::string_view FOLDER_FAILED = "could not create a package directory";
+    if (entry.is_folder()) {
+        if (auto made = root.make_folders(relative); !made)
+            return std::unexpected(internal(FOLDER_FAILED, made.error().description));
+        return {};
+    }
+    const std::size_t slash = relative.rfind('/');
+    if (relative.empty()) return std::unexpected(untrusted(NO_DIRECTORY));
+    auto parent =
+        root.make_folders(slash == std::string::npos ? std::string_view{}
+                                                     : std::string_view(relative).substr(0, slash));
+    if (!parent) return std::unexpected(internal(FOLDER_FAILED, parent.error().description));
+    auto file =
+        parent->create_new_file(slash == std::string::npos ? relative : relative.substr(slash + 1));
+    if (!file)
+        return std::unexpected(
+            internal("could not create an extracted package file", file.error().description));
+    HUB_TRY(copy_data(*data, file->get(), entry.declared_size));
+    if (!file->close())
+        return std::unexpected(internal("could not extract the Windows package",
+                                        platform::last_file_error().description));
+    return {};
+}
+
+}  // namespace
+
+Status extract_windows_package(const fs::path& zip, const fs::path& workspace) {
+    auto archive = platform::ZipArchive::open(zip);
+    if (!archive) {
+        if (archive.error().cannot_open)
+            return std::unexpected(
+                internal("could not open the Windows package", archive.error().description));
+        return std::unexpected(untrusted(NOT_A_ZIP));
+    }
+    if (archive->size() < 1 || archive->size() > MAX_PACKAGE_ENTRIES)
+        return std::unexpected(untrusted(ENTRY_COUNT));
+
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(workspace, ec))) {
+        fs::remove_all(workspace, ec);
+        if (ec)
+            return std::unexpected(
+                internal("could not clear the package workspace", describe_error_code(ec)));
+    }
+    fs::create_directories(workspace, ec);
+    if (ec)
+        return std::unexpected(
+            internal("could not create the package workspace", describe_error_code(ec)));
+
+    auto extracted = [&]() -> Status {
+        auto root = platform::FolderHandle::open(workspace);
+        if (!root)
+            return std::unexpected(
+                internal("could not create the package workspace", root.error().description));
+        std::unordered_set<std::string> seen;
+        std::uint64_t total = 0;
+        for (std::size_t i = 0; i < archive->size(); ++i)
+            HUB_TRY(extract_entry(*archive, i, *root, seen, total));
+        return {};
+    }();
+    if (!extracted) fs::remove_all(workspace, ec);
+    return extracted;
+}
+
+}  // namespace hub::install

@@ -1,0 +1,42 @@
+#include "platform/files/descriptor.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+namespace hub::platform {
+
+Descriptor::~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+}
+
+bool Descriptor::close() { return ::close(release()) == 0; }
+
+FileError file_error(int code) {
+    return FileError{describe_error_code(std::error_code(code, std::system_category())),
+                     code == ENOENT};
+}
+
+FileError last_file_error() { return file_error(errno); }
+
+FileResult<void> write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(last_file_error());
+        }
+        if (written == 0) return std::unexpected(FileError{"write accepted no bytes", false});
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+}  // namespace hub::platform

@@ -1,0 +1,40 @@
+#pragma once
+// An owned file descriptor, and the file errors of the calls made on one.
+
+#include <string_view>
+
+#include "platform/files/owned_file.hpp"
+
+namespace hub::platform {
+
+class Descriptor {
+  public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor();
+    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    // Closes now so that a failing close is seen.
+    bool close();
+
+  private:
+    int fd_ = -1;
+};
+
+// The error of the last failed system call (errno).
+FileError last_file_error();
+FileError file_error(int code);
+
+// Writes all of `bytes`, going on after partial writes and interruptions.
+FileResult<void> write_all(int fd, std::string_view bytes);
+
+}  // namespace hub::platform

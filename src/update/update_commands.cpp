@@ -1,0 +1,69 @@
+#include "update/update_commands.hpp"
+
+#include "runtime/run_blocking.hpp"
+#include "update/updater_config.hpp"
+
+namespace hub::update {
+
+namespace {
+
+std::string fill(std::string_view message, std::string_view detail) {
+    const auto at = message.find("{}");
+    return std::string(message.substr(0, at)) + std::string(detail) +
+           std::string(message.substr(at + 2));
+}
+
+HubError failure(ErrorKind kind, std::string_view message, const UpdaterError& error) {
+    return hub_error(kind, fill(message, error.description));
+}
+
+}  // namespace
+
+asio::awaitable<Result<records::HubUpdate>> check_hub_update(platform::AppServices& app) {
+    const std::string current(app.package_version());
+    // (Bound to a name first: g++ 12 mishandles temporaries inside a co_await expression.)
+    auto work = [&current]() -> Result<std::optional<AvailableUpdate>> {
+        auto updater = obtain_updater(current);
+        if (!updater)
+            return std::unexpected(
+                failure(ErrorKind::Server, UNAVAILABLE_MESSAGE, updater.error()));
+        auto update = updater->check();
+        if (!update)
+            return std::unexpected(
+                failure(ErrorKind::Offline, CHECK_FAILED_MESSAGE, update.error()));
+        return std::move(*update);
+    };
+    auto checked = co_await runtime::run_blocking(work);
+    if (!checked) co_return std::unexpected(checked.error());
+    records::HubUpdate answer;
+    answer.current_version = current;
+    if (const auto& update = *checked) {
+        answer.available = true;
+        answer.new_version = update->version;
+        answer.notes = update->notes;
+    }
+    co_return answer;
+}
+
+asio::awaitable<Status> install_hub_update(platform::AppServices& app) {
+    const std::string current(app.package_version());
+    auto work = [&current, &app]() -> Status {
+        auto updater = obtain_updater(current);
+        if (!updater)
+            return std::unexpected(
+                failure(ErrorKind::Server, UNAVAILABLE_MESSAGE, updater.error()));
+        auto update = updater->check();
+        if (!update)
+            return std::unexpected(
+                failure(ErrorKind::Offline, UNREACHABLE_MESSAGE, update.error()));
+        if (!*update) return {};
+        // Progress is not reported: nothing reaches the page while the installer downloads.
+        auto installed = updater->download_and_install(**update, app);
+        return std::unexpected(
+            failure(ErrorKind::Server, INSTALL_FAILED_MESSAGE, installed.error()));
+    };
+    auto done = co_await runtime::run_blocking(work);
+    co_return done;
+}
+
+}  // namespace hub::update

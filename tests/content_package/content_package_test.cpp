@@ -1,0 +1,402 @@
+#include "content_package/content_package.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
+
+#include "content_package/manifest_text.hpp"
+#include "content_package/zip_fixture.hpp"
+#include "support/code_signing.hpp"
+#include "support/hub_error_printer.hpp"
+#include "support/temp_dir.hpp"
+
+namespace hub::content_package {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing;
+using hub::testing::read_file;
+using hub::testing::TempDir;
+using hub::testing::write_file;
+
+const std::string NOT_SIGNED_BY_US =
+    "That plug-in is not signed by ZORVA Works, or has been altered since it was. Nothing was "
+    "installed.";
+
+struct Member {
+    std::string name;
+    std::string data;
+};
+
+// A factory library: the marker, one stored and one deflated sample.
+std::vector<Member> library() {
+    return {{"_velmar-library.json", "{\"library\":\"factory\"}"},
+            {"Samples/Kick.wav", sample_bytes(70'000, 1)},
+            {"Presets/Warm.qorinpreset", sample_bytes(100, 2)}};
+}
+
+std::vector<ManifestMember> listed(const std::vector<Member>& members) {
+    std::vector<ManifestMember> list;
+    for (const Member& m : members) list.push_back({m.name, m.data.size(), sha256_hex(m.data)});
+    return list;
+}
+
+class ContentPackageTest : public ::testing::Test {
+  public:
+    void SetUp() override {
+        signing = hub::testing::build_code_signing();
+        if (!signing || !hub::testing::have_signing_tools())
+            GTEST_SKIP() << "no code-signing root in this build";
+    }
+
+    // The manifest document signed by `publisher` (the expected one unless given).
+    std::string sign(const std::string& document,
+                     const hub::testing::Publisher* publisher = nullptr) {
+        return hub::testing::signed_bytes(document, "ZORVA-CONTENT.ps1",
+                                          publisher ? *publisher : signing->publisher);
+    }
+
+    std::string signed_manifest(const std::vector<ManifestMember>& list,
+                                const std::string& slug = "velmar_factory") {
+        return sign(unsigned_document(manifest_json(slug, "1.2.0", list)));
+    }
+
+    // The package: the signed manifest first, then the members (deflated unless told).
+    fs::path package(const std::string& manifest, const std::vector<ZipMember>& members) {
+        std::vector<ZipMember> all{file_member("ZORVA-CONTENT.ps1", manifest)};
+        all.insert(all.end(), members.begin(), members.end());
+        write_zip(zip, all);
+        return zip;
+    }
+
+    std::vector<ZipMember> zipped(const std::vector<Member>& members) {
+        std::vector<ZipMember> list;
+        for (const Member& m : members) list.push_back(file_member(m.name, m.data, true));
+        list[1].deflate = false;
+        return list;
+    }
+
+    fs::path good_package() {
+        return package(signed_manifest(listed(library())), zipped(library()));
+    }
+
+    // Everything in the staging folder but the package: work folders left behind.
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(staging))
+            if (entry.path() != zip) names.push_back(entry.path().filename());
+        return names;
+    }
+
+    std::optional<hub::testing::CodeSigningRoot> signing;
+    TempDir temp;
+    fs::path staging = temp / "staging";
+    fs::path zip = staging / "package.zip";
+};
+
+TEST_F(ContentPackageTest, AVerifiedPackageNamesItsManifestAndSigner) {
+    fs::create_directories(staging);
+    auto verified = verify_content_package(good_package(), "velmar_factory", std::nullopt);
+    ASSERT_TRUE(verified) << verified.error().message;
+    EXPECT_EQ(verified->manifest.version, "1.2.0");
+    EXPECT_EQ(verified->manifest.entries.size(), 3u);
+    EXPECT_EQ(verified->signer.subject, hub::testing::expected_publisher_subject());
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(ContentPackageTest, ADestinationReceivesEveryMemberComplete) {
+    fs::create_directories(staging);
+    const fs::path destination = staging / "open-1-0";
+    auto verified = verify_content_package(good_package(), "velmar_factory", destination);
+    ASSERT_TRUE(verified) << verified.error().message;
+    for (const Member& m : library()) EXPECT_EQ(read_file(destination / m.name), m.data) << m.name;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{"open-1-0"});
+}
+
+// A download check and an install may check one package at the same time: each works in a
+// folder of its own and removes only that.
+TEST_F(ContentPackageTest, ConcurrentChecksOfOnePackageKeepApart) {
+    fs::create_directories(staging);
+    good_package();
+    auto check = [this](std::optional<fs::path> destination) {
+        return verify_content_package(zip, "velmar_factory", destination);
+    };
+    auto first = std::async(std::launch::async, check, std::nullopt);
+    auto second = std::async(std::launch::async, check, staging / "open-1-0");
+    auto third = std::async(std::launch::async, check, std::nullopt);
+    for (auto* result : {&first, &second, &third}) {
+        auto verified = result->get();
+        EXPECT_TRUE(verified) << verified.error().message;
+    }
+    EXPECT_EQ(leftovers(), std::vector<std::string>{"open-1-0"});
+}
+
+TEST_F(ContentPackageTest, ManifestsSignedWithWindowsLineEndsOrAByteOrderMarkVerify) {
+    fs::create_directories(staging);
+    const std::string json = manifest_json("velmar_factory", "1.2.0", listed(library()));
+    for (const std::string& document :
+         {unsigned_document(json, "\r\n"), "\xEF\xBB\xBF" + unsigned_document(json, "\r\n"),
+          "\xEF\xBB\xBF" + unsigned_document(json)}) {
+        package(sign(document), zipped(library()));
+        auto verified = verify_content_package(zip, "velmar_factory", std::nullopt);
+        ASSERT_TRUE(verified) << verified.error().message;
+        EXPECT_EQ(verified->manifest.entries.size(), 3u);
+    }
+}
+
+struct Refusal {
+    const char* name;
+    std::function<void(ContentPackageTest&)> make;
+    HubError error;
+};
+
+HubError untrusted(std::string text) { return hub_error(ErrorKind::Untrusted, text); }
+
+std::vector<Refusal> refusals() {
+    using T = ContentPackageTest;
+    return {
+        {"not a ZIP", [](T& t) { write_file(t.zip, "plain text, no archive"); },
+         untrusted("The content download is not a readable ZIP.")},
+        {"one entry", [](T& t) { t.package(t.signed_manifest(listed(library())), {}); },
+         untrusted("Unexpected content file count.")},
+        {"no manifest", [](T& t) { write_zip(t.zip, t.zipped(library())); },
+         untrusted("The content package has no publisher-signed manifest.")},
+        {"manifest in another case",
+         [](T& t) {
+             auto members = t.zipped(library());
+             members.insert(members.begin(),
+                            file_member("zorva-content.ps1", t.signed_manifest(listed(library()))));
+             write_zip(t.zip, members);
+         },
+         untrusted("The content package has no publisher-signed manifest.")},
+        {"manifest with a damaged local header",
+         [](T& t) {
+             t.package(t.signed_manifest(listed(library())), t.zipped(library()));
+             break_local_header(t.zip, "ZORVA-CONTENT.ps1");
+         },
+         untrusted("The content package has no publisher-signed manifest.")},
+        {"manifest encrypted",
+         [](T& t) {
+             auto members = t.zipped(library());
+             ZipMember manifest =
+                 file_member("ZORVA-CONTENT.ps1", t.signed_manifest(listed(library())));
+             manifest.flags |= 1;
+             members.insert(members.begin(), manifest);
+             write_zip(t.zip, members);
+         },
+         untrusted("Invalid signed content manifest.")},
+        {"manifest a link",
+         [](T& t) {
+             auto members = t.zipped(library());
+             ZipMember manifest =
+                 file_member("ZORVA-CONTENT.ps1", t.signed_manifest(listed(library())));
+             manifest.external_attributes = 0120777u << 16;
+             members.insert(members.begin(), manifest);
+             write_zip(t.zip, members);
+         },
+         untrusted("Invalid signed content manifest.")},
+        {"manifest above 16 MiB",
+         [](T& t) {
+             auto members = t.zipped(library());
+             ZipMember manifest =
+                 file_member("ZORVA-CONTENT.ps1", std::string(16'777'217, '#'), true);
+             members.insert(members.begin(), manifest);
+             write_zip(t.zip, members);
+         },
+         untrusted("Invalid signed content manifest.")},
+        {"manifest longer than declared",
+         [](T& t) {
+             const std::string manifest = t.signed_manifest(listed(library()));
+             auto members = t.zipped(library());
+             ZipMember entry = file_member("ZORVA-CONTENT.ps1", manifest, true);
+             entry.declared_size = static_cast<std::uint32_t>(manifest.size() - 1);
+             members.insert(members.begin(), entry);
+             write_zip(t.zip, members);
+         },
+         untrusted("Oversized content manifest.")},
+        {"manifest unsigned",
+         [](T& t) {
+             t.package(
+                 unsigned_document(manifest_json("velmar_factory", "1.2.0", listed(library()))),
+                 t.zipped(library()));
+         },
+         untrusted("That Windows plug-in is not signed.")},
+        {"manifest of another publisher",
+         [](T& t) {
+             t.package(t.sign(unsigned_document(
+                                  manifest_json("velmar_factory", "1.2.0", listed(library()))),
+                              &t.signing->other_publisher),
+                       t.zipped(library()));
+         },
+         untrusted(NOT_SIGNED_BY_US)},
+        {"manifest altered after signing",
+         [](T& t) {
+             std::string manifest = t.signed_manifest(listed(library()));
+             manifest.replace(manifest.find("1.2.0"), 5, "1.2.1");
+             t.package(manifest, t.zipped(library()));
+         },
+         untrusted(NOT_SIGNED_BY_US)},
+        {"manifest of another product",
+         [](T& t) {
+             t.package(t.signed_manifest(listed(library()), "velmar_extra"), t.zipped(library()));
+         },
+         untrusted("The signed content manifest does not describe this product.")},
+        {"an extra member",
+         [](T& t) {
+             auto members = t.zipped(library());
+             members.push_back(file_member("Samples/Extra.wav", "extra", true));
+             t.package(t.signed_manifest(listed(library())), members);
+         },
+         untrusted("Unsigned extra files in the content archive.")},
+        {"one extra and one missing",
+         [](T& t) {
+             auto members = t.zipped(library());
+             members[2] = file_member("Samples/Extra.wav", "extra", true);
+             t.package(t.signed_manifest(listed(library())), members);
+         },
+         untrusted("Unsigned content archive member.")},
+        {"a name in another case",
+         [](T& t) {
+             auto members = t.zipped(library());
+             members[1].name = "samples/kick.wav";
+             t.package(t.signed_manifest(listed(library())), members);
+         },
+         untrusted("Unsigned content archive member.")},
+        {"names equal but for case",
+         [](T& t) {
+             auto members = t.zipped(library());
+             members[2] = file_member("SAMPLES/KICK.WAV", library()[1].data, true);
+             t.package(t.signed_manifest(listed(library())), members);
+         },
+         untrusted("Duplicate, linked, encrypted or directory content member.")},
+        {"a member with a damaged local header",
+         [](T& t) {
+             t.package(t.signed_manifest(listed(library())), t.zipped(library()));
+             break_local_header(t.zip, "Presets/Warm.qorinpreset");
+         },
+         untrusted("Damaged content ZIP directory.")},
+        {"a member that is a link",
+         [](T& t) {
+             auto members = t.zipped(library());
+             members[2].external_attributes = 0120777u << 16;
+             t.package(t.signed_manifest(listed(library())), members);
+         },
+         untrusted("Duplicate, linked, encrypted or directory content member.")},
+        {"an encrypted member",
+         [](T& t) {
+             auto members = t.zipped(library());
+             members[2].flags |= 1;
+             t.package(t.signed_manifest(listed(library())), members);
+         },
+         untrusted("Duplicate, linked, encrypted or directory content member.")},
+        {"a folder entry",
+         [](T& t) {
+             auto members = t.zipped(library());
+             members[2] = hub::testing::folder_member("Presets/");
+             t.package(t.signed_manifest(listed(library())), members);
+         },
+         untrusted("Duplicate, linked, encrypted or directory content member.")},
+        {"a name climbing out",
+         [](T& t) {
+             auto members = t.zipped(library());
+             members[2].name = "../Warm.qorinpreset";
+             t.package(t.signed_manifest(listed(library())), members);
+         },
+         untrusted("That Windows download contains a path outside its plug-in bundle.")},
+        {"declared size not the signed size",
+         [](T& t) {
+             auto list = listed(library());
+             list[1].bytes += 1;
+             list[0].bytes -= 1;
+             t.package(t.signed_manifest(list), t.zipped(library()));
+         },
+         untrusted("Content member size mismatch.")},
+        {"data changed after signing, CRC-32 left",
+         [](T& t) {
+             t.package(t.signed_manifest(listed(library())), t.zipped(library()));
+             flip_data_byte(t.zip, "Samples/Kick.wav");
+         },
+         untrusted("Damaged content payload.")},
+        {"data replaced after signing",
+         [](T& t) {
+             auto members = t.zipped(library());
+             members[1].data = sample_bytes(70'000, 9);
+             t.package(t.signed_manifest(listed(library())), members);
+         },
+         untrusted("Content does not match its publisher-signed checksum.")},
+        {"data running past its declared size",
+         [](T& t) {
+             auto members = library();
+             const std::uint32_t declared = 40'000;
+             members[1].data.resize(declared);
+             auto zipped = t.zipped(library());
+             zipped[1].deflate = true;
+             zipped[1].declared_size = declared;
+             t.package(t.signed_manifest(listed(members)), zipped);
+         },
+         untrusted("Content expanded past its signed size.")},
+    };
+}
+
+TEST_F(ContentPackageTest, RefusesEveryBrokenPackageAndLeavesNothingBehind) {
+    for (const Refusal& refusal : refusals()) {
+        fs::remove_all(staging);
+        fs::create_directories(staging);
+        refusal.make(*this);
+        const std::string before = read_file(zip);
+        for (const bool with_destination : {false, true}) {
+            const fs::path destination = staging / "open-1-0";
+            auto verified = verify_content_package(
+                zip, "velmar_factory",
+                with_destination ? std::optional(destination) : std::nullopt);
+            ASSERT_FALSE(verified) << refusal.name;
+            EXPECT_EQ(verified.error(), refusal.error) << refusal.name;
+            EXPECT_TRUE(leftovers().empty()) << refusal.name;
+            EXPECT_EQ(read_file(zip), before) << refusal.name;
+        }
+    }
+}
+
+TEST_F(ContentPackageTest, AMissingPackageIsAnInternalError) {
+    auto verified = verify_content_package(temp / "absent.zip", "velmar_factory", std::nullopt);
+    ASSERT_FALSE(verified);
+    EXPECT_EQ(verified.error(), internal_error("No such file or directory (os error 2)"));
+}
+
+TEST_F(ContentPackageTest, APackageNamedWithoutItsFolderIsRefused) {
+    fs::create_directories(staging);
+    good_package();
+    const fs::path before = fs::current_path();
+    fs::current_path(staging);
+    auto verified = verify_content_package("package.zip", "velmar_factory", std::nullopt);
+    fs::current_path(before);
+    ASSERT_FALSE(verified);
+    EXPECT_EQ(verified.error(), untrusted("Missing content staging directory."));
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(ContentPackageTest, AnExistingDestinationIsRefusedOnceEveryMemberWasChecked) {
+    fs::create_directories(staging);
+    const fs::path destination = staging / "open-1-0";
+    write_file(destination / "mine.txt", "mine");
+    auto verified = verify_content_package(good_package(), "velmar_factory", destination);
+    ASSERT_FALSE(verified);
+    EXPECT_EQ(verified.error(), internal_error("Content workspace already exists."));
+    EXPECT_EQ(hub::testing::read_file(destination / "mine.txt"), "mine");
+    EXPECT_EQ(leftovers(), std::vector<std::string>{"open-1-0"});
+}
+
+TEST_F(ContentPackageTest, AManifestThatIsNotUtf8IsRefused) {
+    fs::create_directories(staging);
+    std::string json = manifest_json("velmar_factory", "1.2.0", listed(library()));
+    json.insert(1, "\"\xff\":0,");
+    package(sign(unsigned_document(json)), zipped(library()));
+    auto verified = verify_content_package(zip, "velmar_factory", std::nullopt);
+    ASSERT_FALSE(verified);
+    EXPECT_EQ(verified.error().kind, ErrorKind::Internal);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+}  // namespace
+}  // namespace hub::content_package

@@ -1,0 +1,65 @@
+// Progress events: one per 256 KiB received at most once a piece, and one last event.
+#include "download/progress.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace hub::download {
+namespace {
+
+class RecordingApp : public platform::AppServices {
+  public:
+    void emit(std::string_view event, std::string payload_json) override {
+        events.emplace_back(std::string(event), std::move(payload_json));
+    }
+    std::optional<std::filesystem::path> pick_folder(std::string_view) override {
+        return std::nullopt;
+    }
+    std::expected<void, platform::PlatformError> open_url(std::string_view) override { return {}; }
+    std::expected<void, platform::PlatformError> reveal(const std::filesystem::path&) override {
+        return {};
+    }
+    std::string_view package_version() const override { return "0.1.11"; }
+    [[noreturn]] void end_process(int code) override { std::_Exit(code); }
+
+    std::vector<std::pair<std::string, std::string>> events;
+};
+
+std::vector<std::string> run(std::uint64_t total, std::uint64_t piece, bool factory) {
+    RecordingApp app;
+    ProgressEvents progress(app, "velmar", total, factory);
+    for (std::uint64_t received = 0; received < total;) {
+        received = std::min(total, received + piece);
+        progress.received(received);
+    }
+    progress.complete();
+    std::vector<std::string> payloads;
+    for (const auto& [name, payload] : app.events) {
+        EXPECT_EQ(name, "download://progress");
+        payloads.push_back(payload);
+    }
+    return payloads;
+}
+
+std::string event(std::uint64_t received, const char* component) {
+    return R"({"product_slug":"velmar","received":)" + std::to_string(received) +
+           R"(,"total":1000000,"component":")" + component + R"("})";
+}
+
+TEST(Progress, ThrottledByBytesSinceTheLastEvent) {
+    EXPECT_EQ(run(1000000, 65536, false),
+              (std::vector<std::string>{event(262144, "plugin"), event(524288, "plugin"),
+                                        event(786432, "plugin"), event(1000000, "plugin")}));
+    EXPECT_EQ(run(1000000, 300000, true),
+              (std::vector<std::string>{
+                  event(300000, "factory_library"), event(600000, "factory_library"),
+                  event(900000, "factory_library"), event(1000000, "factory_library")}));
+    // One piece of the whole file: its own event, then the last one.
+    EXPECT_EQ(run(1000000, 1000000, false),
+              (std::vector<std::string>{event(1000000, "plugin"), event(1000000, "plugin")}));
+}
+
+}  // namespace
+}  // namespace hub::download

@@ -1,0 +1,314 @@
+#include "install/content_installer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "preferences/preferences_fixture.hpp"
+
+namespace hub::install {
+namespace {
+
+namespace fs = std::filesystem;
+using hub::preferences::testing::names_in;
+using hub::preferences::testing::PreferencesTest;
+using hub::testing::read_file;
+using hub::testing::write_file;
+
+const std::string UNRECORDED =
+    "The factory folder contains files the Hub did not install. They were left untouched; choose "
+    "an empty content location.";
+const std::string THROUGH_LINK = "The factory destination passes through a link or file.";
+
+// The system's folder work, except that chosen moves fail, and that a hook may meddle with the
+// folders before each move, as another program might.
+class MeddlingOps : public platform::FileOps {
+  public:
+    platform::FileResult<void> move(const fs::path& from, const fs::path& to) override {
+        ++moves;
+        if (before_move) before_move(from, to);
+        if (std::ranges::find(failing_moves, moves) != failing_moves.end())
+            return std::unexpected(platform::FileError{"refused on cue", false});
+        return FileOps::move(from, to);
+    }
+
+    int moves = 0;
+    std::vector<int> failing_moves;
+    std::function<void(const fs::path& from, const fs::path& to)> before_move;
+};
+
+class ContentInstallerTest : public PreferencesTest {
+  protected:
+    fs::path content() const { return default_content(); }
+    fs::path destination() const { return content() / "velmar_factory"; }
+
+    // A work folder holding a verified library: the marker and two samples.
+    fs::path lay_work(const std::string& generation) {
+        const fs::path work = temp / "staging" / ("open-1-" + std::to_string(works_++));
+        write_file(work / "_velmar-library.json", "{\"generation\":\"" + generation + "\"}");
+        write_file(work / "Samples/Kick.wav", "kick " + generation);
+        write_file(work / "Presets/Warm.qorinpreset", "warm " + generation);
+        return work;
+    }
+
+    Result<records::Installed> install(const fs::path& work,
+                                       platform::FileOps& ops = platform::system_file_ops()) {
+        return install_content(app, work, "velmar_factory", "sample_library", "1.2.0", recorded,
+                               ops);
+    }
+
+    void record(const records::Installed& installed) {
+        for (const std::string& file : installed.files) recorded.insert(file);
+    }
+
+    // Names in the content folder other than the library: work folders left behind.
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> names = names_in(content());
+        std::erase(names, "velmar_factory");
+        return names;
+    }
+
+    PathSet recorded;
+    int works_ = 0;
+};
+
+TEST_F(ContentInstallerTest, FirstInstallPlacesTheLibraryAndListsEveryFile) {
+    auto installed = install(lay_work("one"));
+    ASSERT_TRUE(installed) << installed.error().message;
+    EXPECT_EQ(installed->product_slug, "velmar_factory");
+    EXPECT_EQ(installed->kind, records::ItemKind::Content);
+    EXPECT_TRUE(installed->bundles.empty());
+    EXPECT_EQ(installed->version, "1.2.0");
+    EXPECT_EQ(installed->path, destination().string());
+    std::vector<std::string> files = installed->files;
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{
+                         (destination() / "Presets/Warm.qorinpreset").string(),
+                         (destination() / "Samples/Kick.wav").string(),
+                         (destination() / "_velmar-library.json").string(),
+                     }));
+    EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick one");
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(ContentInstallerTest, ReinstallReplacesARecordedLibraryAndDropsThePreviousOne) {
+    auto first = install(lay_work("one"));
+    ASSERT_TRUE(first);
+    record(*first);
+    auto second = install(lay_work("two"));
+    ASSERT_TRUE(second) << second.error().message;
+    EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick two");
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(ContentInstallerTest, AnEmptyFolderAtTheDestinationIsReplaced) {
+    fs::create_directories(destination());
+    ASSERT_TRUE(install(lay_work("one")));
+    EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick one");
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(ContentInstallerTest, ALibraryWithAnUnrecordedFileIsLeftUntouched) {
+    struct Case {
+        const char* name;
+        bool record_first;
+        fs::path extra;  // added to the installed library; empty for none
+    };
+    for (const Case& c :
+         {Case{"one extra file", true, "Samples/Mine.wav"}, Case{"nothing recorded", false, ""}}) {
+        fs::remove_all(destination());
+        recorded = {};
+        auto first = install(lay_work("one"));
+        ASSERT_TRUE(first);
+        if (c.record_first) record(*first);
+        if (!c.extra.empty()) write_file(destination() / c.extra, "mine");
+        auto refused = install(lay_work("two"));
+        ASSERT_FALSE(refused) << c.name;
+        EXPECT_EQ(refused.error(), hub_error(ErrorKind::Untrusted, UNRECORDED)) << c.name;
+        EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick one") << c.name;
+        EXPECT_TRUE(leftovers().empty()) << c.name;
+    }
+}
+
+TEST_F(ContentInstallerTest, RecordsOfAnotherContentFolderDoNotCountHere) {
+    recorded.insert((temp / "elsewhere/velmar_factory/Samples/Kick.wav").string());
+    fs::create_directories(destination() / "Samples");
+    write_file(destination() / "Samples/Kick.wav", "old");
+    auto refused = install(lay_work("one"));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, UNRECORDED);
+}
+
+TEST_F(ContentInstallerTest, RecordedPathsCompareAsPaths) {
+    auto first = install(lay_work("one"));
+    ASSERT_TRUE(first);
+    for (std::string file : first->files) {
+        // The same paths written with other separators, doubled slashes and "." components.
+        std::ranges::replace(file, '/', '\\');
+        file.insert(file.rfind('\\'), "\\.\\");
+        recorded.insert(file);
+    }
+    EXPECT_TRUE(install(lay_work("two")));
+}
+
+TEST_F(ContentInstallerTest, TheDestinationMustNotPassThroughALinkOrFile) {
+    const fs::path real = temp / "real";
+    fs::create_directories(real);
+    const std::vector<std::pair<const char*, std::function<void()>>> layouts = {
+        {"library folder is a link",
+         [&] {
+             fs::create_directories(content());
+             fs::create_directory_symlink(real, destination());
+         }},
+        {"library folder is a file", [&] { write_file(destination(), "x"); }},
+        {"content folder is a link", [&] { fs::create_directory_symlink(real, content()); }},
+        {"a folder above is a file", [&] { write_file(content(), "x"); }},
+    };
+    for (const auto& [name, lay] : layouts) {
+        fs::remove_all(content());
+        fs::create_directories(content().parent_path());
+        lay();
+        auto refused = install(lay_work("one"));
+        ASSERT_FALSE(refused) << name;
+        EXPECT_EQ(refused.error(), hub_error(ErrorKind::Untrusted, THROUGH_LINK)) << name;
+        EXPECT_TRUE(fs::is_empty(real)) << name;
+    }
+}
+
+TEST_F(ContentInstallerTest, RefusesPayloadsThatAreNotAPlainLibrary) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& work)> spoil;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"marker missing", [](const fs::path& w) { fs::remove(w / "_velmar-library.json"); },
+         "The Velmar factory marker is missing."},
+        {"marker is a folder",
+         [](const fs::path& w) {
+             fs::remove(w / "_velmar-library.json");
+             fs::create_directories(w / "_velmar-library.json");
+         },
+         "The Velmar factory marker is missing."},
+        {"name starting with a dot",
+         [](const fs::path& w) { write_file(w / "Samples/.hidden.wav", "x"); },
+         "Invalid factory filename."},
+        {"link in the payload",
+         [](const fs::path& w) { fs::create_symlink("Kick.wav", w / "Samples/Link.wav"); },
+         "Linked factory content is not allowed."},
+        {"nine levels deep",
+         [](const fs::path& w) { write_file(w / "1/2/3/4/5/6/7/8/9/a.wav", "x"); },
+         "Unexpected factory layout."},
+    };
+    for (const Case& c : cases) {
+        const fs::path work = lay_work("one");
+        c.spoil(work);
+        auto refused = install(work);
+        ASSERT_FALSE(refused) << c.name;
+        EXPECT_EQ(refused.error(), hub_error(ErrorKind::Untrusted, c.message)) << c.name;
+        EXPECT_FALSE(fs::exists(destination())) << c.name;
+        EXPECT_TRUE(!fs::exists(content()) || leftovers().empty()) << c.name;
+    }
+}
+
+TEST_F(ContentInstallerTest, EightLevelsDeepPass) {
+    const fs::path work = lay_work("one");
+    write_file(work / "1/2/3/4/5/6/7/8/a.wav", "x");
+    auto installed = install(work);
+    ASSERT_TRUE(installed) << installed.error().message;
+    EXPECT_EQ(read_file(destination() / "1/2/3/4/5/6/7/8/a.wav"), "x");
+}
+
+TEST_F(ContentInstallerTest, ALinkInTheInstalledLibraryIsRefused) {
+    auto first = install(lay_work("one"));
+    ASSERT_TRUE(first);
+    record(*first);
+    fs::create_symlink("Kick.wav", destination() / "Samples/Link.wav");
+    auto refused = install(lay_work("two"));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "Linked factory content is not allowed.");
+}
+
+TEST_F(ContentInstallerTest, APayloadFolderInAnyCaseIsTheContentRoot) {
+    const fs::path work = temp / "staging/open-1-9";
+    write_file(work / "PayLoad/_velmar-library.json", "{}");
+    write_file(work / "PayLoad/Samples/Kick.wav", "kick");
+    auto installed = install(work);
+    ASSERT_TRUE(installed) << installed.error().message;
+    EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick");
+}
+
+TEST_F(ContentInstallerTest, APreviousLibraryChangedDuringTheInstallIsKeptAndReported) {
+    auto first = install(lay_work("one"));
+    ASSERT_TRUE(first);
+    record(*first);
+    fs::path kept;
+    MeddlingOps ops;
+    ops.before_move = [&](const fs::path& from, const fs::path& to) {
+        if (from == destination()) kept = to;
+        if (to == destination()) write_file(kept / "Samples/Added.wav", "added meanwhile");
+    };
+    ::testing::internal::CaptureStderr();
+    auto second = install(lay_work("two"), ops);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(second) << second.error().message;
+    EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick two");
+    ASSERT_TRUE(kept.filename().string().starts_with(".velmar-factory-previous-"));
+    EXPECT_EQ(kept.parent_path(), content());
+    EXPECT_EQ(read_file(kept / "Samples/Added.wav"), "added meanwhile");
+    EXPECT_EQ(read_file(kept / "Samples/Kick.wav"), "kick one");
+    EXPECT_EQ(err, "[hub] Previous factory folder preserved at " + kept.string() +
+                       " because its contents changed during installation.\n");
+    EXPECT_EQ(leftovers(), std::vector<std::string>{kept.filename().string()});
+}
+
+TEST_F(ContentInstallerTest, AFailedActivationPutsTheOldLibraryBack) {
+    auto first = install(lay_work("one"));
+    ASSERT_TRUE(first);
+    record(*first);
+    MeddlingOps ops;
+    ops.failing_moves = {2};  // incoming to the library's place
+    auto failed = install(lay_work("two"), ops);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), internal_error("refused on cue"));
+    EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick one");
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(ContentInstallerTest, AFailedRestoreKeepsBothFoldersAndSaysWhere) {
+    auto first = install(lay_work("one"));
+    ASSERT_TRUE(first);
+    record(*first);
+    MeddlingOps ops;
+    fs::path previous;
+    ops.before_move = [&](const fs::path& from, const fs::path& to) {
+        if (from == destination()) previous = to;
+    };
+    ops.failing_moves = {2, 3};  // the activation and the move back
+    auto failed = install(lay_work("two"), ops);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), internal_error("Factory activation failed (refused on cue); the "
+                                             "previous library is preserved at " +
+                                             previous.string() + " (refused on cue)."));
+    EXPECT_FALSE(fs::exists(destination()));
+    EXPECT_EQ(read_file(previous / "Samples/Kick.wav"), "kick one");
+    EXPECT_EQ(leftovers().size(), 2u);  // incoming and previous
+}
+
+TEST_F(ContentInstallerTest, AFailedFirstActivationLeavesNothing) {
+    MeddlingOps ops;
+    ops.failing_moves = {1};
+    auto failed = install(lay_work("one"), ops);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), internal_error("refused on cue"));
+    EXPECT_FALSE(fs::exists(destination()));
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST(ContentRelativePath, AcceptsPlainNamesOnly) {
+    EXPECT_EQ(content_relative_path("Samples/Kick.wav"), fs::path("Samples/Kick.wav"));
+    for (const char* refused : {"", "/abs/a.wav", "../a.wav", "a/./b.wav", ".a.wav", "a/.b/c.wav",
+                                "a\\b.wav", "bad\xff.wav"})
+        EXPECT_FALSE(content_relative_path(refused)) << refused;
+}
+
+}  // namespace
+}  // namespace hub::install

@@ -1,0 +1,187 @@
+// install_product for the Velmar factory library through the headless driver: a signed content
+// package staged in the download folder installs, reinstalls over itself, and every malformed
+// package is refused with its message while the installed library stays as it was.
+
+#include <gtest/gtest.h>
+
+#include "content_package/manifest_text.hpp"
+#include "content_package/zip_fixture.hpp"
+#include "install/install_tasks.hpp"
+#include "support/code_signing.hpp"
+#include "support/hub_invoke_runner.hpp"
+#include "support/temp_dir.hpp"
+
+namespace hub::install {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace hub::content_package::testing;
+using hub::testing::ChildOptions;
+using hub::testing::read_file;
+using hub::testing::request;
+using hub::testing::run_hub_invoke;
+using hub::testing::TempDir;
+
+struct Sample {
+    std::string name;
+    std::string data;
+};
+
+class FactoryInstallCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        signing = hub::testing::build_code_signing();
+        if (!signing || !hub::testing::have_signing_tools())
+            GTEST_SKIP() << "no code-signing root in this build";
+    }
+
+    static std::vector<Sample> library(unsigned generation) {
+        return {{"_velmar-library.json", "{\"generation\":" + std::to_string(generation) + "}"},
+                {"Samples/Kick.wav", sample_bytes(50'000, generation)},
+                {"Presets/Warm.qorinpreset", sample_bytes(300, generation + 100)}};
+    }
+
+    // Stages a package under its SHA-256 name and returns that SHA-256.
+    std::string stage(const std::string& version, const std::vector<Sample>& listed,
+                      const std::vector<Sample>& zipped, bool sign = true) {
+        std::vector<ManifestMember> entries;
+        for (const Sample& s : listed)
+            entries.push_back({s.name, s.data.size(), sha256_hex(s.data)});
+        const std::string document =
+            unsigned_document(manifest_json("velmar_factory", version, entries), "\r\n");
+        std::vector<ZipMember> members{file_member(
+            "ZORVA-CONTENT.ps1",
+            sign ? hub::testing::signed_bytes(document, "ZORVA-CONTENT.ps1", signing->publisher)
+                 : document)};
+        for (const Sample& s : zipped) members.push_back(file_member(s.name, s.data, true));
+        const fs::path scratch = temp / "scratch.zip";
+        write_zip(scratch, members);
+        const std::string bytes = read_file(scratch);
+        const std::string sha = sha256_hex(bytes);
+        fs::create_directories(staging());
+        fs::rename(scratch, staging() / (sha + ".zip"));
+        return sha;
+    }
+
+    std::string install(const std::string& sha, const std::string& kind = "sample_library") {
+        ChildOptions options;
+        options.env = env;
+        auto run = run_hub_invoke(
+            {request("install_product", R"({"productSlug":"velmar_factory","productKind":")" +
+                                            kind + R"(","sha256":")" + sha + R"("})")},
+            options);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        return run.answer(1);
+    }
+
+    fs::path staging() const { return temp / "data/app.zorvaworks.hub/staging"; }
+    fs::path content() const { return temp / "roaming/ZORVA Works/Content"; }
+    fs::path library_folder() const { return content() / "velmar_factory"; }
+
+    // Names beside the library and the staged packages: work folders left behind.
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> names;
+        for (const fs::path& folder : {content(), staging()})
+            for (const auto& entry : fs::directory_iterator(folder, fs::directory_options::none,
+                                                            ignored_missing_folder)) {
+                const std::string name = entry.path().filename();
+                if (name != "velmar_factory" && !name.ends_with(".zip")) names.push_back(name);
+            }
+        return names;
+    }
+
+    void expect_library(unsigned generation) {
+        for (const Sample& s : library(generation))
+            EXPECT_EQ(read_file(library_folder() / s.name), s.data) << s.name;
+    }
+
+    std::optional<hub::testing::CodeSigningRoot> signing;
+    mutable std::error_code ignored_missing_folder;
+    TempDir temp;
+    std::map<std::string, std::optional<std::string>> env{
+        {"APPDATA", (temp / "roaming").string()},
+        {"LOCALAPPDATA", (temp / "local").string()},
+        {"XDG_CONFIG_HOME", (temp / "config").string()},
+        {"XDG_DATA_HOME", (temp / "data").string()},
+        {"HOME", (temp / "home").string()}};
+};
+
+std::string reject(std::string_view kind, std::string_view message) {
+    return "reject {\"kind\":\"" + std::string(kind) + "\",\"message\":\"" + std::string(message) +
+           "\"}";
+}
+
+TEST_F(FactoryInstallCommand, InstallsReinstallsAndRefusesMalformedPackages) {
+    const std::string first = install(stage("1.2.0", library(1), library(1)));
+    const std::string files = "\"" + (library_folder() / "_velmar-library.json").string() + "\"";
+    ASSERT_TRUE(first.starts_with(
+        R"(ok {"product_slug":"velmar_factory","kind":"content","bundles":[],"files":[)"))
+        << first;
+    EXPECT_NE(first.find(files), std::string::npos) << first;
+    EXPECT_TRUE(
+        first.ends_with(R"(],"version":"1.2.0","path":")" + library_folder().string() + "\"}"))
+        << first;
+    expect_library(1);
+    EXPECT_TRUE(leftovers().empty());
+
+    const std::string second = install(stage("1.3.0", library(2), library(2)));
+    EXPECT_TRUE(
+        second.ends_with(R"(],"version":"1.3.0","path":")" + library_folder().string() + "\"}"))
+        << second;
+    expect_library(2);
+    EXPECT_TRUE(leftovers().empty());
+
+    auto with_extra = library(3);
+    with_extra.push_back({"Samples/Extra.wav", "extra"});
+    auto replaced = library(3);
+    replaced[1].data = sample_bytes(50'000, 77);
+    struct Case {
+        const char* name;
+        std::string sha;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {"extra member", stage("1.4.0", library(3), with_extra),
+         reject("untrusted", "Unsigned extra files in the content archive.")},
+        {"changed sample", stage("1.4.0", library(3), replaced),
+         reject("untrusted", "Content does not match its publisher-signed checksum.")},
+        {"unsigned manifest", stage("1.4.0", library(3), library(3), false),
+         reject("untrusted", "That Windows plug-in is not signed.")},
+        {"wrong product kind", stage("1.4.0", library(3), library(3)),
+         reject("untrusted", "Unexpected factory product kind.")},
+    };
+    for (const Case& c : cases) {
+        const bool wrong_kind = c.name == std::string("wrong product kind");
+        EXPECT_EQ(install(c.sha, wrong_kind ? "instrument" : "sample_library"), c.answer) << c.name;
+        expect_library(2);
+        EXPECT_TRUE(leftovers().empty()) << c.name;
+    }
+}
+
+TEST_F(FactoryInstallCommand, AnUnrecordedFileInTheLibraryRefusesTheInstall) {
+    ASSERT_TRUE(install(stage("1.2.0", library(1), library(1))).starts_with("ok "));
+    hub::testing::write_file(library_folder() / "Samples/Mine.wav", "mine");
+    EXPECT_EQ(install(stage("1.3.0", library(2), library(2))),
+              reject("untrusted",
+                     "The factory folder contains files the Hub did not install. They were left "
+                     "untouched; choose an empty content location."));
+    expect_library(1);
+    EXPECT_EQ(read_file(library_folder() / "Samples/Mine.wav"), "mine");
+}
+
+// The download check of a staged factory library: the signed version must be the one requested.
+TEST_F(FactoryInstallCommand, TheDownloadCheckComparesTheSignedVersion) {
+    const fs::path staged = staging() / (stage("1.2.0", library(1), library(1)) + ".zip");
+    auto signer = verify_staged_download_task(staged, "velmar_factory", "1.2.0", true);
+    ASSERT_TRUE(signer) << signer.error().message;
+    EXPECT_EQ(signer->subject, hub::testing::expected_publisher_subject());
+    auto refused = verify_staged_download_task(staged, "velmar_factory", "1.2.1", true);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(),
+              hub_error(ErrorKind::Untrusted,
+                        "The signed library version does not match the requested release."));
+    EXPECT_TRUE(leftovers().empty());
+}
+
+}  // namespace
+}  // namespace hub::install

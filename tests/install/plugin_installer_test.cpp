@@ -1,0 +1,292 @@
+// The plug-in installer: the plan's refusals, the swap through incoming and outgoing folders, and
+// what is on disk after each way the swap can fail.
+
+#include "install/plugin_installer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "case_names.hpp"
+#include "fake_package_checks.hpp"
+#include "install/install_fixture.hpp"
+#include "install/system_plugin_folder.hpp"
+#include "support/failing_file_ops.hpp"
+#include "tree_snapshot.hpp"
+
+namespace hub::install::testing {
+namespace {
+
+using hub::testing::FailingFileOps;
+using Op = FailingFileOps::Op;
+
+constexpr std::string_view SHAPE = "That package has an unexpected shape.";
+const std::string ALREADY_THERE =
+    "There is already a different plug-in called Tone.vst3 in your VST3 folder. Nothing was "
+    "changed \u2014 please move it aside first.";
+const std::string APPEARED =
+    "A different plug-in called Tone.vst3 appeared in your VST3 folder while this was "
+    "installing. Nothing was changed \u2014 please move it aside first.";
+
+class PluginInstaller : public InstallTest {
+  protected:
+    fs::path work() const { return temp / "work"; }
+    fs::path plugins() const { return temp / "plugins"; }
+    fs::path destination() const { return plugins() / "Tone.vst3"; }
+    fs::path incoming() const { return plugins() / ".Tone.vst3.incoming"; }
+    fs::path outgoing() const { return plugins() / ".Tone.vst3.outgoing"; }
+
+    fs::path new_bundle(const std::string& version = "2.0.0") {
+        return make_bundle(work(), "Tone.vst3", signed_module(OUR_SUBJECT, version));
+    }
+    void old_bundle(const std::string& subject = OUR_SUBJECT) {
+        make_bundle(plugins(), "Tone.vst3", signed_module(subject, "1.0.0"));
+    }
+    PlannedBundle plan() {
+        auto planned = plan_bundle(work() / "Tone.vst3", plugins());
+        EXPECT_TRUE(planned) << planned.error().message;
+        return planned.value_or(PlannedBundle{});
+    }
+    std::string module_text() const {
+        return read_file(destination() / "Contents" / "x86_64-win" / "Tone.vst3");
+    }
+};
+
+struct NameCase {
+    std::string name;
+    bool valid;
+};
+
+class BundleNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(BundleNames, FollowTheNameRules) {
+    EXPECT_EQ(valid_bundle_name(GetParam().name), GetParam().valid) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BundleNames,
+    ::testing::Values(NameCase{std::string(59, 'a') + ".vst3", true},
+                      NameCase{std::string(60, 'a') + ".vst3", false},
+                      NameCase{"My Synth_2-x.vst3", true}, NameCase{"a.vst", true},
+                      NameCase{"a.vs", false}, NameCase{"a(b).vst3", false},
+                      NameCase{"a+b.vst3", false}, NameCase{".Tone.vst3", false},
+                      NameCase{"a..b.vst3", false}, NameCase{"T\xc3\xb6ne.vst3", false}),
+    hub::testing::case_index);
+
+// What stands at the destination decides whether the plan may replace it.
+struct DestinationCase {
+    std::string what;
+    bool refused;
+};
+
+class PlanAgainstDestination : public PluginInstaller,
+                               public ::testing::WithParamInterface<DestinationCase> {};
+
+TEST_P(PlanAgainstDestination, ReplacesOnlyTheSamePublishersBundle) {
+    new_bundle();
+    const auto& what = GetParam().what;
+    if (what == "same") old_bundle();
+    if (what == "other") old_bundle(OTHER_SUBJECT);
+    if (what == "unsigned") make_bundle(plugins(), "Tone.vst3", "unsigned");
+    if (what == "file") write_file(destination(), "a file");
+    if (what == "no_module") fs::create_directories(destination() / "Contents");
+    if (what == "link_to_other") {
+        make_bundle(temp / "elsewhere", "Tone.vst3", signed_module(OTHER_SUBJECT));
+        fs::create_directories(plugins());
+        fs::create_directory_symlink(temp / "elsewhere" / "Tone.vst3", destination());
+    }
+    const std::string before = tree_snapshot(plugins());
+    auto planned = plan_bundle(work() / "Tone.vst3", plugins());
+    if (GetParam().refused) {
+        ASSERT_FALSE(planned);
+        EXPECT_EQ(planned.error(), hub_error(ErrorKind::Untrusted, ALREADY_THERE));
+    } else {
+        ASSERT_TRUE(planned) << planned.error().message;
+        EXPECT_EQ(planned->signer, OUR_SUBJECT);
+        EXPECT_EQ(planned->destination, destination());
+    }
+    EXPECT_EQ(tree_snapshot(plugins()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlanAgainstDestination,
+    ::testing::Values(DestinationCase{"none", false}, DestinationCase{"same", false},
+                      DestinationCase{"other", true}, DestinationCase{"unsigned", true},
+                      DestinationCase{"file", true}, DestinationCase{"no_module", true},
+                      DestinationCase{"link_to_other", true}),
+    hub::testing::case_index);
+
+TEST_F(PluginInstaller, ABundleWithoutSignerOrWithABadNameIsRefused) {
+    make_bundle(work(), "Tone.vst3", "unsigned");
+    EXPECT_EQ(plan_bundle(work() / "Tone.vst3", plugins()).error(),
+              hub_error(ErrorKind::Untrusted, "That plug-in has no identifier."));
+    make_bundle(work(), "a+b.vst3", signed_module(OUR_SUBJECT));
+    EXPECT_EQ(plan_bundle(work() / "a+b.vst3", plugins()).error(),
+              hub_error(ErrorKind::Untrusted, SHAPE));
+}
+
+TEST_F(PluginInstaller, AFreshInstallNeverMovesAnythingAside) {
+    new_bundle();
+    FailingFileOps ops;
+    ASSERT_TRUE(swap_bundle_into_place(plan(), ops));
+    EXPECT_EQ(ops.calls(Op::Move), 1);
+    EXPECT_EQ(tree_snapshot(plugins()), tree_snapshot(work()));
+}
+
+TEST_F(PluginInstaller, TheSamePublishersBundleIsReplacedAndLeftoversGo) {
+    new_bundle();
+    old_bundle();
+    write_file(incoming() / "stale.txt", "from an interrupted install");
+    write_file(outgoing() / "stale.txt", "from an interrupted install");
+    ASSERT_TRUE(swap_bundle_into_place(plan(), platform::system_file_ops()));
+    EXPECT_EQ(tree_snapshot(plugins()), tree_snapshot(work()));
+}
+
+TEST_F(PluginInstaller, ALinkInsideTheBundleEndsTheCopy) {
+    new_bundle();
+    fs::create_directory_symlink("/etc", work() / "Tone.vst3" / "Contents" / "Resources" / "etc");
+    old_bundle();
+    const std::string before = tree_snapshot(plugins());
+    auto swapped = swap_bundle_into_place(plan(), platform::system_file_ops());
+    ASSERT_FALSE(swapped);
+    EXPECT_EQ(swapped.error(), internal_error(std::string("could not copy the plug-in into place: "
+                                                          "links are not allowed in a Windows "
+                                                          "plug-in")));
+    EXPECT_EQ(tree_snapshot(plugins()), before);
+}
+
+TEST_F(PluginInstaller, ADifferentBundleThatAppearsBeforeTheSwapIsLeftAlone) {
+    new_bundle();
+    const PlannedBundle planned = plan();
+    old_bundle(OTHER_SUBJECT);
+    const std::string before = tree_snapshot(plugins());
+    auto swapped = swap_bundle_into_place(planned, platform::system_file_ops());
+    ASSERT_FALSE(swapped);
+    EXPECT_EQ(swapped.error(), hub_error(ErrorKind::Untrusted, APPEARED));
+    EXPECT_EQ(tree_snapshot(plugins()), before);
+}
+
+TEST_F(PluginInstaller, AnEmptyFolderThatAppearsBeforeTheLastMoveIsNotReplaced) {
+    new_bundle();
+    const PlannedBundle planned = plan();
+    // Stands in for another program creating the destination between the check and the move.
+    struct AppearingOps : FailingFileOps {
+        fs::path destination;
+        platform::FileResult<void> move(const fs::path& from, const fs::path& to) override {
+            if (to == destination) fs::create_directories(destination);
+            return FailingFileOps::move(from, to);
+        }
+    } ops;
+    ops.destination = destination();
+    auto swapped = swap_bundle_into_place(planned, ops);
+    ASSERT_FALSE(swapped);
+    EXPECT_TRUE(swapped.error().message.starts_with("Something went wrong: could not install: "));
+    EXPECT_TRUE(fs::is_empty(destination()));
+    EXPECT_FALSE(fs::exists(incoming()));
+}
+
+// Each failing step of the swap, with an older bundle of ours in place.
+struct FaultCase {
+    Op op;
+    std::vector<int> failing_calls;
+    std::string message;      // empty: the swap succeeds
+    std::string destination;  // "old", "new" or "none": the bundle at the destination afterwards
+    bool outgoing_stays;
+};
+
+class SwapFaults : public PluginInstaller, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SwapFaults, LeaveTheOldBundleOrTheNewOneInPlace) {
+    const auto& c = GetParam();
+    new_bundle();
+    old_bundle();
+    const std::string old_tree = tree_snapshot(plugins());
+    FailingFileOps ops;
+    for (int n : c.failing_calls) ops.fail(c.op, n, "Input/output error (os error 5)");
+    auto swapped = swap_bundle_into_place(plan(), ops);
+    if (c.message.empty()) {
+        EXPECT_TRUE(swapped) << swapped.error().message;
+    } else {
+        ASSERT_FALSE(swapped);
+        EXPECT_EQ(swapped.error(), internal_error(c.message + ": Input/output error (os error 5)"));
+    }
+    EXPECT_FALSE(fs::exists(incoming()));
+    EXPECT_EQ(fs::exists(outgoing()), c.outgoing_stays);
+    if (c.destination == "old") {
+        EXPECT_EQ(tree_snapshot(plugins()), old_tree);
+    } else if (c.destination == "new") {
+        EXPECT_EQ(module_text(), signed_module(OUR_SUBJECT, "2.0.0"));
+    } else {
+        EXPECT_FALSE(fs::exists(destination()));
+    }
+    if (c.outgoing_stays) {
+        // The next install of the bundle clears what this one left.
+        ASSERT_TRUE(swap_bundle_into_place(plan(), platform::system_file_ops()));
+        EXPECT_EQ(tree_snapshot(plugins()), tree_snapshot(work()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SwapFaults,
+    ::testing::Values(
+        FaultCase{Op::CopyFile, {2}, "could not copy the plug-in into place", "old", false},
+        FaultCase{Op::CreateFolders, {1}, "could not copy the plug-in into place", "old", false},
+        FaultCase{Op::Move, {1}, "could not replace the old version", "old", false},
+        FaultCase{Op::Move, {2}, "could not install", "old", false},
+        // The old bundle cannot be moved back either: it waits as the outgoing folder.
+        FaultCase{Op::Move, {2, 3}, "could not install", "none", true},
+        // The old bundle cannot be deleted after the swap: the install still succeeds.
+        FaultCase{Op::RemoveAll, {3}, "", "new", true}),
+    hub::testing::case_index);
+
+TEST_F(PluginInstaller, APlugInFolderThatCannotBeCreatedIsReported) {
+    new_bundle();
+    write_file(plugins(), "a file where the folder should be");
+    auto planned = plan_bundle(work() / "Tone.vst3", plugins() / "VST3");
+    ASSERT_TRUE(planned);
+    auto swapped = swap_bundle_into_place(*planned, platform::system_file_ops());
+    ASSERT_FALSE(swapped);
+    EXPECT_TRUE(swapped.error().message.starts_with("Something went wrong: could not create " +
+                                                    (plugins() / "VST3").string() + ": "));
+}
+
+TEST_F(PluginInstaller, InstallsIntoThePlugInFolderInEffectAndRecordsTheBundle) {
+    const fs::path content = temp / "package";
+    make_bundle(content, "Tone.vst3", signed_module(OUR_SUBJECT, "2.1.0"));
+    const fs::path package =
+        temp / "staged" / (stage_package(temp / "staged", "x", content) + ".zip");
+    auto installed = install_plugin_package(app, package, work(), "tone", "plugin", PathSet{});
+    ASSERT_TRUE(installed) << installed.error().message;
+    const std::string path = (temp / "local/Programs/Common/VST3/Tone.vst3").string();
+    EXPECT_EQ(records::write_installed_json(*installed),
+              R"({"product_slug":"tone","kind":"plugin","bundles":[{"name":"Tone.vst3","id":")" +
+                  std::string(OUR_SUBJECT) + R"(","path":")" + path +
+                  R"(","format":"vst3"}],"files":[],"version":"2.1.0","path":")" + path + "\"}");
+
+    // A module without a readable product version is recorded as "unknown".
+    fs::remove_all(content);
+    make_bundle(content, "Tone.vst3", signed_module(OUR_SUBJECT));
+    installed = install_plugin_package(app, package, work(), "tone", "plugin", PathSet{});
+    ASSERT_TRUE(installed) << installed.error().message;
+    EXPECT_EQ(installed->version, "unknown");
+}
+
+TEST_F(PluginInstaller, FindsOnlyRealVst3Folders) {
+    make_bundle(work(), "A.vst3", "x");
+    make_bundle(temp / "elsewhere", "B.vst3", "x");
+    fs::create_directory_symlink(temp / "elsewhere" / "B.vst3", work() / "B.vst3");
+    write_file(work() / "C.vst3", "a file");
+    fs::create_directories(work() / "D.VST3");
+    EXPECT_EQ(find_plugin_bundles(work()), std::vector<fs::path>{work() / "A.vst3"});
+}
+
+TEST_F(PluginInstaller, TheMachineWideFolderFollowsProgramFiles) {
+    using records::BundleFormat;
+    EXPECT_EQ(system_plugin_folder(BundleFormat::Vst3), temp / "programs/Common Files/VST3");
+    env.set("ProgramFiles", "");
+    EXPECT_EQ(system_plugin_folder(BundleFormat::Vst3), fs::path("/usr/lib/vst3"));
+    env.set("ProgramFiles", std::nullopt);
+    EXPECT_EQ(system_plugin_folder(BundleFormat::Vst3), fs::path("/usr/lib/vst3"));
+    EXPECT_EQ(system_plugin_folder(BundleFormat::Au), fs::path());
+}
+
+}  // namespace
+}  // namespace hub::install::testing

@@ -1,0 +1,96 @@
+#include "support/code_signing.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/process/child_process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace hub::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void run(const std::string& program, std::vector<std::string> args) {
+    auto outcome = platform::run_child({program, std::move(args), {}});
+    if (!outcome) throw std::runtime_error(outcome.error().message);
+    if (outcome->exit_code != 0)
+        throw std::runtime_error(program + " failed: " + outcome->out + outcome->err);
+}
+
+CodeSigningRoot root_in(const fs::path& dir) {
+    return {dir / "ca.pem",
+            dir / "ca.key",
+            {dir / "publisher.pem", dir / "publisher.key"},
+            {dir / "other-publisher.pem", dir / "other-publisher.key"}};
+}
+
+}  // namespace
+
+std::optional<CodeSigningRoot> build_code_signing() {
+#ifdef HUB_CODESIGN_DIR
+    if (fs::exists(fs::path(HUB_CODESIGN_DIR) / "publisher.key")) return root_in(HUB_CODESIGN_DIR);
+#endif
+    return std::nullopt;
+}
+
+std::string expected_publisher_subject() {
+#ifdef HUB_EXPECTED_SUBJECT
+    return HUB_EXPECTED_SUBJECT;
+#else
+    return {};
+#endif
+}
+
+CodeSigningRoot make_code_signing_root(const fs::path& folder, const std::string& cn,
+                                       const std::string& o, const std::string& l,
+                                       const std::string& s, const std::string& c) {
+    run("sh", {HUB_MAKE_CODESIGN_CA, folder.string(), cn, o, l, s, c});
+    return root_in(folder);
+}
+
+Publisher make_publisher(const CodeSigningRoot& root, const fs::path& folder,
+                         const std::string& name, const std::string& openssl_subject) {
+    fs::create_directories(folder);
+    const Publisher p{folder / (name + ".pem"), folder / (name + ".key")};
+    const fs::path csr = folder / (name + ".csr"), ext = folder / (name + ".ext");
+    write_file(ext,
+               "basicConstraints = critical, CA:FALSE\nkeyUsage = critical, digitalSignature\n"
+               "extendedKeyUsage = codeSigning\n");
+    run("openssl", {"ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", p.key.string()});
+    run("openssl",
+        {"req", "-new", "-key", p.key.string(), "-subj", openssl_subject, "-out", csr.string()});
+    run("openssl", {"x509", "-req", "-in", csr.string(), "-CA", root.ca.string(), "-CAkey",
+                    root.ca_key.string(), "-set_serial",
+                    "0x1234" + std::to_string(std::hash<std::string>{}(name) % 100000), "-days",
+                    "30", "-sha256", "-extfile", ext.string(), "-out", p.certificate.string()});
+    return p;
+}
+
+bool have_signing_tools() {
+    for (const char* tool : {"osslsigncode", "openssl"}) {
+        auto outcome = platform::run_child({tool, {"--version"}, {}});
+        if (!outcome || outcome->killed) return false;
+    }
+    return true;
+}
+
+void sign_file(const fs::path& in, const fs::path& out, const Publisher& publisher) {
+    std::error_code ec;
+    fs::remove(out, ec);
+    run("osslsigncode",
+        {"sign", "-certs", publisher.certificate.string(), "-key", publisher.key.string(), "-h",
+         "sha256", "-in", in.string(), "-out", out.string()});
+}
+
+std::string signed_bytes(const std::string& bytes, const std::string& name,
+                         const Publisher& publisher) {
+    TempDir scratch;
+    write_file(scratch / ("in-" + name), bytes);
+    sign_file(scratch / ("in-" + name), scratch / name, publisher);
+    return read_file(scratch / name);
+}
+
+}  // namespace hub::testing

@@ -1,0 +1,46 @@
+#pragma once
+// Code-signing fixtures: the build's throwaway root and publishers (the ones the program under
+// test trusts and expects), further publishers under that root, fresh roots of a test's own,
+// and Authenticode signatures made with osslsigncode.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace hub::testing {
+
+struct Publisher {
+    std::filesystem::path certificate;
+    std::filesystem::path key;
+};
+
+struct CodeSigningRoot {
+    std::filesystem::path ca;
+    std::filesystem::path ca_key;
+    Publisher publisher;        // subject "CN=…, O=…, L=…, S=…, C=…" as the build expects
+    Publisher other_publisher;  // "CN=Other Works, O=Other Works, …"
+};
+
+// The build's root; absent in a build without one (tests that need it skip).
+std::optional<CodeSigningRoot> build_code_signing();
+// The subject the build expects (its publisher's, 57 bytes).
+std::string expected_publisher_subject();
+
+// A fresh root with publishers of the given name parts, in `folder` (not trusted by the build).
+CodeSigningRoot make_code_signing_root(const std::filesystem::path& folder, const std::string& cn,
+                                       const std::string& o, const std::string& l,
+                                       const std::string& s, const std::string& c);
+// Another publisher under `root`, with an OpenSSL subject such as "/C=DE/ST=…/L=…/O=…/CN=…".
+Publisher make_publisher(const CodeSigningRoot& root, const std::filesystem::path& folder,
+                         const std::string& name, const std::string& openssl_subject);
+
+// Whether osslsigncode and openssl can be run.
+bool have_signing_tools();
+// Signs a module or a PowerShell script file with osslsigncode (SHA-256), writing `out`.
+void sign_file(const std::filesystem::path& in, const std::filesystem::path& out,
+               const Publisher& publisher);
+// The signed bytes of `bytes` as a file named like `name` ("x.dll", "x.ps1"); a scratch folder.
+std::string signed_bytes(const std::string& bytes, const std::string& name,
+                         const Publisher& publisher);
+
+}  // namespace hub::testing
