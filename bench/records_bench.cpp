@@ -19,11 +19,12 @@ std::string product_reply() {
     for (int i = 0; text.size() < TARGET_BYTES; ++i) {
         if (i) text += ",";
         const std::string n = std::to_string(i);
-        text += R"({"product_slug":"product_)" + n + R"(","product_name":"Product )" + n +
-                R"(","kind":"instrument","latest_version":"1.)" + n +
-                R"(.0","latest_released_at":"2026-11-01T12:00:00+00:00","release_notes_md":"Fixes \"clicks\" at high sample rates.\nNew presets: Ébène, Glass.","latest_download_sizes":{"windows":)" +
-                std::to_string(100000000 + i) + R"(,"macos":)" + std::to_string(110000000 + i) +
-                R"(},"owned_since":"2025-01-01","download_size":null})";
+        text +=
+            R"({"product_slug":"product_)" + n + R"(","product_name":"Product )" + n +
+            R"(","kind":"instrument","latest_version":"1.)" + n +
+            R"(.0","latest_released_at":"2026-11-01T12:00:00+00:00","release_notes_md":"Fixes \"clicks\" at high sample rates.\nNew presets: Ébène, Glass.","latest_download_sizes":{"windows":)" +
+            std::to_string(100000000 + i) + R"(,"macos":)" + std::to_string(110000000 + i) +
+            R"(},"owned_since":"2025-01-01","download_size":null})";
     }
     return text + "]";
 }
@@ -37,11 +38,13 @@ std::string installed_file() {
         rec.product_slug = "product_" + n;
         rec.kind = i % 3 ? hub::records::ItemKind::Plugin : hub::records::ItemKind::Content;
         if (rec.kind == hub::records::ItemKind::Plugin) {
-            rec.bundles.push_back({"Product " + n + ".vst3", "CN=ZORVA Works Ltd, O=ZORVA Works Ltd, L=Bristol, C=GB",
-                                   "/home/user/.vst3/Product " + n + ".vst3", hub::records::BundleFormat::Vst3});
+            rec.bundles.push_back(
+                {"Product " + n + ".vst3", "CN=ZORVA Works Ltd, O=ZORVA Works Ltd, L=Bristol, C=GB",
+                 "/home/user/.vst3/Product " + n + ".vst3", hub::records::BundleFormat::Vst3});
         } else {
             for (int f = 0; f < 8; ++f)
-                rec.files.push_back("/home/user/ZORVA Content/product_" + n + "/Samples/Kit " + std::to_string(f) + ".wav");
+                rec.files.push_back("/home/user/ZORVA Content/product_" + n + "/Samples/Kit " +
+                                    std::to_string(f) + ".wav");
         }
         rec.version = "2." + n + ".1";
         rec.path = "/home/user/.vst3";

@@ -3,5 +3,7 @@
 #include <string>
 
 namespace hub::testing {
-inline constexpr auto case_index = [](const auto& info) { return "row" + std::to_string(info.index); };
+inline constexpr auto case_index = [](const auto& info) {
+    return "row" + std::to_string(info.index);
+};
 }

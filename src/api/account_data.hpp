@@ -2,7 +2,6 @@
 // The account's data: its products (after claiming pending purchases) and its account row.
 
 #include <asio/awaitable.hpp>
-
 #include <string_view>
 #include <vector>
 
@@ -15,7 +14,8 @@ inline constexpr std::string_view CLAIM_PATH = "/rest/v1/rpc/rpc_claim_pending_p
 inline constexpr std::string_view PRODUCTS_PATH = "/rest/v1/v_my_products";
 inline constexpr std::string_view ACCOUNTS_PATH = "/rest/v1/accounts";
 
-inline constexpr std::string_view UNREADABLE_PRODUCTS = "Could not read the product list from the server.";
+inline constexpr std::string_view UNREADABLE_PRODUCTS =
+    "Could not read the product list from the server.";
 inline constexpr std::string_view UNREADABLE_ACCOUNT = "Could not read your account details.";
 inline constexpr std::string_view NO_ACCOUNT_ROW = "Your account details could not be found.";
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/hub_error.hpp"
 #include "hub/build_config.hpp"
 #include "platform/app_services.hpp"
-#include "base/hub_error.hpp"
 
 namespace hub::api {
 

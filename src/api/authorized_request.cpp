@@ -11,8 +11,8 @@ namespace {
 constexpr long UNAUTHORIZED = 401;
 
 bool form_safe(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
-           c == '.' || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' ||
+           c == '-' || c == '.' || c == '_';
 }
 
 void append_form_encoded(std::string& out, std::string_view text) {
@@ -31,7 +31,8 @@ void append_form_encoded(std::string& out, std::string_view text) {
 }
 
 // Sends `request` with a valid token; after a 401 refreshes once and sends it once more.
-asio::awaitable<Result<http::HttpReply>> send_authorized(auth::ApiState& state, http::HttpRequest request) {
+asio::awaitable<Result<http::HttpReply>> send_authorized(auth::ApiState& state,
+                                                         http::HttpRequest request) {
     auto token = co_await auth::valid_access_token(state);
     if (!token) co_return std::unexpected(std::move(token).error());
     request.headers.push_back(auth::bearer_header(*token));
@@ -69,10 +70,12 @@ asio::awaitable<Result<std::string>> authorized_get(auth::ApiState& state, std::
                                                     const QueryPairs& query) {
     std::string url = auth::service_url(path);
     if (!query.empty()) url += "?" + form_encode_query(query);
-    auto reply = co_await send_authorized(state, service_request(http::HttpRequest::Method::Get, url));
+    auto reply =
+        co_await send_authorized(state, service_request(http::HttpRequest::Method::Get, url));
     if (!reply) co_return std::unexpected(std::move(reply).error());
     if (reply->status >= 200 && reply->status <= 299) co_return std::move(reply->body);
-    co_return std::unexpected(data_error_message(static_cast<std::uint16_t>(reply->status), reply->body));
+    co_return std::unexpected(
+        data_error_message(static_cast<std::uint16_t>(reply->status), reply->body));
 }
 
 asio::awaitable<Result<PostReply>> authorized_post(auth::ApiState& state, std::string_view path,

@@ -3,7 +3,6 @@
 // first 401 one forced refresh and one resend; never more than two sends.
 
 #include <asio/awaitable.hpp>
-
 #include <string>
 #include <string_view>
 #include <utility>

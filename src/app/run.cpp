@@ -42,7 +42,7 @@ std::expected<platform::WebViewConfig, std::string> build_context_on_own_thread(
     platform::WebViewConfig config;
     auto ran = platform::run_on_large_stack(CONTEXT_THREAD_STACK_BYTES,
                                             [&] { config = generate_app_context(front_end); });
-    if (!ran) return std::unexpected(ran.error());
+    if (!ran) return std::unexpected(ran.error().message);
     return config;
 }
 
@@ -50,12 +50,12 @@ std::expected<platform::WebViewConfig, std::string> build_context_on_own_thread(
 bool setup_failure_forced() { return build::DEV_SERVICE && std::getenv("HUB_FORCE_SETUP_FAILURE"); }
 
 class ReplyResponder : public shell::Responder {
-public:
+  public:
     explicit ReplyResponder(platform::InvokeReply reply) : reply_(std::move(reply)) {}
     void resolve(std::string json) override { reply_.resolve(std::move(json)); }
     void reject(std::string json_value) override { reply_.reject(std::move(json_value)); }
 
-private:
+  private:
     platform::InvokeReply reply_;
 };
 
@@ -63,9 +63,10 @@ private:
 
 int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
     platform::WebViewApp* window = nullptr;
-    auto claim = platform::acquire_single_instance(APP_IDENTIFIER, args, [&](platform::SecondLaunch) {
-        if (window) window->present_main_window();
-    });
+    auto claim =
+        platform::acquire_single_instance(APP_IDENTIFIER, args, [&](platform::SecondLaunch) {
+            if (window) window->present_main_window();
+        });
     if (!claim) {
         log_line("error while running application: " + claim.error().message);
         return FATAL_EXIT;
@@ -97,8 +98,7 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
         runtime.emplace();
         dispatcher.emplace(shared, services, *runtime);
         if (auto ok = shell::setup_app(shared, services, *runtime); !ok)
-            return std::unexpected(
-                platform::PlatformError{ok.error().message});
+            return std::unexpected(platform::PlatformError{ok.error().message});
         return {};
     });
 #if HUB_TEST_PROBE

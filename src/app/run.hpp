@@ -2,9 +2,9 @@
 // The life of the process: single instance, application context, window, setup hook, commands.
 
 #include <string>
+#include <vector>
 
 #include "platform/assets/asset_table.hpp"
-#include <vector>
 
 namespace hub::app {
 

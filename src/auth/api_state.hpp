@@ -7,10 +7,10 @@
 #include <optional>
 #include <string_view>
 
-#include "http/http_client.hpp"
 #include "auth/session.hpp"
-#include "runtime/async_mutex.hpp"
 #include "base/hub_error.hpp"
+#include "http/http_client.hpp"
+#include "runtime/async_mutex.hpp"
 
 namespace hub::auth {
 

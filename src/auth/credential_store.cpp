@@ -1,7 +1,7 @@
 #include "auth/credential_store.hpp"
 
-#include "base/log.hpp"
 #include "auth/messages.hpp"
+#include "base/log.hpp"
 #include "platform/secret_store/secret_store.hpp"
 #include "runtime/run_blocking.hpp"
 

@@ -3,7 +3,6 @@
 // The keychain_* calls block; save and delete run them on the blocking pool.
 
 #include <asio/awaitable.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>

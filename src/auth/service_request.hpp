@@ -3,7 +3,6 @@
 // header, the bearer header, and sending on the blocking pool.
 
 #include <asio/awaitable.hpp>
-
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +17,7 @@ std::pair<std::string, std::string> api_key_header();
 std::pair<std::string, std::string> bearer_header(std::string_view access_token);
 
 // Runs the blocking transfer on the blocking pool; the calling task waits without its thread.
-asio::awaitable<Result<http::HttpReply>> send_on_pool(const http::HttpClient& client, const http::HttpRequest& request);
+asio::awaitable<Result<http::HttpReply>> send_on_pool(const http::HttpClient& client,
+                                                      const http::HttpRequest& request);
 
 }  // namespace hub::auth

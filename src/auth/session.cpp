@@ -5,7 +5,8 @@
 namespace hub::auth {
 
 std::int64_t unix_seconds(std::chrono::system_clock::time_point time) {
-    const auto since = std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+    const auto since =
+        std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
     return std::max<std::int64_t>(since, 0);
 }
 

@@ -1,10 +1,10 @@
 #include "auth/session_commands.hpp"
 
 #include "auth/credential_store.hpp"
-#include "base/log.hpp"
 #include "auth/messages.hpp"
 #include "auth/service_request.hpp"
 #include "auth/token_request.hpp"
+#include "base/log.hpp"
 #include "base/white_space.hpp"
 #include "records/json_writer.hpp"
 #include "runtime/run_blocking.hpp"
@@ -45,9 +45,11 @@ std::string password_grant_body(std::string_view email, std::string_view passwor
     return body;
 }
 
-asio::awaitable<Result<records::Account>> sign_in(ApiState& state, std::string email, std::string password) {
+asio::awaitable<Result<records::Account>> sign_in(ApiState& state, std::string email,
+                                                  std::string password) {
     auto guard = co_await state.session_lock.lock();
-    auto session = co_await request_token(*state.client, "password", password_grant_body(email, password), false);
+    auto session = co_await request_token(*state.client, "password",
+                                          password_grant_body(email, password), false);
     if (!session) co_return std::unexpected(std::move(session).error());
     co_return co_await adopt_session(state, std::move(*session));
 }
@@ -77,9 +79,11 @@ asio::awaitable<Result<std::optional<records::Account>>> restore_session(ApiStat
     if (!stored) co_return std::unexpected(std::move(stored).error());
     if (!*stored) co_return std::nullopt;
 
-    auto session = co_await request_token(*state.client, "refresh_token", refresh_grant_body(**stored), true);
+    auto session =
+        co_await request_token(*state.client, "refresh_token", refresh_grant_body(**stored), true);
     if (!session) {
-        if (session.error().kind != ErrorKind::SessionExpired) co_return std::unexpected(std::move(session).error());
+        if (session.error().kind != ErrorKind::SessionExpired)
+            co_return std::unexpected(std::move(session).error());
         (void)co_await delete_refresh_token();
         co_return std::nullopt;
     }

@@ -2,7 +2,6 @@
 // Signing in and out, the current account, and restoring the session from the stored token.
 
 #include <asio/awaitable.hpp>
-
 #include <optional>
 #include <string>
 
@@ -16,7 +15,8 @@ inline constexpr std::string_view LOGOUT_PATH = "/auth/v1/logout";
 // {"email": trimmed e-mail, "password": password unchanged}
 std::string password_grant_body(std::string_view email, std::string_view password);
 
-asio::awaitable<Result<records::Account>> sign_in(ApiState& state, std::string email, std::string password);
+asio::awaitable<Result<records::Account>> sign_in(ApiState& state, std::string email,
+                                                  std::string password);
 asio::awaitable<Status> sign_out(ApiState& state);
 asio::awaitable<std::optional<records::Account>> current_account(ApiState& state);
 asio::awaitable<Result<std::optional<records::Account>>> restore_session(ApiState& state);

@@ -16,16 +16,21 @@ std::string ascii_lower(std::string text) {
     return text;
 }
 
-bool refused_request(std::uint16_t status) { return status == 400 || status == 401 || status == 403 || status == 422; }
+bool refused_request(std::uint16_t status) {
+    return status == 400 || status == 401 || status == 403 || status == 422;
+}
 
 }  // namespace
 
 HubError auth_error_message(std::uint16_t status, std::string_view body, bool during_refresh) {
     auto parsed = records::parse_auth_error(body);
     const records::AuthErrorBody fields = parsed ? std::move(*parsed) : records::AuthErrorBody{};
-    const std::string code = ascii_lower(fields.error_code ? *fields.error_code : fields.error ? *fields.error : "");
+    const std::string code = ascii_lower(fields.error_code ? *fields.error_code
+                                         : fields.error    ? *fields.error
+                                                           : "");
 
-    if (code.find("email_not_confirmed") != std::string::npos || code.find("email not confirmed") != std::string::npos)
+    if (code.find("email_not_confirmed") != std::string::npos ||
+        code.find("email not confirmed") != std::string::npos)
         return hub_error(ErrorKind::Credentials, CONFIRM_EMAIL);
     if (refused_request(status))
         return during_refresh ? hub_error(ErrorKind::SessionExpired, SESSION_ENDED)
@@ -48,8 +53,9 @@ std::string refresh_grant_body(std::string_view refresh_token) {
     return body;
 }
 
-asio::awaitable<Result<Session>> request_token(const http::HttpClient& client, std::string_view grant,
-                                               std::string body_json, bool during_refresh) {
+asio::awaitable<Result<Session>> request_token(const http::HttpClient& client,
+                                               std::string_view grant, std::string body_json,
+                                               bool during_refresh) {
     http::HttpRequest request;
     request.method = http::HttpRequest::Method::Post;
     request.url = service_url(std::string(TOKEN_PATH) + std::string(grant));
@@ -66,7 +72,8 @@ asio::awaitable<Result<Session>> request_token(const http::HttpClient& client, s
             co_return std::unexpected(server_error(UNREADABLE_TOKEN_REPLY));
         co_return session_from_token_response(std::move(*token));
     }
-    co_return std::unexpected(auth_error_message(static_cast<std::uint16_t>(reply.status), reply.body, during_refresh));
+    co_return std::unexpected(
+        auth_error_message(static_cast<std::uint16_t>(reply.status), reply.body, during_refresh));
 }
 
 }  // namespace hub::auth

@@ -1,15 +1,17 @@
 #include "auth/tokens.hpp"
 
 #include "auth/credential_store.hpp"
-#include "base/log.hpp"
 #include "auth/messages.hpp"
 #include "auth/token_request.hpp"
+#include "base/log.hpp"
 
 namespace hub::auth {
 
-asio::awaitable<Result<std::string>> refresh_session(const http::HttpClient& client, std::optional<Session>& slot) {
+asio::awaitable<Result<std::string>> refresh_session(const http::HttpClient& client,
+                                                     std::optional<Session>& slot) {
     if (!slot) co_return std::unexpected(hub_error(ErrorKind::SessionExpired, SESSION_ENDED));
-    auto renewed = co_await request_token(client, "refresh_token", refresh_grant_body(slot->refresh_token), true);
+    auto renewed = co_await request_token(client, "refresh_token",
+                                          refresh_grant_body(slot->refresh_token), true);
     if (!renewed) {
         if (renewed.error().kind == ErrorKind::SessionExpired) {
             slot.reset();
@@ -25,7 +27,8 @@ asio::awaitable<Result<std::string>> refresh_session(const http::HttpClient& cli
 
 asio::awaitable<Result<std::string>> valid_access_token(ApiState& state) {
     auto guard = co_await state.session_lock.lock();
-    if (!state.session) co_return std::unexpected(hub_error(ErrorKind::SessionExpired, SESSION_ENDED));
+    if (!state.session)
+        co_return std::unexpected(hub_error(ErrorKind::SessionExpired, SESSION_ENDED));
     if (access_token_is_fresh(*state.session, unix_now())) co_return state.session->access_token;
     co_return co_await refresh_session(*state.client, state.session);
 }

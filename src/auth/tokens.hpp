@@ -4,7 +4,6 @@
 // cause one refresh.
 
 #include <asio/awaitable.hpp>
-
 #include <optional>
 #include <string>
 
@@ -15,7 +14,8 @@ namespace hub::auth {
 // Refreshes the session in `slot`; the caller holds the session lock throughout. A refusal
 // that ends the session empties the slot and deletes the stored token; other failures change
 // nothing.
-asio::awaitable<Result<std::string>> refresh_session(const http::HttpClient& client, std::optional<Session>& slot);
+asio::awaitable<Result<std::string>> refresh_session(const http::HttpClient& client,
+                                                     std::optional<Session>& slot);
 
 asio::awaitable<Result<std::string>> valid_access_token(ApiState& state);
 // Refreshes whatever the token's age: after the service has refused the token.

@@ -44,7 +44,9 @@ std::expected<void, HttpError> add_dev_service(http::HttpClientSettings& setting
 
 #else
 std::expected<void, HttpError> add_dev_service(HttpClientSettings&) { return {}; }
-std::expected<std::optional<int>, HttpError> dev_env_number(const char*, int) { return std::optional<int>{}; }
+std::expected<std::optional<int>, HttpError> dev_env_number(const char*, int) {
+    return std::optional<int>{};
+}
 #endif
 
 }  // namespace hub::http

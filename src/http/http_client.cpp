@@ -145,7 +145,8 @@ struct Transfer {
 void prepare(Transfer& t, const HttpRequest& request, const HttpClientSettings& settings,
              CURLSH* share) {
     t.rc = static_cast<CURLcode>(apply_transfer_settings(t.easy.get(), settings, share));
-    if (t.rc == CURLE_OK) t.rc = static_cast<CURLcode>(apply_connect_to(t.easy.get(), settings, t.connect_to));
+    if (t.rc == CURLE_OK)
+        t.rc = static_cast<CURLcode>(apply_connect_to(t.easy.get(), settings, t.connect_to));
     for (const auto& [name, value] : request.headers) {
         // A line break in a value would add a header of its own.
         if (!fits_a_header(name) || !fits_a_header(value)) {

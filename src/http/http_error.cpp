@@ -41,11 +41,14 @@ bool is_connect(const HttpError& e) {
 
 bool is_decode(const HttpError& e) { return e.code == CURLE_BAD_CONTENT_ENCODING; }
 
-bool is_send(const HttpError& e) { return e.code == CURLE_SEND_ERROR || e.code == CURLE_READ_ERROR; }
+bool is_send(const HttpError& e) {
+    return e.code == CURLE_SEND_ERROR || e.code == CURLE_READ_ERROR;
+}
 }  // namespace
 
 HubError hub_error_from_http(const HttpError& error) {
-    if (is_timeout(error) || is_connect(error)) return hub_error(ErrorKind::Offline, OFFLINE_MESSAGE);
+    if (is_timeout(error) || is_connect(error))
+        return hub_error(ErrorKind::Offline, OFFLINE_MESSAGE);
     if (is_decode(error)) return server_error(UNREADABLE_REPLY_MESSAGE);
     if (is_send(error)) return hub_error(ErrorKind::Offline, OFFLINE_MESSAGE);
     std::string text = error.description;

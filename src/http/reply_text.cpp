@@ -7,7 +7,6 @@ namespace hub::http {
 
 namespace {
 
-
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view trim_blanks(std::string_view s) {
@@ -17,7 +16,8 @@ std::string_view trim_blanks(std::string_view s) {
 }
 
 bool is_utf8_label(std::string_view charset) {
-    return charset.empty() || charset == "utf-8" || charset == "utf8" || charset == "unicode-1-1-utf-8";
+    return charset.empty() || charset == "utf-8" || charset == "utf8" ||
+           charset == "unicode-1-1-utf-8";
 }
 
 }  // namespace
@@ -35,7 +35,8 @@ std::string content_type_charset(std::string_view content_type) {
         for (char& c : name) c = ascii_lower(c);
         if (name != "charset") continue;
         std::string_view value = trim_blanks(param.substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
         std::string out(value);
         for (char& c : out) c = ascii_lower(c);
         return out;

@@ -1,6 +1,5 @@
 // The whole check of a staged Windows plug-in package.
 
-#include "platform/process/process_id.hpp"
 #include "install/windows_package.hpp"
 
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "base/try.hpp"
+#include "platform/process/process_id.hpp"
 
 namespace hub::install {
 
@@ -40,8 +40,8 @@ Result<AuthenticodeSigner> check_windows_package(const fs::path& zip) {
     const fs::path folder = zip.parent_path();
     if (folder.empty())
         return std::unexpected(internal_error("the staged Windows package has no directory"));
-    const WorkFolder work(folder / (".verify-" + std::to_string(platform::current_process_id()) + "-" +
-                                    std::to_string(VERIFY_FOLDER_COUNTER.fetch_add(1))));
+    const WorkFolder work(folder / (".verify-" + std::to_string(platform::current_process_id()) +
+                                    "-" + std::to_string(VERIFY_FOLDER_COUNTER.fetch_add(1))));
     HUB_TRY(extract_windows_package(zip, work.path()));
     const InspectedPackage package = HUB_TRY(inspect_windows_package(work.path()));
     return verify_authenticode(package.module);

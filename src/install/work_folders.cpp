@@ -1,9 +1,10 @@
-#include "platform/process/process_id.hpp"
 #include "install/work_folders.hpp"
 
 #include <unistd.h>
 
 #include <string>
+
+#include "platform/process/process_id.hpp"
 
 namespace hub::install {
 

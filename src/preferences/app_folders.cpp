@@ -15,9 +15,13 @@ std::expected<fs::path, std::string> known(std::optional<fs::path> folder) {
     return std::move(*folder);
 }
 
-std::expected<fs::path, std::string> user_config_folder() { return known(platform::user_config_folder()); }
+std::expected<fs::path, std::string> user_config_folder() {
+    return known(platform::user_config_folder());
+}
 
-std::expected<fs::path, std::string> user_data_folder() { return known(platform::user_data_folder()); }
+std::expected<fs::path, std::string> user_data_folder() {
+    return known(platform::user_data_folder());
+}
 
 }  // namespace
 

@@ -27,8 +27,8 @@ Status validate_folder(const fs::path& folder) {
     // Never follow a link planted under the test file's name (it would truncate whatever it names),
     // and never wait on a pipe; a leftover regular file of this name is our own.
     if (auto written = platform::write_test(write_test_file(folder)); !written)
-        return std::unexpected(internal_error(path_text(folder) +
-                                              " is not writable: " + written.error().description));
+        return std::unexpected(
+            internal_error(path_text(folder) + " is not writable: " + written.error().description));
     return {};
 }
 

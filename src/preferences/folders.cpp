@@ -1,9 +1,9 @@
 #include "preferences/folders.hpp"
 
+#include "base/try.hpp"
 #include "preferences/app_folders.hpp"
 #include "preferences/owned_files.hpp"
 #include "preferences/settings_file.hpp"
-#include "base/try.hpp"
 
 namespace hub::preferences {
 

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
+#include "base/hub_error.hpp"
 #include "platform/app_services.hpp"
 #include "records/enums.hpp"
 #include "records/preference_records.hpp"
-#include "base/hub_error.hpp"
 
 namespace hub::preferences {
 

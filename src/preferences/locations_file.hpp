@@ -6,9 +6,9 @@
 #include <string>
 #include <system_error>
 
+#include "base/hub_error.hpp"
 #include "platform/app_services.hpp"
 #include "preferences/preferences_lock.hpp"
-#include "base/hub_error.hpp"
 
 namespace hub::preferences {
 

@@ -1,10 +1,10 @@
 #include "preferences/preference_changes.hpp"
 
+#include "base/try.hpp"
 #include "preferences/folder_check.hpp"
 #include "preferences/folders.hpp"
 #include "preferences/locations_file.hpp"
 #include "preferences/settings_file.hpp"
-#include "base/try.hpp"
 
 namespace hub::preferences {
 

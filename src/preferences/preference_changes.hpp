@@ -6,10 +6,10 @@
 #include <functional>
 #include <string_view>
 
+#include "base/hub_error.hpp"
 #include "platform/app_services.hpp"
 #include "records/enums.hpp"
 #include "records/preference_records.hpp"
-#include "base/hub_error.hpp"
 
 namespace hub::preferences {
 

@@ -11,9 +11,12 @@ std::string boolean(bool v) { return v ? "boolean `true`" : "boolean `false`"; }
 
 std::string number(const Number& n) {
     switch (n.kind) {
-        case Number::Kind::Unsigned: return "integer `" + std::to_string(n.u) + "`";
-        case Number::Kind::Negative: return "integer `" + std::to_string(n.i) + "`";
-        case Number::Kind::Float: return "floating point `" + float_text(n.f) + "`";
+        case Number::Kind::Unsigned:
+            return "integer `" + std::to_string(n.u) + "`";
+        case Number::Kind::Negative:
+            return "integer `" + std::to_string(n.i) + "`";
+        case Number::Kind::Float:
+            return "floating point `" + float_text(n.f) + "`";
     }
     return {};
 }
@@ -38,8 +41,8 @@ std::string float_text(double v) {
     for (char c : sci.substr(0, e_pos))
         if (c != '.') digits += c;
     int exp10 = 0;
-    std::from_chars(sci.data() + e_pos + 1 + (sci[e_pos + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
-                    exp10);
+    std::from_chars(sci.data() + e_pos + 1 + (sci[e_pos + 1] == '+' ? 1 : 0),
+                    sci.data() + sci.size(), exp10);
     const int length = static_cast<int>(digits.size());
     const int point = exp10 + 1;  // digits before the decimal point
     std::string out = sign;
@@ -83,7 +86,9 @@ std::string invalid_value(std::string_view met, std::string_view expected) {
 std::string invalid_length(std::size_t position, std::string_view expected) {
     return "invalid length " + std::to_string(position) + ", expected " + std::string(expected);
 }
-std::string missing_field(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
+std::string missing_field(std::string_view key) {
+    return "missing field `" + std::string(key) + "`";
+}
 std::string duplicate_field(std::string_view key) {
     return "duplicate field `" + std::string(key) + "`";
 }
@@ -92,7 +97,8 @@ std::string unknown_field(std::string_view key, std::span<const std::string_view
     return "unknown field `" + std::string(key) + "`, expected " + one_of(expected);
 }
 std::string unknown_variant(std::string_view name, std::span<const std::string_view> expected) {
-    if (expected.empty()) return "unknown variant `" + std::string(name) + "`, there are no variants";
+    if (expected.empty())
+        return "unknown variant `" + std::string(name) + "`, there are no variants";
     return "unknown variant `" + std::string(name) + "`, expected " + one_of(expected);
 }
 

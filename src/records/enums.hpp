@@ -32,12 +32,13 @@ struct EnumTraits<BundleFormat> {
 };
 template <>
 struct EnumTraits<InstallStatus> {
-    static constexpr std::array<std::string_view, 5> names{"not_installed", "up_to_date",
-                                                           "update_available", "no_release",
-                                                           "unknown"};
+    static constexpr std::array<std::string_view, 5> names{
+        "not_installed", "up_to_date", "update_available", "no_release", "unknown"};
 };
 
-inline std::optional<Theme> theme_variant(std::string_view name) { return enum_variant<Theme>(name); }
+inline std::optional<Theme> theme_variant(std::string_view name) {
+    return enum_variant<Theme>(name);
+}
 inline std::optional<Location> location_variant(std::string_view name) {
     return enum_variant<Location>(name);
 }

@@ -26,9 +26,13 @@ ReadStatus wrong_type(JsonReader& r, const Number& n, std::string_view expected)
 
 ReadStatus number_to(JsonReader& r, const Number& n, std::uint64_t& out) {
     switch (n.kind) {
-        case Number::Kind::Unsigned: out = n.u; return {};
-        case Number::Kind::Negative: return out_of_range(r, n, "u64");
-        case Number::Kind::Float: return wrong_type(r, n, "u64");
+        case Number::Kind::Unsigned:
+            out = n.u;
+            return {};
+        case Number::Kind::Negative:
+            return out_of_range(r, n, "u64");
+        case Number::Kind::Float:
+            return wrong_type(r, n, "u64");
     }
     return {};
 }
@@ -39,8 +43,10 @@ ReadStatus number_to(JsonReader& r, const Number& n, std::uint32_t& out) {
             if (n.u > std::numeric_limits<std::uint32_t>::max()) return out_of_range(r, n, "u32");
             out = static_cast<std::uint32_t>(n.u);
             return {};
-        case Number::Kind::Negative: return out_of_range(r, n, "u32");
-        case Number::Kind::Float: return wrong_type(r, n, "u32");
+        case Number::Kind::Negative:
+            return out_of_range(r, n, "u32");
+        case Number::Kind::Float:
+            return wrong_type(r, n, "u32");
     }
     return {};
 }
@@ -52,8 +58,11 @@ ReadStatus number_to(JsonReader& r, const Number& n, std::int64_t& out) {
                 return out_of_range(r, n, "i64");
             out = static_cast<std::int64_t>(n.u);
             return {};
-        case Number::Kind::Negative: out = n.i; return {};
-        case Number::Kind::Float: return wrong_type(r, n, "i64");
+        case Number::Kind::Negative:
+            out = n.i;
+            return {};
+        case Number::Kind::Float:
+            return wrong_type(r, n, "i64");
     }
     return {};
 }

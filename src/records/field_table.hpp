@@ -38,7 +38,9 @@ template <class Record>
 struct RecordTraits;
 
 template <class T>
-concept IsRecord = requires { RecordTraits<T>::fields; };
+concept IsRecord = requires {
+    RecordTraits<T>::fields;
+};
 
 // Every enumeration specialises this with its variant names in declaration order; the variant's
 // value is its index.
@@ -46,7 +48,9 @@ template <class E>
 struct EnumTraits;
 
 template <class T>
-concept IsEnum = requires { EnumTraits<T>::names; };
+concept IsEnum = requires {
+    EnumTraits<T>::names;
+};
 
 template <class T>
 struct Codec;
@@ -96,9 +100,8 @@ ReadStatus number_to(JsonReader& r, const Number& n, std::uint32_t& out);
 ReadStatus number_to(JsonReader& r, const Number& n, std::int64_t& out);
 
 template <class Int>
-    requires(std::is_same_v<Int, std::uint64_t> || std::is_same_v<Int, std::uint32_t> ||
-             std::is_same_v<Int, std::int64_t>)
-struct Codec<Int> {
+requires(std::is_same_v<Int, std::uint64_t> || std::is_same_v<Int, std::uint32_t> ||
+         std::is_same_v<Int, std::int64_t>) struct Codec<Int> {
     static constexpr std::string_view expected = std::is_same_v<Int, std::uint64_t>   ? "u64"
                                                  : std::is_same_v<Int, std::uint32_t> ? "u32"
                                                                                       : "i64";
@@ -289,9 +292,11 @@ int record_field_index(std::string_view key) {
 }
 
 template <IsRecord R>
-std::array<std::string_view, std::tuple_size_v<std::remove_cvref_t<decltype(RecordTraits<R>::fields)>>>
+std::array<std::string_view,
+           std::tuple_size_v<std::remove_cvref_t<decltype(RecordTraits<R>::fields)>>>
 record_keys() {
-    std::array<std::string_view, std::tuple_size_v<std::remove_cvref_t<decltype(RecordTraits<R>::fields)>>>
+    std::array<std::string_view,
+               std::tuple_size_v<std::remove_cvref_t<decltype(RecordTraits<R>::fields)>>>
         keys{};
     for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = RecordTraits<R>::fields[i].key;
     return keys;

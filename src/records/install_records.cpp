@@ -7,7 +7,8 @@ std::optional<std::string_view> windows_path_extension(std::string_view path) {
     std::string_view last;
     std::size_t end = path.size();
     for (;;) {
-        const std::size_t sep = path.find_last_of("\\/", end == 0 ? std::string_view::npos : end - 1);
+        const std::size_t sep =
+            path.find_last_of("\\/", end == 0 ? std::string_view::npos : end - 1);
         const std::size_t start = sep == std::string_view::npos ? 0 : sep + 1;
         std::string_view part = path.substr(start, end - start);
         if (!part.empty() && part != ".") {

@@ -56,12 +56,9 @@ struct RecordTraits<Installed> {
     static constexpr std::string_view name = "Installed";
     static constexpr bool deny_unknown = false;
     static constexpr std::array fields{
-        field<&Installed::product_slug>("product_slug"),
-        field<&Installed::kind>("kind"),
-        field<&Installed::bundles>("bundles"),
-        field<&Installed::files>("files"),
-        field<&Installed::version>("version"),
-        field<&Installed::path>("path"),
+        field<&Installed::product_slug>("product_slug"), field<&Installed::kind>("kind"),
+        field<&Installed::bundles>("bundles"),           field<&Installed::files>("files"),
+        field<&Installed::version>("version"),           field<&Installed::path>("path"),
     };
 };
 

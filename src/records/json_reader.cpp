@@ -74,7 +74,8 @@ ReadResult<std::string_view> JsonReader::parse_str() {
             std::string_view piece = text_.substr(start, pos_ - start);
             ++pos_;
             if (!copied) {
-                if (!is_valid_utf8(piece)) return std::unexpected(error(syntax::INVALID_CODE_POINT));
+                if (!is_valid_utf8(piece))
+                    return std::unexpected(error(syntax::INVALID_CODE_POINT));
                 return piece;
             }
             scratch_.append(piece);
@@ -98,16 +99,34 @@ ReadStatus JsonReader::parse_escape() {
     if (pos_ == text_.size()) return std::unexpected(error(syntax::EOF_STRING));
     const char c = text_[pos_++];
     switch (c) {
-        case '"': scratch_ += '"'; break;
-        case '\\': scratch_ += '\\'; break;
-        case '/': scratch_ += '/'; break;
-        case 'b': scratch_ += '\b'; break;
-        case 'f': scratch_ += '\f'; break;
-        case 'n': scratch_ += '\n'; break;
-        case 'r': scratch_ += '\r'; break;
-        case 't': scratch_ += '\t'; break;
-        case 'u': return parse_unicode_escape();
-        default: return std::unexpected(error(syntax::INVALID_ESCAPE));
+        case '"':
+            scratch_ += '"';
+            break;
+        case '\\':
+            scratch_ += '\\';
+            break;
+        case '/':
+            scratch_ += '/';
+            break;
+        case 'b':
+            scratch_ += '\b';
+            break;
+        case 'f':
+            scratch_ += '\f';
+            break;
+        case 'n':
+            scratch_ += '\n';
+            break;
+        case 'r':
+            scratch_ += '\r';
+            break;
+        case 't':
+            scratch_ += '\t';
+            break;
+        case 'u':
+            return parse_unicode_escape();
+        default:
+            return std::unexpected(error(syntax::INVALID_ESCAPE));
     }
     return {};
 }
@@ -120,7 +139,8 @@ ReadResult<std::uint16_t> JsonReader::decode_hex_escape() {
     std::uint16_t value = 0;
     bool ok = true;
     for (int k = 0; k < 4; ++k) {
-        const int v = hex_value(static_cast<unsigned char>(text_[pos_ + static_cast<std::size_t>(k)]));
+        const int v =
+            hex_value(static_cast<unsigned char>(text_[pos_ + static_cast<std::size_t>(k)]));
         if (v < 0) ok = false;
         value = static_cast<std::uint16_t>((value << 4) | (v < 0 ? 0 : v));
     }
@@ -169,7 +189,8 @@ ReadResult<Number> JsonReader::parse_number(bool positive) {
     if (pos_ == text_.size()) return std::unexpected(error(syntax::EOF_VALUE));
     const auto c = static_cast<unsigned char>(text_[pos_++]);
     if (c == '0') {
-        if (auto p = peek(); p && is_digit(*p)) return std::unexpected(peek_error(syntax::INVALID_NUMBER));
+        if (auto p = peek(); p && is_digit(*p))
+            return std::unexpected(peek_error(syntax::INVALID_NUMBER));
         return parse_tail(positive, 0, start);
     }
     if (c < '1' || c > '9') return std::unexpected(error(syntax::INVALID_NUMBER));
@@ -191,7 +212,8 @@ ReadResult<Number> JsonReader::parse_number(bool positive) {
     }
 }
 
-ReadResult<Number> JsonReader::parse_tail(bool positive, std::uint64_t significand, std::size_t start) {
+ReadResult<Number> JsonReader::parse_tail(bool positive, std::uint64_t significand,
+                                          std::size_t start) {
     auto p = peek();
     if (p == '.' || p == 'e' || p == 'E') return parse_float(positive, start);
     Number n;
@@ -285,8 +307,16 @@ ReadError JsonReader::peek_invalid_type(std::string_view expected) {
             break;
         }
         case '-':
-        case '0': case '1': case '2': case '3': case '4':
-        case '5': case '6': case '7': case '8': case '9': {
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9': {
             auto n = parse_any_number();
             if (!n) return n.error();
             met = met::number(*n);
@@ -299,9 +329,14 @@ ReadError JsonReader::peek_invalid_type(std::string_view expected) {
             met = met::string(*s);
             break;
         }
-        case '[': met = met::SEQUENCE; break;
-        case '{': met = met::MAP; break;
-        default: return peek_error(syntax::EXPECTED_VALUE);
+        case '[':
+            met = met::SEQUENCE;
+            break;
+        case '{':
+            met = met::MAP;
+            break;
+        default:
+            return peek_error(syntax::EXPECTED_VALUE);
     }
     return fix(ReadError{invalid_type(met, expected)});
 }
@@ -393,15 +428,38 @@ ReadStatus JsonReader::ignore_value() {
         if (!p) return std::unexpected(peek_error(syntax::EOF_VALUE));
         std::optional<char> frame;
         switch (*p) {
-            case 'n': eat(); if (auto s = parse_ident("ull"); !s) return s; break;
-            case 't': eat(); if (auto s = parse_ident("rue"); !s) return s; break;
-            case 'f': eat(); if (auto s = parse_ident("alse"); !s) return s; break;
-            case '-': eat(); if (auto s = ignore_number(); !s) return s; break;
-            case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9':
+            case 'n':
+                eat();
+                if (auto s = parse_ident("ull"); !s) return s;
+                break;
+            case 't':
+                eat();
+                if (auto s = parse_ident("rue"); !s) return s;
+                break;
+            case 'f':
+                eat();
+                if (auto s = parse_ident("alse"); !s) return s;
+                break;
+            case '-':
+                eat();
                 if (auto s = ignore_number(); !s) return s;
                 break;
-            case '"': eat(); if (auto s = ignore_str(); !s) return s; break;
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
+                if (auto s = ignore_number(); !s) return s;
+                break;
+            case '"':
+                eat();
+                if (auto s = ignore_str(); !s) return s;
+                break;
             case '[':
             case '{':
                 if (enclosing) open.push_back(*enclosing);
@@ -409,7 +467,8 @@ ReadStatus JsonReader::ignore_value() {
                 eat();
                 frame = static_cast<char>(*p);
                 break;
-            default: return std::unexpected(peek_error(syntax::EXPECTED_VALUE));
+            default:
+                return std::unexpected(peek_error(syntax::EXPECTED_VALUE));
         }
         bool accept_comma;
         char current;
@@ -440,8 +499,9 @@ ReadStatus JsonReader::ignore_value() {
             const bool closes = (*q == ']' && current == '[') || (*q == '}' && current == '{');
             if (!closes) {
                 if (accept_comma) {
-                    return std::unexpected(peek_error(
-                        current == '[' ? syntax::EXPECTED_LIST_COMMA : syntax::EXPECTED_OBJECT_COMMA));
+                    return std::unexpected(peek_error(current == '['
+                                                          ? syntax::EXPECTED_LIST_COMMA
+                                                          : syntax::EXPECTED_OBJECT_COMMA));
                 }
                 break;
             }
@@ -489,13 +549,22 @@ ReadStatus JsonReader::ignore_escape() {
     if (pos_ == text_.size()) return std::unexpected(error(syntax::EOF_STRING));
     const char c = text_[pos_++];
     switch (c) {
-        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return {};
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+            return {};
         case 'u': {
             auto v = decode_hex_escape();
             if (!v) return std::unexpected(v.error());
             return {};
         }
-        default: return std::unexpected(error(syntax::INVALID_ESCAPE));
+        default:
+            return std::unexpected(error(syntax::INVALID_ESCAPE));
     }
 }
 
@@ -503,7 +572,8 @@ ReadStatus JsonReader::ignore_number() {
     if (pos_ == text_.size()) return std::unexpected(error(syntax::INVALID_NUMBER));
     const auto c = static_cast<unsigned char>(text_[pos_++]);
     if (c == '0') {
-        if (auto p = peek(); p && is_digit(*p)) return std::unexpected(peek_error(syntax::INVALID_NUMBER));
+        if (auto p = peek(); p && is_digit(*p))
+            return std::unexpected(peek_error(syntax::INVALID_NUMBER));
     } else if (c >= '1' && c <= '9') {
         while (auto p = peek()) {
             if (!is_digit(*p)) break;

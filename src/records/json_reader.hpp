@@ -14,7 +14,7 @@
 namespace hub::records {
 
 class JsonReader {
-public:
+  public:
     // A reader starts with this many nesting levels; entering an array or object takes one.
     static constexpr int NESTING_LEVELS = 128;
 
@@ -24,7 +24,8 @@ public:
     std::optional<unsigned char> peek_ws() {
         while (pos_ < text_.size()) {
             const char c = text_[pos_];
-            if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
+            if (c != ' ' && c != '\n' && c != '\t' && c != '\r')
+                return static_cast<unsigned char>(c);
             ++pos_;
         }
         return std::nullopt;
@@ -72,7 +73,7 @@ public:
     // Nothing but white space may follow a whole text.
     ReadStatus end();
 
-private:
+  private:
     std::pair<std::size_t, std::size_t> position_of(std::size_t index) const;
     ReadStatus parse_escape();
     ReadStatus parse_unicode_escape();

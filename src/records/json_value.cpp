@@ -47,10 +47,16 @@ ReadResult<JsonValue> read_value(JsonReader& r) {
             ReadStatus status;
             for (;;) {
                 auto more = r.next_element(first);
-                if (!more) { status = std::unexpected(more.error()); break; }
+                if (!more) {
+                    status = std::unexpected(more.error());
+                    break;
+                }
                 if (!*more) break;
                 auto item = read_value(r);
-                if (!item) { status = std::unexpected(item.error()); break; }
+                if (!item) {
+                    status = std::unexpected(item.error());
+                    break;
+                }
                 items.push_back(std::move(*item));
             }
             r.leave();
@@ -71,12 +77,21 @@ ReadResult<JsonValue> read_value(JsonReader& r) {
             ReadStatus status;
             for (;;) {
                 auto key = r.next_key(first);
-                if (!key) { status = std::unexpected(key.error()); break; }
+                if (!key) {
+                    status = std::unexpected(key.error());
+                    break;
+                }
                 if (!*key) break;
                 std::string name(**key);
-                if (auto c = r.parse_object_colon(); !c) { status = c; break; }
+                if (auto c = r.parse_object_colon(); !c) {
+                    status = c;
+                    break;
+                }
                 auto value = read_value(r);
-                if (!value) { status = std::unexpected(value.error()); break; }
+                if (!value) {
+                    status = std::unexpected(value.error());
+                    break;
+                }
                 auto [at, added] = index.try_emplace(name, members.size());
                 if (added)
                     members.emplace_back(std::move(name), std::move(*value));

@@ -12,7 +12,7 @@
 namespace hub::records {
 
 class JsonWriter {
-public:
+  public:
     enum class Layout { Compact, Pretty };
 
     explicit JsonWriter(std::string& out, Layout layout = Layout::Compact)
@@ -32,7 +32,7 @@ public:
     // Appends text that is already JSON, such as a nested record written elsewhere.
     void raw(std::string_view json);
 
-private:
+  private:
     void open(char bracket);
     void close(char bracket);
     void before_value();
@@ -44,7 +44,5 @@ private:
     std::vector<std::size_t> counts_;
     bool after_key_ = false;
 };
-
-
 
 }  // namespace hub::records

@@ -2,6 +2,8 @@
 
 namespace hub::records {
 
-ReadResult<Manifest> parse_manifest_json(std::string_view text) { return parse_whole<Manifest>(text); }
+ReadResult<Manifest> parse_manifest_json(std::string_view text) {
+    return parse_whole<Manifest>(text);
+}
 
 }  // namespace hub::records

@@ -40,10 +40,8 @@ struct RecordTraits<Manifest> {
     static constexpr std::string_view name = "Manifest";
     static constexpr bool deny_unknown = true;
     static constexpr std::array fields{
-        field<&Manifest::schema>("schema"),
-        field<&Manifest::product_slug>("product_slug"),
-        field<&Manifest::version>("version"),
-        field<&Manifest::total_bytes>("total_bytes"),
+        field<&Manifest::schema>("schema"),   field<&Manifest::product_slug>("product_slug"),
+        field<&Manifest::version>("version"), field<&Manifest::total_bytes>("total_bytes"),
         field<&Manifest::entries>("entries"),
     };
 };

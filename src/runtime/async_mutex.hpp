@@ -6,7 +6,6 @@
 #include <asio/awaitable.hpp>
 #include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
-
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -14,9 +13,9 @@
 namespace hub::runtime {
 
 class AsyncMutex {
-public:
+  public:
     class Guard {
-    public:
+      public:
         explicit Guard(AsyncMutex* mutex) : mutex_(mutex) {}
         Guard(Guard&& other) noexcept : mutex_(std::exchange(other.mutex_, nullptr)) {}
         Guard& operator=(Guard&& other) noexcept {
@@ -32,7 +31,7 @@ public:
             if (mutex_) std::exchange(mutex_, nullptr)->unlock();
         }
 
-    private:
+      private:
         AsyncMutex* mutex_;
     };
 
@@ -56,7 +55,7 @@ public:
         co_return Guard(this);
     }
 
-private:
+  private:
     void unlock() {
         std::move_only_function<void()> next;
         {

@@ -7,14 +7,13 @@
 #include <asio/post.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
-
 #include <exception>
 #include <optional>
 #include <string>
 #include <type_traits>
 
-#include "runtime/runtime.hpp"
 #include "base/hub_error.hpp"
+#include "runtime/runtime.hpp"
 
 namespace hub::runtime {
 

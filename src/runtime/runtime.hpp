@@ -8,7 +8,6 @@
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 #include <asio/thread_pool.hpp>
-
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -18,7 +17,7 @@
 namespace hub::runtime {
 
 class Runtime {
-public:
+  public:
     // Starts the worker threads (0: one per logical processor) and the blocking pool.
     explicit Runtime(unsigned workers = 0, unsigned blocking_threads = 0);
     ~Runtime();
@@ -43,7 +42,7 @@ public:
     // Stops both pools and joins their threads.
     void shutdown();
 
-private:
+  private:
     asio::io_context workers_;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> keep_alive_;
     std::vector<std::thread> threads_;

@@ -56,8 +56,7 @@ std::optional<T> Call::read_argument(std::string_view key, Read read) {
     }
     const records::JsonValue* value = payload_.json.find(key);
     if (!value) {
-        refuse_argument(key,
-                        "command " + command_ + " missing required key " + std::string(key));
+        refuse_argument(key, "command " + command_ + " missing required key " + std::string(key));
         return std::nullopt;
     }
     auto read_value = read(*value);

@@ -19,7 +19,7 @@ namespace hub::shell {
 
 // Answers one call at most once, from any thread.
 class Responder {
-public:
+  public:
     virtual ~Responder() = default;
     // `json` is the command's result as compact JSON.
     virtual void resolve(std::string json) = 0;
@@ -49,7 +49,7 @@ struct Shared {
 };
 
 class Call {
-public:
+  public:
     Call(std::string command, Payload payload, std::shared_ptr<Responder> responder,
          SharedValues& shared, platform::AppServices& app)
         : command_(std::move(command)),
@@ -78,7 +78,9 @@ public:
     }
 
     // One parameter at a time, through the same readers (kept for entries written before read).
-    std::optional<std::string> text(std::string_view key) { return read_one(key, static_cast<std::string*>(nullptr)); }
+    std::optional<std::string> text(std::string_view key) {
+        return read_one(key, static_cast<std::string*>(nullptr));
+    }
     template <class T>
     std::shared_ptr<T> shared(std::string_view name) {
         auto value = read_one(name, static_cast<Shared<T>*>(nullptr));
@@ -90,7 +92,7 @@ public:
     // Rejects with a plain text.
     void refuse(std::string_view text);
 
-private:
+  private:
     template <std::size_t I, class Parts, class First, class... Rest>
     void read_each(Parts& parts, bool& ok, First first, Rest... rest) {
         using T = typename std::tuple_element_t<I, Parts>::value_type;
@@ -114,7 +116,8 @@ private:
         return Shared<T>{std::move(value)};
     }
     std::optional<std::string> read_one(std::string_view key, std::string*);
-    std::optional<std::optional<std::string>> read_one(std::string_view key, std::optional<std::string>*);
+    std::optional<std::optional<std::string>> read_one(std::string_view key,
+                                                       std::optional<std::string>*);
     std::optional<bool> read_one(std::string_view key, bool*);
     std::optional<records::Theme> read_one(std::string_view key, records::Theme*);
     std::optional<records::Location> read_one(std::string_view key, records::Location*);

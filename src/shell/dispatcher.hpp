@@ -20,7 +20,7 @@ struct Invocation {
 };
 
 class Dispatcher {
-public:
+  public:
     Dispatcher(SharedValues& shared, platform::AppServices& app, runtime::Runtime& runtime)
         : shared_(shared), app_(app), runtime_(runtime) {}
 
@@ -28,7 +28,7 @@ public:
     // with "Command {name} not found".
     void dispatch_invoke(Invocation invocation);
 
-private:
+  private:
     void ui_log(Call& call);
 
     SharedValues& shared_;

@@ -4,15 +4,16 @@
 #include <chrono>
 #include <memory>
 
+#include "base/hub_error.hpp"
 #include "platform/app_services.hpp"
 #include "runtime/runtime.hpp"
-#include "base/hub_error.hpp"
 #include "shell/shared_values.hpp"
 
 namespace hub::shell {
 
 inline constexpr int UI_WATCHDOG_DELAY_SECS = 6;
-inline constexpr std::string_view WATCHDOG_NOT_LOADED = "[hub] The interface has not loaded after six seconds.";
+inline constexpr std::string_view WATCHDOG_NOT_LOADED =
+    "[hub] The interface has not loaded after six seconds.";
 inline constexpr std::string_view WATCHDOG_CHECK_POLICY =
     "[hub] The bundled interface failed to start — check the content-security policy in "
     "content_policy.cpp.";

@@ -2,8 +2,8 @@
 // The setup hook's calls into the subsystems. A subsystem that is part of the build fills in its
 // step in setup_steps.cpp.
 
-#include "platform/app_services.hpp"
 #include "base/hub_error.hpp"
+#include "platform/app_services.hpp"
 #include "shell/shared_values.hpp"
 
 namespace hub::shell::setup_steps {

@@ -16,7 +16,7 @@ struct UiAlive {
 };
 
 class SharedValues {
-public:
+  public:
     // Registers a value; a second value of a type already registered is dropped.
     template <class T>
     void manage(std::shared_ptr<T> value) {
@@ -32,7 +32,7 @@ public:
         return std::static_pointer_cast<T>(it->second);
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::map<std::type_index, std::shared_ptr<void>> values_;
 };

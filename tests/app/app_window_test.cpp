@@ -15,15 +15,18 @@ using namespace std::chrono_literals;
 
 std::size_t count(const std::string& haystack, std::string_view needle) {
     std::size_t n = 0;
-    for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+    for (auto at = haystack.find(needle); at != std::string::npos;
+         at = haystack.find(needle, at + 1))
+        ++n;
     return n;
 }
 
 constexpr std::string_view NOT_LOADED = "[hub] The interface has not loaded after six seconds.";
-constexpr std::string_view CHECK_POLICY = "[hub] The bundled interface failed to start — check the content-security policy in ";
+constexpr std::string_view CHECK_POLICY =
+    "[hub] The bundled interface failed to start — check the content-security policy in ";
 
 class App : public Window {
-protected:
+  protected:
     // Waits until the program's standard error holds `text`, or the time runs out.
     bool wait_for_stderr(std::string_view text, std::chrono::seconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -37,8 +40,10 @@ protected:
     // Polls the X server's focus until it rests on the window with this title.
     bool eventually_focused(const std::string& title) {
         for (int attempt = 0; attempt < 50; ++attempt) {
-            ChildProcess focus({{"xdotool", "getwindowfocus", "getwindowname"}, window_env(),
-                                temp.path() / "focus.err", {}});
+            ChildProcess focus({{"xdotool", "getwindowfocus", "getwindowname"},
+                                window_env(),
+                                temp.path() / "focus.err",
+                                {}});
             focus.wait();
             const auto lines = focus.lines();
             if (!lines.empty() && lines.back() == title) return true;
@@ -52,18 +57,24 @@ TEST_F(App, BootsWithoutWatchdogAndHandsOverToASecondLaunch) {
     auto app = start_in_window(HUB_APP_EXE, {});
     ASSERT_TRUE(wait_for_stderr("[ui/boot] render called", 60s)) << program_stderr();
     EXPECT_NE(program_stderr().find("[ui/boot] script running, react 19."), std::string::npos);
-    EXPECT_LT(program_stderr().find("[ui/boot] script running"), program_stderr().find("[ui/boot] render called"));
+    EXPECT_LT(program_stderr().find("[ui/boot] script running"),
+              program_stderr().find("[ui/boot] render called"));
 
     // A second launch ends with 0 and leaves one window.
     ChildProcess second({{HUB_APP_EXE}, window_env(), temp.path() / "second.err", {}});
     EXPECT_EQ(second.wait(), 0) << read_file(temp.path() / "second.err");
-    ChildProcess search({{"xdotool", "search", "--name", "^ZORVA Hub$"}, window_env(), temp.path() / "x.err", {}});
+    ChildProcess search(
+        {{"xdotool", "search", "--name", "^ZORVA Hub$"}, window_env(), temp.path() / "x.err", {}});
     EXPECT_EQ(search.wait(), 0);
     EXPECT_EQ(search.lines().size(), 1u);
     // The window carries the application's own 16 × 16 icon.
-    ChildProcess icon({{"xprop", "-name", "ZORVA Hub", "_NET_WM_ICON"}, window_env(), temp.path() / "icon.err", {}});
+    ChildProcess icon({{"xprop", "-name", "ZORVA Hub", "_NET_WM_ICON"},
+                       window_env(),
+                       temp.path() / "icon.err",
+                       {}});
     EXPECT_EQ(icon.wait(), 0);
-    EXPECT_TRUE(icon.wait_for_line("_NET_WM_ICON(CARDINAL) = \tIcon (16 x 16):")) << ::testing::PrintToString(icon.lines());
+    EXPECT_TRUE(icon.wait_for_line("_NET_WM_ICON(CARDINAL) = \tIcon (16 x 16):"))
+        << ::testing::PrintToString(icon.lines());
 
     // The running instance brought its window forward and took the keyboard focus.
     EXPECT_TRUE(eventually_focused("ZORVA Hub"));
@@ -91,7 +102,8 @@ TEST_F(App, RefusedPageScriptGivesTheWatchdogLinesOnce) {
 TEST_F(App, ForcedSetupFailureEndsWith101AndReportsIt) {
     auto app = start_in_window(HUB_APP_EXE, {}, {"HUB_FORCE_SETUP_FAILURE=1"});
     EXPECT_EQ(app->wait(), 101);
-    EXPECT_NE(program_stderr().find("Failed to setup app: error encountered during setup hook: forced setup failure"),
+    EXPECT_NE(program_stderr().find(
+                  "Failed to setup app: error encountered during setup hook: forced setup failure"),
               std::string::npos)
         << program_stderr();
 }

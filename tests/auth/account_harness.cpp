@@ -1,8 +1,5 @@
 #include "account_harness.hpp"
 
-#include "support/child_process.hpp"
-#include "support/temp_dir.hpp"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +12,9 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "support/child_process.hpp"
+#include "support/temp_dir.hpp"
 
 extern char** environ;
 
@@ -32,7 +32,8 @@ using hub::testing::wait_for_exit;
 Hub::Hub(std::map<std::string, std::optional<std::string>> env) {
     err_file_ = err_dir_.path / "stderr";
     int in_pipe[2], out_pipe[2];
-    if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC)) throw std::runtime_error("pipe failed");
+    if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC))
+        throw std::runtime_error("pipe failed");
     const int err_fd = open(err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     signal(SIGPIPE, SIG_IGN);
     pid_ = spawn_process({HUB_INVOKE_EXE}, environment_with(env), in_pipe[0], out_pipe[1], err_fd);
@@ -135,8 +136,10 @@ std::unique_ptr<Hub> AccountTest::hub(std::map<std::string, std::optional<std::s
 
 void AccountTest::fault(const Json& spec) {
     // As JSON: a form-encoded body would be cut off at the server's small form limit.
-    auto reply = service_->send(
-        {.method = "POST", .url = "/__admin/fault", .headers = {"Content-Type: application/json"}, .body = spec.dump()});
+    auto reply = service_->send({.method = "POST",
+                                 .url = "/__admin/fault",
+                                 .headers = {"Content-Type: application/json"},
+                                 .body = spec.dump()});
     ASSERT_EQ(reply.status, 200) << reply.body;
 }
 

@@ -24,16 +24,18 @@ inline constexpr const char* DEMO_PASSWORD = "demo-password-1";
 inline constexpr const char* UNCONFIRMED_EMAIL = "unconfirmed@zorvaworks.test";
 
 inline constexpr const char* SESSION_ENDED = "Your session has ended. Please sign in again.";
-inline constexpr const char* OFFLINE = "Could not reach ZORVA Works. Check your internet connection and try again.";
+inline constexpr const char* OFFLINE =
+    "Could not reach ZORVA Works. Check your internet connection and try again.";
 inline constexpr const char* KEYCHAIN_READ_REFUSED =
-    "Could not read your saved sign-in from the keychain, so you will need to sign in again. This normally "
+    "Could not read your saved sign-in from the keychain, so you will need to sign in again. This "
+    "normally "
     "happens after the Hub has been updated.";
 
 using Keyring = hub::testing::KeyringSession;
 
 // One hub-invoke process; requests are written one at a time, or several before answers are read.
 class Hub {
-public:
+  public:
     explicit Hub(std::map<std::string, std::optional<std::string>> env);
     ~Hub();
 
@@ -42,7 +44,9 @@ public:
     // {"ok": value} or {"reject": value} of request `id`.
     Json answer(long id);
     // Sends and waits for the answer.
-    Json call(const std::string& command, const Json& args = Json::object()) { return answer(send(command, args)); }
+    Json call(const std::string& command, const Json& args = Json::object()) {
+        return answer(send(command, args));
+    }
     // Closes input, waits for the exit; gives the exit status.
     int finish();
     // Standard error so far (complete after finish()).
@@ -50,7 +54,7 @@ public:
     // Lines of standard output that are not answers.
     const std::vector<std::string>& other_lines() const { return other_; }
 
-private:
+  private:
     bool read_line(std::string& line);
 
     pid_t pid_ = -1;
@@ -66,7 +70,7 @@ private:
 
 // A fresh HOME, its keyring, and the stand-in on the default seed.
 class AccountTest : public ::testing::Test {
-protected:
+  protected:
     AccountTest();
     // The stand-in on `seed` with `files` as its release files (see DevService).
     AccountTest(const Json& seed, const std::map<std::string, std::string>& files);
@@ -76,7 +80,8 @@ protected:
     // Arms a fault on the stand-in.
     void fault(const Json& spec);
     void config(const Json& settings);
-    // Requests the stand-in received, optionally only those to `path` (and whose query holds `query`).
+    // Requests the stand-in received, optionally only those to `path` (and whose query holds
+    // `query`).
     Json requests(const std::string& path = "", const std::string& query = "");
     void clear_requests();
     Json sign_in_demo(Hub& hub);

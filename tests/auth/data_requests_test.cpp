@@ -18,7 +18,8 @@ TEST_F(DataRequests, ListProductsClaimsFirstAndFillsTheWindowsSize) {
     std::vector<std::string> slugs;
     for (const auto& p : products["ok"]) slugs.push_back(p["product_slug"]);
     // The pending purchase was claimed before the list was read.
-    EXPECT_NE(std::find(slugs.begin(), slugs.end(), "cinder_presets"), slugs.end()) << products.dump();
+    EXPECT_NE(std::find(slugs.begin(), slugs.end(), "cinder_presets"), slugs.end())
+        << products.dump();
     const auto log = requests();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[0]["path"], "/rest/v1/rpc/rpc_claim_pending_purchases_v2");
@@ -29,7 +30,10 @@ TEST_F(DataRequests, ListProductsClaimsFirstAndFillsTheWindowsSize) {
     EXPECT_EQ(log[1]["headers"]["apikey"], devservice_test::API_KEY);
 
     // The size rule, on rows the service sends as they are.
-    fault({{"method", "GET"}, {"path", "/rest/v1/v_my_products"}, {"status", 200}, {"times", 1},
+    fault({{"method", "GET"},
+           {"path", "/rest/v1/v_my_products"},
+           {"status", 200},
+           {"times", 1},
            {"body", Json::parse(R"([
              {"product_slug":"a","product_name":"A","kind":"instrument","latest_download_sizes":{"windows":10,"macos":20}},
              {"product_slug":"b","product_name":"B","kind":"instrument","latest_download_sizes":{"macos":20},"download_size":5},
@@ -68,7 +72,11 @@ TEST_F(DataRequests, A401IsRefreshedOnceAndResentOnce) {
     auto h = hub();
     sign_in_demo(*h);
     clear_requests();
-    fault({{"method", "GET"}, {"path", "/rest/v1/accounts"}, {"status", 401}, {"body", {{"code", "PGRST303"}}}, {"times", 1}});
+    fault({{"method", "GET"},
+           {"path", "/rest/v1/accounts"},
+           {"status", 401},
+           {"body", {{"code", "PGRST303"}}},
+           {"times", 1}});
     EXPECT_EQ(h->call("profile"), ok({{"email", DEMO_EMAIL}, {"full_name", "Demo Customer"}}));
     auto gets = requests("/rest/v1/accounts");
     ASSERT_EQ(gets.size(), 2u);
@@ -78,13 +86,22 @@ TEST_F(DataRequests, A401IsRefreshedOnceAndResentOnce) {
 
     // Two 401s: two sends, one refresh, and the second reply decides.
     clear_requests();
-    fault({{"method", "GET"}, {"path", "/rest/v1/accounts"}, {"status", 401}, {"body", {{"code", "PGRST301"}}}, {"times", 2}});
+    fault({{"method", "GET"},
+           {"path", "/rest/v1/accounts"},
+           {"status", 401},
+           {"body", {{"code", "PGRST301"}}},
+           {"times", 2}});
     EXPECT_EQ(h->call("profile"), rejected("session_expired", SESSION_ENDED));
     EXPECT_EQ(requests("/rest/v1/accounts").size(), 2u);
     EXPECT_EQ(requests("/auth/v1/token", "grant_type=refresh_token").size(), 1u);
-    fault({{"method", "GET"}, {"path", "/rest/v1/accounts"}, {"status", 401}, {"body", {{"code", "42501"}}}, {"times", 2}});
-    EXPECT_EQ(h->call("profile"),
-              rejected("server", "Your account cannot read that. This is a problem on our side \u2014 please contact support."));
+    fault({{"method", "GET"},
+           {"path", "/rest/v1/accounts"},
+           {"status", 401},
+           {"body", {{"code", "42501"}}},
+           {"times", 2}});
+    EXPECT_EQ(h->call("profile"), rejected("server",
+                                           "Your account cannot read that. This is a problem on "
+                                           "our side \u2014 please contact support."));
     // The session survived: a 401 is not a refused refresh.
     EXPECT_TRUE(h->call("profile").contains("ok"));
 }
@@ -96,23 +113,41 @@ TEST_F(DataRequests, RefusalsEndInTheirKindsAndMessages) {
     };
     const std::vector<Row> rows = {
         {{{"status", 403}, {"body", {{"code", "42501"}}}},
-         rejected("server", "Your account is not allowed to see that. If this looks wrong, contact support.")},
-        {{{"status", 429}}, rejected("server", "Too many requests. Give it a moment and try again.")},
-        {{{"status", 500}, {"body", {{"message", "x"}}}}, rejected("server", "ZORVA Works is having trouble right now. Try again shortly.")},
-        {{{"status", 599}}, rejected("server", "ZORVA Works is having trouble right now. Try again shortly.")},
-        {{{"status", 404}, {"body", {{"message", "m"}, {"hint", "h"}}}}, rejected("server", "Could not load your products (m).")},
-        {{{"status", 404}, {"body", {{"hint", "h"}}}}, rejected("server", "Could not load your products (h).")},
-        {{{"status", 404}, {"body", Json::object()}}, rejected("server", "Could not load your products (status 404).")},
-        {{{"status", 404}, {"body", "not json"}}, rejected("server", "Could not load your products (status 404).")},
-        {{{"status", 400}, {"body", {{"message", ""}}}}, rejected("server", "Could not load your products ().")},
+         rejected(
+             "server",
+             "Your account is not allowed to see that. If this looks wrong, contact support.")},
+        {{{"status", 429}},
+         rejected("server", "Too many requests. Give it a moment and try again.")},
+        {{{"status", 500}, {"body", {{"message", "x"}}}},
+         rejected("server", "ZORVA Works is having trouble right now. Try again shortly.")},
+        {{{"status", 599}},
+         rejected("server", "ZORVA Works is having trouble right now. Try again shortly.")},
+        {{{"status", 404}, {"body", {{"message", "m"}, {"hint", "h"}}}},
+         rejected("server", "Could not load your products (m).")},
+        {{{"status", 404}, {"body", {{"hint", "h"}}}},
+         rejected("server", "Could not load your products (h).")},
+        {{{"status", 404}, {"body", Json::object()}},
+         rejected("server", "Could not load your products (status 404).")},
+        {{{"status", 404}, {"body", "not json"}},
+         rejected("server", "Could not load your products (status 404).")},
+        {{{"status", 400}, {"body", {{"message", ""}}}},
+         rejected("server", "Could not load your products ().")},
         {{{"status", 499}}, rejected("server", "Could not load your products (status 499).")},
         {{{"status", 301}, {"headers", {{"Location", "https://elsewhere.example/"}}}},
          rejected("server", "Could not load your products (status 301).")},
-        {{{"status", 200}, {"body", "[{\"product_slug\":\"a\"}]"}}, rejected("server", "Could not read the product list from the server.")},
-        {{{"status", 200}, {"body", Json::parse(R"([{"product_slug":"a","product_name":"A","kind":"k","latest_download_sizes":null}])")}},
+        {{{"status", 200}, {"body", "[{\"product_slug\":\"a\"}]"}},
          rejected("server", "Could not read the product list from the server.")},
-        {{{"status", 200}, {"body", Json::parse(R"([{"product_slug":"a","product_name":"A","product_name":"B","kind":"k"}])")}},
-         ok(Json::parse(R"([{"product_slug":"a","product_name":"B","kind":"k","latest_version":null,"latest_released_at":null,"release_notes_md":null,"latest_download_sizes":{},"download_size":null}])"))},
+        {{{"status", 200},
+          {"body",
+           Json::parse(
+               R"([{"product_slug":"a","product_name":"A","kind":"k","latest_download_sizes":null}])")}},
+         rejected("server", "Could not read the product list from the server.")},
+        {{{"status", 200},
+          {"body",
+           Json::parse(
+               R"([{"product_slug":"a","product_name":"A","product_name":"B","kind":"k"}])")}},
+         ok(Json::parse(
+             R"([{"product_slug":"a","product_name":"B","kind":"k","latest_version":null,"latest_released_at":null,"release_notes_md":null,"latest_download_sizes":{},"download_size":null}])"))},
         {{{"status", 200}, {"body", "[]"}}, ok(Json::array())},
         {{{"status", 200}, {"body", std::string(1536 * 1024, ' ') + "[]"}},
          rejected("server", "The server sent something we could not read.")},
@@ -133,14 +168,25 @@ TEST_F(DataRequests, ProfileRows) {
     auto h = hub();
     sign_in_demo(*h);
     const auto profile_with = [&](const std::string& body) {
-        fault({{"method", "GET"}, {"path", "/rest/v1/accounts"}, {"status", 200}, {"body", body}, {"times", 1}});
+        fault({{"method", "GET"},
+               {"path", "/rest/v1/accounts"},
+               {"status", 200},
+               {"body", body},
+               {"times", 1}});
         return h->call("profile");
     };
     EXPECT_EQ(profile_with("[]"), rejected("server", "Your account details could not be found."));
-    EXPECT_EQ(profile_with(R"([{"email":null}])"), rejected("server", "Could not read your account details."));
-    EXPECT_EQ(profile_with("{\"email\":\"a\"}"), rejected("server", "Could not read your account details."));
-    EXPECT_EQ(profile_with(R"([{"email":"a@b"},{"email":"c@d","full_name":"C"}])"), ok({{"email", "a@b"}, {"full_name", nullptr}}));
-    fault({{"method", "GET"}, {"path", "/rest/v1/accounts"}, {"status", 418}, {"body", {{"message", "teapot"}}}, {"times", 1}});
+    EXPECT_EQ(profile_with(R"([{"email":null}])"),
+              rejected("server", "Could not read your account details."));
+    EXPECT_EQ(profile_with("{\"email\":\"a\"}"),
+              rejected("server", "Could not read your account details."));
+    EXPECT_EQ(profile_with(R"([{"email":"a@b"},{"email":"c@d","full_name":"C"}])"),
+              ok({{"email", "a@b"}, {"full_name", nullptr}}));
+    fault({{"method", "GET"},
+           {"path", "/rest/v1/accounts"},
+           {"status", 418},
+           {"body", {{"message", "teapot"}}},
+           {"times", 1}});
     EXPECT_EQ(h->call("profile"), rejected("server", "Could not load your products (teapot)."));
 }
 

@@ -8,7 +8,8 @@
 namespace hub::auth {
 namespace {
 
-constexpr const char* CONFIRM = "Confirm your email address first \u2014 check your inbox for the link we sent.";
+constexpr const char* CONFIRM =
+    "Confirm your email address first \u2014 check your inbox for the link we sent.";
 constexpr const char* ENDED = "Your session has ended. Please sign in again.";
 constexpr const char* WRONG = "That email and password do not match an account.";
 constexpr const char* TROUBLE = "ZORVA Works is having trouble right now. Try again shortly.";
@@ -30,30 +31,57 @@ TEST_P(AuthErrors, FirstMatchingRowDecides) {
 INSTANTIATE_TEST_SUITE_P(
     Table, AuthErrors,
     ::testing::Values(
-        AuthCase{400, R"({"error_code":"email_not_confirmed"})", false, {ErrorKind::Credentials, CONFIRM}},
-        AuthCase{400, R"({"error_code":"EMAIL_NOT_CONFIRMED"})", true, {ErrorKind::Credentials, CONFIRM}},
-        AuthCase{503, R"({"error":"Email Not Confirmed yet"})", false, {ErrorKind::Credentials, CONFIRM}},
-        AuthCase{200, R"({"error":"x_email_not_confirmed_y"})", false, {ErrorKind::Credentials, CONFIRM}},
+        AuthCase{400,
+                 R"({"error_code":"email_not_confirmed"})",
+                 false,
+                 {ErrorKind::Credentials, CONFIRM}},
+        AuthCase{400,
+                 R"({"error_code":"EMAIL_NOT_CONFIRMED"})",
+                 true,
+                 {ErrorKind::Credentials, CONFIRM}},
+        AuthCase{503,
+                 R"({"error":"Email Not Confirmed yet"})",
+                 false,
+                 {ErrorKind::Credentials, CONFIRM}},
+        AuthCase{200,
+                 R"({"error":"x_email_not_confirmed_y"})",
+                 false,
+                 {ErrorKind::Credentials, CONFIRM}},
         // error_code wins over error; descriptions are never tested for the code.
-        AuthCase{400, R"({"error":"email_not_confirmed","error_code":"other"})", false, {ErrorKind::Credentials, WRONG}},
-        AuthCase{400, R"({"error_description":"email_not_confirmed"})", false, {ErrorKind::Credentials, WRONG}},
+        AuthCase{400,
+                 R"({"error":"email_not_confirmed","error_code":"other"})",
+                 false,
+                 {ErrorKind::Credentials, WRONG}},
+        AuthCase{400,
+                 R"({"error_description":"email_not_confirmed"})",
+                 false,
+                 {ErrorKind::Credentials, WRONG}},
         AuthCase{400, "", true, {ErrorKind::SessionExpired, ENDED}},
         AuthCase{401, "not json", true, {ErrorKind::SessionExpired, ENDED}},
         AuthCase{403, "{}", true, {ErrorKind::SessionExpired, ENDED}},
         AuthCase{422, "{}", true, {ErrorKind::SessionExpired, ENDED}},
         AuthCase{401, "<html>", false, {ErrorKind::Credentials, WRONG}},
         AuthCase{422, R"({"error_code":5})", false, {ErrorKind::Credentials, WRONG}},
-        AuthCase{429, R"({"msg":"slow down"})", false, {ErrorKind::Server, "Too many attempts. Wait a minute or two, then try again."}},
+        AuthCase{429,
+                 R"({"msg":"slow down"})",
+                 false,
+                 {ErrorKind::Server, "Too many attempts. Wait a minute or two, then try again."}},
         AuthCase{500, "", false, {ErrorKind::Server, TROUBLE}},
         AuthCase{503, R"({"error_description":"down"})", true, {ErrorKind::Server, TROUBLE}},
         AuthCase{599, "", false, {ErrorKind::Server, TROUBLE}},
-        AuthCase{404, R"({"msg":"no route","message":"m"})", false, {ErrorKind::Server, "no route"}},
-        AuthCase{404, R"({"error_description":"d","msg":"no route"})", true, {ErrorKind::Server, "d"}},
+        AuthCase{
+            404, R"({"msg":"no route","message":"m"})", false, {ErrorKind::Server, "no route"}},
+        AuthCase{
+            404, R"({"error_description":"d","msg":"no route"})", true, {ErrorKind::Server, "d"}},
         AuthCase{404, R"({"message":"only message"})", false, {ErrorKind::Server, "only message"}},
         AuthCase{409, R"({"error_description":""})", false, {ErrorKind::Server, ""}},
         AuthCase{418, "", false, {ErrorKind::Server, "Unexpected response from the server (418)."}},
-        AuthCase{302, R"({"msg":7})", false, {ErrorKind::Server, "Unexpected response from the server (302)."}},
-        AuthCase{600, "[]", false, {ErrorKind::Server, "Unexpected response from the server (600)."}},
+        AuthCase{302,
+                 R"({"msg":7})",
+                 false,
+                 {ErrorKind::Server, "Unexpected response from the server (302)."}},
+        AuthCase{
+            600, "[]", false, {ErrorKind::Server, "Unexpected response from the server (600)."}},
         AuthCase{499, "", true, {ErrorKind::Server, "Unexpected response from the server (499)."}}),
     hub::testing::case_index);
 
@@ -82,18 +110,27 @@ INSTANTIATE_TEST_SUITE_P(
         DataCase{401, R"({"code":" 42501"})", {ErrorKind::SessionExpired, ENDED}},
         DataCase{401, R"({"message":"no code"})", {ErrorKind::SessionExpired, ENDED}},
         DataCase{401, "not json", {ErrorKind::SessionExpired, ENDED}},
-        DataCase{403, R"({"code":"42501"})", {ErrorKind::Server, "Your account is not allowed to see that. If this looks wrong, contact support."}},
-        DataCase{429, "", {ErrorKind::Server, "Too many requests. Give it a moment and try again."}},
+        DataCase{
+            403,
+            R"({"code":"42501"})",
+            {ErrorKind::Server,
+             "Your account is not allowed to see that. If this looks wrong, contact support."}},
+        DataCase{
+            429, "", {ErrorKind::Server, "Too many requests. Give it a moment and try again."}},
         DataCase{500, R"({"message":"x"})", {ErrorKind::Server, TROUBLE}},
         DataCase{599, "", {ErrorKind::Server, TROUBLE}},
         DataCase{499, "", {ErrorKind::Server, "Could not load your products (status 499)."}},
         DataCase{600, "", {ErrorKind::Server, "Could not load your products (status 600)."}},
-        DataCase{404, R"({"message":"m","hint":"h"})", {ErrorKind::Server, "Could not load your products (m)."}},
+        DataCase{404,
+                 R"({"message":"m","hint":"h"})",
+                 {ErrorKind::Server, "Could not load your products (m)."}},
         DataCase{404, R"({"hint":"h"})", {ErrorKind::Server, "Could not load your products (h)."}},
         DataCase{404, "{}", {ErrorKind::Server, "Could not load your products (status 404)."}},
         DataCase{404, "oops", {ErrorKind::Server, "Could not load your products (status 404)."}},
         DataCase{404, R"({"message":""})", {ErrorKind::Server, "Could not load your products ()."}},
-        DataCase{400, R"({"message":5,"hint":"h"})", {ErrorKind::Server, "Could not load your products (status 400)."}}),
+        DataCase{400,
+                 R"({"message":5,"hint":"h"})",
+                 {ErrorKind::Server, "Could not load your products (status 400)."}}),
     hub::testing::case_index);
 
 }  // namespace

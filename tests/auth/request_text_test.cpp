@@ -21,11 +21,17 @@ TEST(RequestText, QueryPairsAreFormEncoded) {
 TEST(RequestText, ReplyBodiesDecodeByDeclaredCharset) {
     EXPECT_EQ(http::content_type_charset("application/json"), "");
     EXPECT_EQ(http::content_type_charset("application/json; charset=UTF-8"), "utf-8");
-    EXPECT_EQ(http::content_type_charset("text/plain;format=x; Charset=\"ISO-8859-1\""), "iso-8859-1");
+    EXPECT_EQ(http::content_type_charset("text/plain;format=x; Charset=\"ISO-8859-1\""),
+              "iso-8859-1");
     EXPECT_EQ(http::decode_reply_text("caf\xE9", "iso-8859-1"), "caf\xC3\xA9");
     // Malformed UTF-8 is replaced, not refused; an unknown charset reads as UTF-8.
-    EXPECT_EQ(http::decode_reply_text("a\xFF" "b\xC3", ""), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
-    EXPECT_EQ(http::decode_reply_text("\xED\xA0\x80", "utf-8"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(http::decode_reply_text("a\xFF"
+                                      "b\xC3",
+                                      ""),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
+    EXPECT_EQ(http::decode_reply_text("\xED\xA0\x80", "utf-8"),
+              "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(http::decode_reply_text("ok \xE2\x82\xAC", "no-such-charset"), "ok \xE2\x82\xAC");
 }
 
@@ -38,9 +44,11 @@ TEST(RequestText, AccountPagesAreMatchedExactly) {
         auto refused = api::account_page_address(page);
         ASSERT_FALSE(refused) << page;
         EXPECT_EQ(refused.error().kind, ErrorKind::Internal);
-        EXPECT_EQ(refused.error().message, "Something went wrong: unknown page " + api::quoted_form(page));
+        EXPECT_EQ(refused.error().message,
+                  "Something went wrong: unknown page " + api::quoted_form(page));
     }
-    EXPECT_EQ(api::account_page_address("").error().message, "Something went wrong: unknown page \"\"");
+    EXPECT_EQ(api::account_page_address("").error().message,
+              "Something went wrong: unknown page \"\"");
 }
 
 TEST(RequestText, QuotedFormEscapes) {

@@ -23,8 +23,11 @@ TEST_F(SecretStore, UnavailableStore) {
     EXPECT_EQ(h->call("current_account"), ok(nullptr));
     h->finish();
     const std::string err = h->err();
-    EXPECT_NE(err.find("[hub] keychain read refused: Couldn't access platform secure storage: "), std::string::npos) << err;
-    EXPECT_NE(err.find("[hub] signed in, but staying signed in will not work: Could not use the system keychain: "
+    EXPECT_NE(err.find("[hub] keychain read refused: Couldn't access platform secure storage: "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("[hub] signed in, but staying signed in will not work: Could not use the "
+                       "system keychain: "
                        "Couldn't access platform secure storage: "),
               std::string::npos)
         << err;
@@ -45,20 +48,25 @@ TEST_F(SecretStore, LockedKeyringRefuses) {
     // A refresh whose token cannot be saved still succeeds.
     EXPECT_TRUE(h->call("profile").contains("ok"));
     const Json out = h->call("sign_out");
-    EXPECT_EQ(out, rejected("keychain", "Could not use the system keychain: Platform secure storage failure: "
-                                        "the default keyring is locked"));
+    EXPECT_EQ(out, rejected("keychain",
+                            "Could not use the system keychain: Platform secure storage failure: "
+                            "the default keyring is locked"));
     h->finish();
     const std::string err = h->err();
-    EXPECT_NE(err.find("[hub] keychain read refused: Platform secure storage failure: the default keyring is locked\n"),
+    EXPECT_NE(err.find("[hub] keychain read refused: Platform secure storage failure: the default "
+                       "keyring is locked\n"),
               std::string::npos)
         << err;
-    EXPECT_NE(err.find("[hub] signed in, but staying signed in will not work: Could not use the system keychain: "
+    EXPECT_NE(err.find("[hub] signed in, but staying signed in will not work: Could not use the "
+                       "system keychain: "
                        "Platform secure storage failure: "),
               std::string::npos)
         << err;
-    EXPECT_NE(err.find("[hub] refreshed, but could not save the session: Could not use the system keychain: "
-                       "Platform secure storage failure: "),
-              std::string::npos)
+    EXPECT_NE(
+        err.find(
+            "[hub] refreshed, but could not save the session: Could not use the system keychain: "
+            "Platform secure storage failure: "),
+        std::string::npos)
         << err;
 }
 

@@ -19,7 +19,8 @@ TEST_F(SessionCommands, SignInStaysSignedInAcrossProcesses) {
         auto first = hub();
         EXPECT_EQ(first->call("current_account"), ok(nullptr));
         // A leading blank and a trailing no-break space are not part of the address.
-        account = first->call("sign_in", {{"email", " demo@zorvaworks.test\u00A0"}, {"password", DEMO_PASSWORD}});
+        account = first->call(
+            "sign_in", {{"email", " demo@zorvaworks.test\u00A0"}, {"password", DEMO_PASSWORD}});
         ASSERT_TRUE(account.contains("ok")) << account.dump();
         EXPECT_EQ(account["ok"]["email"], DEMO_EMAIL);
         EXPECT_EQ(account["ok"]["email_confirmed"], true);
@@ -52,8 +53,10 @@ TEST_F(SessionCommands, FailedSignInKeepsThePreviousSession) {
     const Json account = sign_in_demo(*h);
     EXPECT_EQ(h->call("sign_in", {{"email", DEMO_EMAIL}, {"password", "wrong"}}),
               rejected("credentials", "That email and password do not match an account."));
-    EXPECT_EQ(h->call("sign_in", {{"email", UNCONFIRMED_EMAIL}, {"password", DEMO_PASSWORD}}),
-              rejected("credentials", "Confirm your email address first \u2014 check your inbox for the link we sent."));
+    EXPECT_EQ(
+        h->call("sign_in", {{"email", UNCONFIRMED_EMAIL}, {"password", DEMO_PASSWORD}}),
+        rejected("credentials",
+                 "Confirm your email address first \u2014 check your inbox for the link we sent."));
     EXPECT_EQ(h->call("current_account"), account);
     EXPECT_TRUE(h->call("list_products").contains("ok"));
     // Signing in again replaces the session without logging the old one out.
@@ -73,7 +76,8 @@ TEST_F(SessionCommands, SignOutEndsTheSessionAndForgetsTheToken) {
         EXPECT_EQ(h->call("profile"), rejected("session_expired", SESSION_ENDED));
         const auto logout = requests("/auth/v1/logout");
         ASSERT_EQ(logout.size(), 1u);
-        EXPECT_TRUE(logout[0]["headers"]["authorization"].get<std::string>().starts_with("Bearer "));
+        EXPECT_TRUE(
+            logout[0]["headers"]["authorization"].get<std::string>().starts_with("Bearer "));
         // Without a session nothing is sent, and the answer is still null.
         EXPECT_EQ(h->call("sign_out"), ok(nullptr));
         EXPECT_EQ(requests("/auth/v1/logout").size(), 1u);
@@ -107,8 +111,10 @@ TEST_F(SessionCommands, SignOutAndSignInTogetherKeepTheNewSignIn) {
         account = sign_in_demo(*h);
         fault({{"path", "/auth/v1/logout"}, {"delay_ms", 3000}, {"times", 1}});
         const long out = h->send("sign_out");
-        while (requests("/auth/v1/logout").empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_EQ(h->call("sign_in", {{"email", DEMO_EMAIL}, {"password", DEMO_PASSWORD}}), account);
+        while (requests("/auth/v1/logout").empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(h->call("sign_in", {{"email", DEMO_EMAIL}, {"password", DEMO_PASSWORD}}),
+                  account);
         EXPECT_EQ(h->answer(out), ok(nullptr));
         EXPECT_EQ(h->call("current_account"), account);
         EXPECT_EQ(h->finish(), 0);
@@ -124,7 +130,11 @@ TEST_F(SessionCommands, ATokenThatWouldBreakAHeaderLineIsUnreadable) {
     for (const char* token : {"a\r\nX-Injected: 1", "a\nb", "tab\tinside", "del\x7f"}) {
         fault({{"path", "/auth/v1/token"},
                {"status", 200},
-               {"body", {{"access_token", token}, {"refresh_token", "r"}, {"expires_in", 3600}, {"user", {{"id", "u"}}}}},
+               {"body",
+                {{"access_token", token},
+                 {"refresh_token", "r"},
+                 {"expires_in", 3600},
+                 {"user", {{"id", "u"}}}}},
                {"times", 1}});
         auto h = hub();
         EXPECT_EQ(h->call("sign_in", {{"email", DEMO_EMAIL}, {"password", DEMO_PASSWORD}}),
@@ -145,15 +155,24 @@ TEST_F(SessionCommands, RestoreRefusedOrOffline) {
         EXPECT_EQ(h->call("restore_session"), rejected("offline", OFFLINE));
     }
     // An unconfirmed address: kind credentials, and the token is kept.
-    fault({{"path", "/auth/v1/token"}, {"status", 400}, {"body", {{"error_code", "email_not_confirmed"}}}, {"times", 1}});
+    fault({{"path", "/auth/v1/token"},
+           {"status", 400},
+           {"body", {{"error_code", "email_not_confirmed"}}},
+           {"times", 1}});
     {
         auto h = hub();
-        EXPECT_EQ(h->call("restore_session"),
-                  rejected("credentials", "Confirm your email address first \u2014 check your inbox for the link we sent."));
+        EXPECT_EQ(
+            h->call("restore_session"),
+            rejected(
+                "credentials",
+                "Confirm your email address first \u2014 check your inbox for the link we sent."));
         EXPECT_EQ(h->call("current_account"), ok(nullptr));
     }
     // A refusal: null, and the token is deleted.
-    fault({{"path", "/auth/v1/token"}, {"status", 401}, {"body", {{"error_code", "refresh_token_not_found"}}}, {"times", 1}});
+    fault({{"path", "/auth/v1/token"},
+           {"status", 401},
+           {"body", {{"error_code", "refresh_token_not_found"}}},
+           {"times", 1}});
     {
         auto h = hub();
         EXPECT_EQ(h->call("restore_session"), ok(nullptr));
@@ -168,9 +187,11 @@ TEST_F(SessionCommands, RestoreRefusedOrOffline) {
 // driver ends normally.
 TEST_F(SessionCommands, ABurstOfConcurrentCommandsIsAnsweredInFull) {
     auto h = hub();
-    std::vector<long> ids{h->send("sign_in", {{"email", "demo@zorvaworks.test"}, {"password", "demo-password-1"}})};
+    std::vector<long> ids{
+        h->send("sign_in", {{"email", "demo@zorvaworks.test"}, {"password", "demo-password-1"}})};
     for (int i = 0; i < 12; ++i)
-        for (const char* command : {"list_products", "profile", "restore_session", "current_account"})
+        for (const char* command :
+             {"list_products", "profile", "restore_session", "current_account"})
             ids.push_back(h->send(command));
     for (long id : ids) {
         const Json answer = h->answer(id);

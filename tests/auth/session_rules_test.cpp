@@ -26,10 +26,12 @@ TEST_P(Lifetime, ExpiresInIsHeldToItsRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, Lifetime,
-                         ::testing::Values(LifetimeCase{std::nullopt, 3600}, LifetimeCase{0, 60}, LifetimeCase{-5, 60},
-                                           LifetimeCase{59, 60}, LifetimeCase{60, 60}, LifetimeCase{61, 61},
+                         ::testing::Values(LifetimeCase{std::nullopt, 3600}, LifetimeCase{0, 60},
+                                           LifetimeCase{-5, 60}, LifetimeCase{59, 60},
+                                           LifetimeCase{60, 60}, LifetimeCase{61, 61},
                                            LifetimeCase{86400, 86400}, LifetimeCase{86401, 86400},
-                                           LifetimeCase{INT64_MAX, 86400}, LifetimeCase{INT64_MIN, 60}),
+                                           LifetimeCase{INT64_MAX, 86400},
+                                           LifetimeCase{INT64_MIN, 60}),
                          hub::testing::case_index);
 
 TEST(Sessions, TokenIsUsedOnlyWhileMoreThan120SecondsRemain) {
@@ -51,7 +53,8 @@ TEST(Sessions, ClockBefore1970CountsAsZero) {
     using namespace std::chrono;
     EXPECT_EQ(unix_seconds(system_clock::time_point(seconds(-50))), 0);
     EXPECT_EQ(unix_seconds(system_clock::time_point(milliseconds(1'999))), 1);
-    const Session s = session_from_token_response(reply(std::nullopt), unix_seconds(system_clock::time_point(-hours(1))));
+    const Session s = session_from_token_response(
+        reply(std::nullopt), unix_seconds(system_clock::time_point(-hours(1))));
     EXPECT_EQ(s.expires_at, 3600);
 }
 
@@ -70,11 +73,13 @@ TEST(Sessions, UserFieldsAndConfirmation) {
     EXPECT_EQ(s.email, "a@b.test");
     EXPECT_TRUE(s.email_confirmed);
     const records::Account account = account_of(s);
-    EXPECT_EQ(records::account_response(account), R"({"id":"user-1","email":"a@b.test","email_confirmed":true})");
+    EXPECT_EQ(records::account_response(account),
+              R"({"id":"user-1","email":"a@b.test","email_confirmed":true})");
 }
 
 TEST(Sessions, PasswordGrantTrimsTheEmailOnly) {
-    EXPECT_EQ(password_grant_body(" \u00A0a@b.test\u3000\t", "  pw  "), R"({"email":"a@b.test","password":"  pw  "})");
+    EXPECT_EQ(password_grant_body(" \u00A0a@b.test\u3000\t", "  pw  "),
+              R"({"email":"a@b.test","password":"  pw  "})");
     EXPECT_EQ(password_grant_body("a b@c", ""), R"({"email":"a b@c","password":""})");
     EXPECT_EQ(trim_unicode_white_space("\u2028\u2029\u0085x\u200Ay\u205F"), "x\u200Ay");
     // Not white space: zero-width space and a lone invalid byte stay.

@@ -52,8 +52,11 @@ TEST_F(TokenRefresh, RefusedRefreshEndsTheSessionAndDeletesTheToken) {
     {
         auto h = hub();
         sign_in_demo(*h);
-        fault({{"path", "/auth/v1/token"}, {"query", "grant_type=refresh_token"}, {"status", 400},
-               {"body", {{"error_code", "refresh_token_already_used"}}}, {"times", 1}});
+        fault({{"path", "/auth/v1/token"},
+               {"query", "grant_type=refresh_token"},
+               {"status", 400},
+               {"body", {{"error_code", "refresh_token_already_used"}}},
+               {"times", 1}});
         EXPECT_EQ(h->call("list_products"), rejected("session_expired", SESSION_ENDED));
         EXPECT_EQ(h->call("current_account"), ok(nullptr));
     }
@@ -67,11 +70,20 @@ TEST_F(TokenRefresh, OtherRefreshFailuresKeepTheSession) {
     config({{"reported_expires_in", 60}});
     auto h = hub();
     const Json account = sign_in_demo(*h);
-    fault({{"path", "/auth/v1/token"}, {"status", 400}, {"body", {{"error_code", "email_not_confirmed"}}}, {"times", 1}});
+    fault({{"path", "/auth/v1/token"},
+           {"status", 400},
+           {"body", {{"error_code", "email_not_confirmed"}}},
+           {"times", 1}});
+    EXPECT_EQ(
+        h->call("profile"),
+        rejected("credentials",
+                 "Confirm your email address first \u2014 check your inbox for the link we sent."));
+    fault({{"path", "/auth/v1/token"},
+           {"status", 503},
+           {"body", {{"error_description", "maintenance"}}},
+           {"times", 1}});
     EXPECT_EQ(h->call("profile"),
-              rejected("credentials", "Confirm your email address first \u2014 check your inbox for the link we sent."));
-    fault({{"path", "/auth/v1/token"}, {"status", 503}, {"body", {{"error_description", "maintenance"}}}, {"times", 1}});
-    EXPECT_EQ(h->call("profile"), rejected("server", "ZORVA Works is having trouble right now. Try again shortly."));
+              rejected("server", "ZORVA Works is having trouble right now. Try again shortly."));
     EXPECT_EQ(h->call("current_account"), account);
     // The next request tries again and succeeds.
     EXPECT_TRUE(h->call("profile").contains("ok"));
@@ -80,16 +92,24 @@ TEST_F(TokenRefresh, OtherRefreshFailuresKeepTheSession) {
 TEST_F(TokenRefresh, TokenTooLongForTheStoreStillSignsIn) {
     auto h = hub();
     const std::string long_token(1281, 'r');
-    fault({{"path", "/auth/v1/token"}, {"status", 200},
-           {"body", {{"access_token", "injected-access"}, {"refresh_token", long_token},
-                     {"user", {{"id", "u-1"}, {"email", DEMO_EMAIL}}}}},
+    fault({{"path", "/auth/v1/token"},
+           {"status", 200},
+           {"body",
+            {{"access_token", "injected-access"},
+             {"refresh_token", long_token},
+             {"user", {{"id", "u-1"}, {"email", DEMO_EMAIL}}}}},
            {"times", 1}});
-    EXPECT_EQ(sign_in_demo(*h), ok({{"id", "u-1"}, {"email", DEMO_EMAIL}, {"email_confirmed", false}}));
-    EXPECT_EQ(h->call("current_account"), ok({{"id", "u-1"}, {"email", DEMO_EMAIL}, {"email_confirmed", false}}));
+    EXPECT_EQ(sign_in_demo(*h),
+              ok({{"id", "u-1"}, {"email", DEMO_EMAIL}, {"email_confirmed", false}}));
+    EXPECT_EQ(h->call("current_account"),
+              ok({{"id", "u-1"}, {"email", DEMO_EMAIL}, {"email_confirmed", false}}));
     h->finish();
-    EXPECT_NE(h->err().find("[hub] signed in, but staying signed in will not work: Could not use the system keychain: "
-                            "Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars\n"),
-              std::string::npos)
+    EXPECT_NE(
+        h->err().find(
+            "[hub] signed in, but staying signed in will not work: Could not use the system "
+            "keychain: "
+            "Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars\n"),
+        std::string::npos)
         << h->err();
     EXPECT_EQ(h->err().find(long_token), std::string::npos);
     // Nothing was stored.
@@ -110,25 +130,46 @@ TEST_F(TokenRefresh, SignInRepliesEndInTheirKindsAndMessages) {
     const std::vector<TokenReplyCase> cases = {
         {{{"status", 400}, {"body", {{"error_code", "invalid_credentials"}}}},
          rejected("credentials", "That email and password do not match an account.")},
-        {{{"status", 422}, {"body", "not json"}}, rejected("credentials", "That email and password do not match an account.")},
+        {{{"status", 422}, {"body", "not json"}},
+         rejected("credentials", "That email and password do not match an account.")},
         {{{"status", 400}, {"body", {{"error", "email_not_confirmed"}}}},
-         rejected("credentials", "Confirm your email address first \u2014 check your inbox for the link we sent.")},
-        {{{"status", 429}, {"body", {{"msg", "slow"}}}}, rejected("server", "Too many attempts. Wait a minute or two, then try again.")},
+         rejected(
+             "credentials",
+             "Confirm your email address first \u2014 check your inbox for the link we sent.")},
+        {{{"status", 429}, {"body", {{"msg", "slow"}}}},
+         rejected("server", "Too many attempts. Wait a minute or two, then try again.")},
         {{{"status", 502}, {"body", "<html>bad gateway</html>"}},
          rejected("server", "ZORVA Works is having trouble right now. Try again shortly.")},
-        {{{"status", 404}, {"body", {{"msg", "no such route"}}}}, rejected("server", "no such route")},
-        {{{"status", 418}, {"body", ""}}, rejected("server", "Unexpected response from the server (418).")},
-        {{{"status", 302}, {"headers", {{"Location", "https://elsewhere.example/steal"}}}, {"body", ""}},
+        {{{"status", 404}, {"body", {{"msg", "no such route"}}}},
+         rejected("server", "no such route")},
+        {{{"status", 418}, {"body", ""}},
+         rejected("server", "Unexpected response from the server (418).")},
+        {{{"status", 302},
+          {"headers", {{"Location", "https://elsewhere.example/steal"}}},
+          {"body", ""}},
          rejected("server", "Unexpected response from the server (302).")},
-        {{{"status", 200}, {"body", {{"access_token", "a"}, {"user", {{"id", "u"}}}}}}, rejected("server", unreadable)},
-        {{{"status", 200}, {"body", {{"access_token", "a"}, {"refresh_token", "r"}, {"expires_in", 3600.0}, {"user", {{"id", "u"}}}}}},
+        {{{"status", 200}, {"body", {{"access_token", "a"}, {"user", {{"id", "u"}}}}}},
          rejected("server", unreadable)},
-        {{{"status", 200}, {"body", {{"access_token", 5}, {"refresh_token", "r"}, {"user", {{"id", "u"}}}}}},
+        {{{"status", 200},
+          {"body",
+           {{"access_token", "a"},
+            {"refresh_token", "r"},
+            {"expires_in", 3600.0},
+            {"user", {{"id", "u"}}}}}},
          rejected("server", unreadable)},
-        {{{"status", 200}, {"body", "{\"access_token\":\"a\"} trailing"}}, rejected("server", unreadable)},
+        {{{"status", 200},
+          {"body", {{"access_token", 5}, {"refresh_token", "r"}, {"user", {{"id", "u"}}}}}},
+         rejected("server", unreadable)},
+        {{{"status", 200}, {"body", "{\"access_token\":\"a\"} trailing"}},
+         rejected("server", unreadable)},
         {{{"status", 200}, {"body", std::string(1536 * 1024, ' ')}},
          rejected("server", "The server sent something we could not read.")},
-        {{{"status", 200}, {"body", {{"access_token", "a"}, {"refresh_token", "r"}, {"expires_in", -5}, {"user", {{"id", "u"}, {"email_confirmed_at", nullptr}}}}}},
+        {{{"status", 200},
+          {"body",
+           {{"access_token", "a"},
+            {"refresh_token", "r"},
+            {"expires_in", -5},
+            {"user", {{"id", "u"}, {"email_confirmed_at", nullptr}}}}}},
          ok({{"id", "u"}, {"email", ""}, {"email_confirmed", false}})},
     };
     auto h = hub();
@@ -151,7 +192,11 @@ TEST_F(TokenRefresh, TransportFailuresAreOfflineOrInternal) {
     fault({{"path", "/auth/v1/token"}, {"delay_ms", 4000}, {"times", 1}});
     EXPECT_EQ(sign_in_demo(*h), rejected("offline", OFFLINE));
     // A connection dropped before any reply.
-    fault({{"path", "/auth/v1/token"}, {"cut_after_bytes", 0}, {"status", 200}, {"body", std::string(2000, 'x')}, {"times", 1}});
+    fault({{"path", "/auth/v1/token"},
+           {"cut_after_bytes", 0},
+           {"status", 200},
+           {"body", std::string(2000, 'x')},
+           {"times", 1}});
     const Json cut = sign_in_demo(*h);
     ASSERT_TRUE(cut.contains("reject")) << cut.dump();
     EXPECT_EQ(cut["reject"]["kind"], "internal") << cut.dump();

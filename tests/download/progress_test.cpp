@@ -1,9 +1,9 @@
 // Progress events: one per 256 KiB received at most once a piece, and one last event.
 #include "download/progress.hpp"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace hub::download {

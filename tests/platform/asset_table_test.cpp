@@ -12,7 +12,7 @@
 #include "asset_embedder.hpp"
 #include "platform/assets/embedded_assets.hpp"
 #include "platform/assets/media_type.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_dir.hpp"
 
 namespace hub::platform {
 namespace {
@@ -78,26 +78,30 @@ TEST(AssetTable, PlaceholderTableHoldsEveryFileAsBuilt) {
 
 TEST(AssetTable, ScriptHashIsThePolicySourceOfTheSha256) {
     // SHA-256 of the empty input and of "abc", Base64.
-    EXPECT_EQ(embed::script_hash_source(""), "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='");
-    EXPECT_EQ(embed::script_hash_source("abc"), "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
+    EXPECT_EQ(embed::script_hash_source(""),
+              "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='");
+    EXPECT_EQ(embed::script_hash_source("abc"),
+              "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
     EXPECT_EQ(embed::script_hash_source("abc").size(), 53u);
 }
 
 class Generator : public ::testing::Test {
-protected:
+  protected:
     int run_generator() {
-        const std::string command = std::string("'") + HUB_EMBED_ASSETS_TOOL + "' '" + dist().string() + "' '" +
-                                    output().string() + "' test_assets 2>'" + (temp.path() / "err").string() + "'";
+        const std::string command = std::string("'") + HUB_EMBED_ASSETS_TOOL + "' '" +
+                                    dist().string() + "' '" + output().string() +
+                                    "' test_assets 2>'" + (temp.path() / "err").string() + "'";
         return WEXITSTATUS(std::system(command.c_str()));
     }
     fs::path dist() const { return temp.path() / "dist"; }
     fs::path output() const { return temp.path() / "out" / "table.cpp"; }
 
-    TempFolder temp;
+    hub::testing::TempDir temp;
 };
 
 TEST_F(Generator, RewritesItsOutputOnlyWhenTheFolderChanged) {
-    write_file(dist() / "index.html", "<!doctype html><script type=module src=/assets/index-1.js></script>");
+    write_file(dist() / "index.html",
+               "<!doctype html><script type=module src=/assets/index-1.js></script>");
     write_file(dist() / "assets/index-1.js", "export {}");
     fs::create_directories(output().parent_path());
     ASSERT_EQ(run_generator(), 0);

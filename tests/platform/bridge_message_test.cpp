@@ -1,20 +1,20 @@
 // Reading the page's messages and the arguments of the event commands, and the JSON strings
 // the layer writes, with JavaScriptCore as the page would.
 
+#include "platform/webview/bridge_message.hpp"
+
 #include <gtest/gtest.h>
+#include <jsc/jsc.h>
 
 #include <memory>
 
-#include <jsc/jsc.h>
-
-#include "platform/webview/bridge_message.hpp"
 #include "base/json_quote.hpp"
 
 namespace hub::platform {
 namespace {
 
 class BridgeMessage : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { g_object_unref(ctx); }
     // What the page would read back from `json`, as a string value.
     std::string string_value(const std::string& json) {
@@ -31,7 +31,8 @@ protected:
 };
 
 TEST_F(BridgeMessage, ReadsCommandAndArguments) {
-    auto m = parse_ipc_message(R"({"cmd":"install_product","args":{"productSlug":"velmar","sha256":"ab"}})");
+    auto m = parse_ipc_message(
+        R"({"cmd":"install_product","args":{"productSlug":"velmar","sha256":"ab"}})");
     ASSERT_TRUE(m) << m.error();
     EXPECT_EQ(m->cmd, "install_product");
     EXPECT_EQ(m->args_json, R"({"productSlug":"velmar","sha256":"ab"})");
@@ -42,8 +43,9 @@ TEST_F(BridgeMessage, ReadsCommandAndArguments) {
 }
 
 TEST_F(BridgeMessage, RefusesMalformedMessages) {
-    for (const char* text : {"", "not json", "[]", "\"cmd\"", R"({"args":{}})", R"({"cmd":5,"args":{}})",
-                             R"({"cmd":"x","args":[1]})", R"({"cmd":"x","args":"a"})", R"({"cmd":"x","args":null})"}) {
+    for (const char* text :
+         {"", "not json", "[]", "\"cmd\"", R"({"args":{}})", R"({"cmd":5,"args":{}})",
+          R"({"cmd":"x","args":[1]})", R"({"cmd":"x","args":"a"})", R"({"cmd":"x","args":null})"}) {
         EXPECT_FALSE(parse_ipc_message(text)) << text;
     }
 }
@@ -61,7 +63,8 @@ TEST_F(BridgeMessage, KeepsTheNameWholeAndNamesTheFault) {
 
     auto lone = parse_ipc_message(R"({"cmd":"x\udc00y","args":{}})");
     ASSERT_FALSE(lone);
-    EXPECT_EQ(lone.error(), "malformed ipc message: lone leading surrogate in hex escape at line 1 column 15");
+    EXPECT_EQ(lone.error(),
+              "malformed ipc message: lone leading surrogate in hex escape at line 1 column 15");
 }
 
 // The arguments stay text for the command's task; only their opening brace is looked at here.
@@ -72,7 +75,8 @@ TEST_F(BridgeMessage, LeavesTheArgumentsUnread) {
 }
 
 TEST_F(BridgeMessage, ListenAndUnlistenArguments) {
-    auto listen = parse_listen_args(R"({"event":"download://progress","handler":12,"target":{"kind":"Any"}})");
+    auto listen = parse_listen_args(
+        R"({"event":"download://progress","handler":12,"target":{"kind":"Any"}})");
     ASSERT_TRUE(listen) << listen.error();
     EXPECT_EQ(listen->event, "download://progress");
     EXPECT_EQ(listen->handler, 12u);
@@ -82,13 +86,21 @@ TEST_F(BridgeMessage, ListenAndUnlistenArguments) {
     EXPECT_EQ(unlisten->event_id, 3u);
 
     const std::vector<std::pair<const char*, const char*>> refused = {
-        {R"({"event":"e"})", "invalid args `handler` for command `listen`: command listen missing required key handler"},
-        {R"({"handler":1})", "invalid args `event` for command `listen`: command listen missing required key event"},
-        {R"({"event":"e","handler":-1})", "invalid args `handler` for command `listen`: expected a non-negative integer"},
-        {R"({"event":"e","handler":1.5})", "invalid args `handler` for command `listen`: expected a non-negative integer"},
-        {R"({"event":"e","handler":"1"})", "invalid args `handler` for command `listen`: expected a non-negative integer"},
-        {R"({"event":7,"handler":1})", "invalid args `event` for command `listen`: expected a string"},
-        {R"({"event":"","handler":1})", "invalid args `event` for command `listen`: expected a non-empty string"},
+        {R"({"event":"e"})",
+         "invalid args `handler` for command `listen`: command listen missing required key "
+         "handler"},
+        {R"({"handler":1})",
+         "invalid args `event` for command `listen`: command listen missing required key event"},
+        {R"({"event":"e","handler":-1})",
+         "invalid args `handler` for command `listen`: expected a non-negative integer"},
+        {R"({"event":"e","handler":1.5})",
+         "invalid args `handler` for command `listen`: expected a non-negative integer"},
+        {R"({"event":"e","handler":"1"})",
+         "invalid args `handler` for command `listen`: expected a non-negative integer"},
+        {R"({"event":7,"handler":1})",
+         "invalid args `event` for command `listen`: expected a string"},
+        {R"({"event":"","handler":1})",
+         "invalid args `event` for command `listen`: expected a non-empty string"},
     };
     for (const auto& [args, text] : refused) {
         auto r = parse_listen_args(args);
@@ -97,13 +109,16 @@ TEST_F(BridgeMessage, ListenAndUnlistenArguments) {
     }
     auto no_id = parse_unlisten_args(R"({"event":"e"})");
     ASSERT_FALSE(no_id);
-    EXPECT_EQ(no_id.error(), "invalid args `eventId` for command `unlisten`: command unlisten missing required key eventId");
+    EXPECT_EQ(no_id.error(),
+              "invalid args `eventId` for command `unlisten`: command unlisten missing required "
+              "key eventId");
 }
 
 TEST_F(BridgeMessage, QuotedStringsReadBackUnchanged) {
-    for (std::string text : {std::string(""), std::string("Command plugin:x|y not allowed by ACL"),
-                             std::string("quote \" backslash \\ slash /"), std::string("tab\tline\nreturn\r\b\f"),
-                             std::string("\x01\x1f control"), std::string("Grüße – ✓")}) {
+    for (std::string text :
+         {std::string(""), std::string("Command plugin:x|y not allowed by ACL"),
+          std::string("quote \" backslash \\ slash /"), std::string("tab\tline\nreturn\r\b\f"),
+          std::string("\x01\x1f control"), std::string("Grüße – ✓")}) {
         EXPECT_EQ(string_value(hub::json_string(text)), text);
     }
 }
@@ -111,7 +126,8 @@ TEST_F(BridgeMessage, QuotedStringsReadBackUnchanged) {
 TEST_F(BridgeMessage, RecognisesJsonValues) {
     for (const char* ok : {"null", "1", "\"s\"", R"({"kind":"offline","message":"m"})", "[1,2]"})
         EXPECT_TRUE(is_json(ok)) << ok;
-    for (const char* bad : {"", "Command x not found", "{kind:1}", "'s'"}) EXPECT_FALSE(is_json(bad)) << bad;
+    for (const char* bad : {"", "Command x not found", "{kind:1}", "'s'"})
+        EXPECT_FALSE(is_json(bad)) << bad;
 }
 
 }  // namespace

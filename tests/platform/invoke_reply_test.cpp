@@ -1,14 +1,13 @@
 // One answer per invocation, delivered on the thread that runs the main loop.
 
-#include <gtest/gtest.h>
+#include "platform/webview/invoke_reply.hpp"
 
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <thread>
 #include <vector>
-
-#include "platform/webview/invoke_reply.hpp"
 
 namespace hub::platform {
 namespace {
@@ -20,7 +19,7 @@ struct Answer {
 };
 
 class InvokeReplyTest : public ::testing::Test {
-protected:
+  protected:
     InvokeReply make(std::string command = "cmd") {
         return InvokeReply(std::move(command), [this](bool ok, std::string json) {
             answers.push_back({ok, std::move(json), std::this_thread::get_id()});
@@ -71,7 +70,8 @@ TEST_F(InvokeReplyTest, AnswersFromOtherThreadsArriveOnTheMainThread) {
     for (auto& w : workers) w.join();
     wait_for(9);
     for (const auto& a : answers) EXPECT_EQ(a.thread, main_thread);
-    EXPECT_EQ(std::count_if(answers.begin(), answers.end(), [](const Answer& a) { return a.ok; }), 8);
+    EXPECT_EQ(std::count_if(answers.begin(), answers.end(), [](const Answer& a) { return a.ok; }),
+              8);
 }
 
 TEST_F(InvokeReplyTest, AnswerWaitsForTheMainLoopEvenOnTheMainThread) {

@@ -1,6 +1,8 @@
 // The page server without a window: which file answers a path, with which media type, and the
 // policy header of HTML pages.
 
+#include "platform/webview/page_server.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,14 +11,13 @@
 #include "asset_embedder.hpp"
 #include "platform/assets/media_type.hpp"
 #include "platform/webview/content_policy.hpp"
-#include "platform/webview/page_server.hpp"
 
 namespace hub::platform {
 namespace {
 
 // A table built the way the generator builds one, kept alive by the fixture.
 class PageServer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const std::vector<std::pair<std::string, std::string>> sources = {
             {"/about.html", "<p>about</p>"},
@@ -29,8 +30,10 @@ protected:
             {"/q.html", "<p>q.html</p>"},
             {"/q/index.html", "<p>q index</p>"},
         };
-        for (const auto& [path, body] : sources) stored_.push_back({path, embed::brotli_compress(body), body});
-        for (const auto& s : stored_) files_.push_back({s.path, media_type_for(s.path), s.stored, s.body.size()});
+        for (const auto& [path, body] : sources)
+            stored_.push_back({path, embed::brotli_compress(body), body});
+        for (const auto& s : stored_)
+            files_.push_back({s.path, media_type_for(s.path), s.stored, s.body.size()});
         table_ = {files_, every_page_, by_page_};
     }
 
@@ -59,13 +62,14 @@ TEST_F(PageServer, FallsBackFromPathToHtmlToFolderIndexToIndex) {
         {"/about.html", "/about.html"},
         {"/docs", "/docs/index.html"},
         {"/docs/", "/docs/index.html"},
-        {"/p", "/p"},                  // the path itself before ".html"
-        {"/q", "/q.html"},             // ".html" before the folder's index
+        {"/p", "/p"},       // the path itself before ".html"
+        {"/q", "/q.html"},  // ".html" before the folder's index
         {"/assets/missing.js", "/index.html"},
         {"/no/such/page", "/index.html"},
         {"/ASSETS/app.js", "/index.html"},  // exact path only
     };
-    for (const auto& [request, expected] : cases) EXPECT_EQ(served_path(request), expected) << "request " << request;
+    for (const auto& [request, expected] : cases)
+        EXPECT_EQ(served_path(request), expected) << "request " << request;
 }
 
 TEST_F(PageServer, ServesBytesAsBuiltWithPolicyOnHtmlOnly) {
@@ -74,15 +78,18 @@ TEST_F(PageServer, ServesBytesAsBuiltWithPolicyOnHtmlOnly) {
     EXPECT_EQ(index->body, "<!doctype html><title>home</title>");
     EXPECT_EQ(index->media_type, "text/html");
     EXPECT_EQ(index->content_security_policy,
-              "default-src 'self'; script-src 'self' 'sha256-BUNDLE='; style-src 'self'; img-src 'self' data:; "
-              "font-src 'self'; connect-src 'self' ipc: http://ipc.localhost; object-src 'none'; base-uri 'none'; "
+              "default-src 'self'; script-src 'self' 'sha256-BUNDLE='; style-src 'self'; img-src "
+              "'self' data:; "
+              "font-src 'self'; connect-src 'self' ipc: http://ipc.localhost; object-src 'none'; "
+              "base-uri 'none'; "
               "form-action 'none'; frame-ancestors 'none'");
 
     auto about = serve_request(table_, "/about", PRODUCTION_POLICY);
     ASSERT_TRUE(about);
     ASSERT_TRUE(about->content_security_policy);
-    EXPECT_NE(about->content_security_policy->find("script-src 'self' 'sha256-BUNDLE=' 'sha256-ABOUT=';"),
-              std::string::npos);
+    EXPECT_NE(
+        about->content_security_policy->find("script-src 'self' 'sha256-BUNDLE=' 'sha256-ABOUT=';"),
+        std::string::npos);
 
     for (const auto* path : {"/assets/app.js", "/assets/app.css"}) {
         auto file = serve_request(table_, path, PRODUCTION_POLICY);
@@ -134,13 +141,15 @@ TEST(ContentPolicy, ScriptSourcesAreAppendedInPlaceOrAdded) {
     std::vector<std::string_view> hashes = {"'sha256-A='", "'sha256-B='"};
     EXPECT_EQ(with_script_sources("default-src 'self';  script-src 'self' ;img-src data:", hashes),
               "default-src 'self'; script-src 'self' 'sha256-A=' 'sha256-B='; img-src data:");
-    EXPECT_EQ(with_script_sources("default-src 'self'", hashes), "default-src 'self'; script-src 'sha256-A=' 'sha256-B='");
+    EXPECT_EQ(with_script_sources("default-src 'self'", hashes),
+              "default-src 'self'; script-src 'sha256-A=' 'sha256-B='");
     EXPECT_EQ(with_script_sources(PRODUCTION_POLICY, {}), PRODUCTION_POLICY);
 }
 
 TEST(RequestPath, PercentEscapesAreDecoded) {
     const std::vector<std::pair<std::string_view, std::string_view>> cases = {
-        {"/a%20b.html", "/a b.html"}, {"/%41%62", "/Ab"}, {"/bad%zz", "/bad%zz"}, {"/cut%4", "/cut%4"}, {"/end%", "/end%"},
+        {"/a%20b.html", "/a b.html"}, {"/%41%62", "/Ab"}, {"/bad%zz", "/bad%zz"},
+        {"/cut%4", "/cut%4"},         {"/end%", "/end%"},
     };
     for (const auto& [raw, decoded] : cases) EXPECT_EQ(decode_request_path(raw), decoded) << raw;
 }

@@ -1,9 +1,10 @@
 // The gate for the framework's own commands and the page's event listeners.
 
+#include "platform/webview/permission_gate.hpp"
+
 #include <gtest/gtest.h>
 
 #include "platform/webview/event_listeners.hpp"
-#include "platform/webview/permission_gate.hpp"
 
 namespace hub::platform {
 namespace {
@@ -29,7 +30,8 @@ TEST(PermissionGate, AdmitsThreeFrameworkCommandsAndRefusesEveryOtherPluginComma
 }
 
 TEST(PermissionGate, RefusalNamesTheFullCommand) {
-    EXPECT_EQ(not_allowed_text("plugin:dialog|open"), "Command plugin:dialog|open not allowed by ACL");
+    EXPECT_EQ(not_allowed_text("plugin:dialog|open"),
+              "Command plugin:dialog|open not allowed by ACL");
 }
 
 TEST(EventListeners, DeliverOnlyToListenersOfTheEventUntilUnlistened) {

@@ -1,26 +1,25 @@
 // The single-instance guard in one process, without a window and without a D-Bus bus: a second
 // claim on the same id finds the first through its lock and hands over through its socket.
 
-#include <gtest/gtest.h>
+#include "platform/single_instance/single_instance.hpp"
 
-#include <glib.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
+#include <glib.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <thread>
 
 #include "platform/single_instance/handover.hpp"
 #include "platform/single_instance/instance_folder.hpp"
-#include "platform/single_instance/single_instance.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_dir.hpp"
 
 namespace hub::platform {
 namespace {
@@ -30,11 +29,13 @@ namespace fs = std::filesystem;
 constexpr std::string_view ID = "app.zorvaworks.hub";
 
 class SingleInstance : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR", "DBUS_SESSION_BUS_ADDRESS"})
-            if (const char* v = std::getenv(name)) saved_env.emplace_back(name, v);
-            else saved_env.emplace_back(name, std::nullopt);
+            if (const char* v = std::getenv(name))
+                saved_env.emplace_back(name, v);
+            else
+                saved_env.emplace_back(name, std::nullopt);
         fs::create_directories(runtime());
         fs::permissions(runtime(), fs::perms::owner_all, fs::perm_options::replace);
         ::setenv("XDG_RUNTIME_DIR", runtime().c_str(), 1);
@@ -57,7 +58,7 @@ protected:
     }
 
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_env;
-    TempFolder temp;
+    hub::testing::TempDir temp;
     std::vector<SecondLaunch> launches;
     std::vector<std::thread::id> callback_threads;
 };
@@ -72,7 +73,9 @@ TEST_F(SingleInstance, SecondLaunchHandsOverArgumentsAndFolderToTheFirst) {
         // The later launch claims from another thread, as another process would, while this
         // thread is free to run the main loop.
         std::optional<std::expected<InstanceClaim, PlatformError>> second;
-        std::thread([&] { second = acquire_single_instance(ID, {"--open", "two words", ""}, [](SecondLaunch) {}); }).join();
+        std::thread([&] {
+            second = acquire_single_instance(ID, {"--open", "two words", ""}, [](SecondLaunch) {});
+        }).join();
         ASSERT_TRUE(*second) << (*second).error().message;
         EXPECT_TRUE(std::holds_alternative<AlreadyRunning>(**second));
     }
@@ -105,8 +108,10 @@ TEST_F(SingleInstance, SocketLeftByACrashedInstanceIsReplaced) {
     auto first = acquire_single_instance(ID, {}, record());
     ASSERT_TRUE(first) << first.error().message;
     ASSERT_TRUE(std::holds_alternative<InstanceGuard>(*first));
-    std::thread([] { EXPECT_TRUE(std::holds_alternative<AlreadyRunning>(*acquire_single_instance(ID, {"x"}, {}))); })
-        .join();
+    std::thread([] {
+        EXPECT_TRUE(
+            std::holds_alternative<AlreadyRunning>(*acquire_single_instance(ID, {"x"}, {})));
+    }).join();
     wait_for_launches(1);
 }
 
@@ -116,7 +121,8 @@ TEST_F(SingleInstance, HeldLockWithoutListenerIsAnErrorNotAHandOver) {
     auto claim = acquire_single_instance(ID, {}, record());
     ::close(lock);
     ASSERT_FALSE(claim);
-    EXPECT_NE(claim.error().message.find("does not answer"), std::string::npos) << claim.error().message;
+    EXPECT_NE(claim.error().message.find("does not answer"), std::string::npos)
+        << claim.error().message;
 }
 
 TEST_F(SingleInstance, WithoutRuntimeFolderUsesAPrivateTempFolder) {
@@ -129,7 +135,9 @@ TEST_F(SingleInstance, WithoutRuntimeFolderUsesAPrivateTempFolder) {
     ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(fs::exists(folder / "app.zorvaworks.hub.sock"));
-    std::thread([] { EXPECT_TRUE(std::holds_alternative<AlreadyRunning>(*acquire_single_instance(ID, {}, {}))); }).join();
+    std::thread([] {
+        EXPECT_TRUE(std::holds_alternative<AlreadyRunning>(*acquire_single_instance(ID, {}, {})));
+    }).join();
     wait_for_launches(1);
 }
 
@@ -157,8 +165,9 @@ TEST(Handover, RoundTripAndRefusal) {
         EXPECT_EQ(back->args, l.args);
         EXPECT_EQ(back->working_directory, l.working_directory);
     }
-    for (std::string_view bad : {std::string_view(""), std::string_view("GET / HTTP/1.1\r\n"),
-                                 std::string_view("hub-handover-1\0/cwd", 19), std::string_view("other\0/\0", 8)})
+    for (std::string_view bad :
+         {std::string_view(""), std::string_view("GET / HTTP/1.1\r\n"),
+          std::string_view("hub-handover-1\0/cwd", 19), std::string_view("other\0/\0", 8)})
         EXPECT_FALSE(decode_handover(bad));
 }
 

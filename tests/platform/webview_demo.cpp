@@ -4,7 +4,8 @@
 //   --probe FILE              once the page reports "boot", run FILE's script as an async function
 //                             in the page, print "PROBE <json result>" and close the window
 //   --ready-line              print "READY" once the page reports "boot"
-//   --quit-on-second-launch   print "SECOND-LAUNCH(<thread>) <args…> | <cwd>" on a later launch, then
+//   --quit-on-second-launch   print "SECOND-LAUNCH(<thread>) <args…> | <cwd>" on a later launch,
+//   then
 //                             close (<thread> is "main" when the callback ran on the main thread)
 //   --fail-setup              let the setup hook fail
 //   --report-setup            print "SETUP <names of the child processes>" from the setup hook
@@ -61,9 +62,7 @@ Options read_options(const std::vector<std::string>& args) {
     return o;
 }
 
-void say(const std::string& line) {
-    std::cout << line << std::endl;
-}
+void say(const std::string& line) { std::cout << line << std::endl; }
 
 // The names of this process's children, from /proc: "(name) state ppid …" in each stat file.
 std::string child_process_names() {
@@ -94,7 +93,8 @@ int main(int argc, char** argv) {
     const auto main_thread = std::this_thread::get_id();
 
     auto claim = acquire_single_instance("app.zorvaworks.hub", args, [&](SecondLaunch launch) {
-        std::string line = std::this_thread::get_id() == main_thread ? "SECOND-LAUNCH(main)" : "SECOND-LAUNCH(other)";
+        std::string line = std::this_thread::get_id() == main_thread ? "SECOND-LAUNCH(main)"
+                                                                     : "SECOND-LAUNCH(other)";
         for (const auto& a : launch.args) line += " " + a;
         say(line + " | " + launch.working_directory);
         if (!app) return;
@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
     }
     if (std::holds_alternative<AlreadyRunning>(*claim)) return 0;
 
-    auto created = WebViewApp::create({.package_version = "0.1.11", .assets = &assets::placeholder_assets()});
+    auto created =
+        WebViewApp::create({.package_version = "0.1.11", .assets = &assets::placeholder_assets()});
     if (!created) {
         std::cerr << "[hub] " << created.error().message << "\n";
         return 101;
@@ -137,10 +138,11 @@ int main(int argc, char** argv) {
             booted = true;
             if (options.ready_line) say("READY");
             if (!options.probe_script.empty())
-                app->evaluate(options.probe_script, [app](std::expected<std::string, PlatformError> result) {
-                    say(result ? "PROBE " + *result : "PROBE-ERROR " + result.error().message);
-                    app->close_main_window();
-                });
+                app->evaluate(
+                    options.probe_script, [app](std::expected<std::string, PlatformError> result) {
+                        say(result ? "PROBE " + *result : "PROBE-ERROR " + result.error().message);
+                        app->close_main_window();
+                    });
         } else {
             reply.reject(hub::json_string("Command " + cmd + " not found"));
         }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "support/child_process.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_dir.hpp"
 
 namespace hub::platform {
 
@@ -31,19 +31,20 @@ inline std::string read_file(const fs::path& p) {
     return buf.str();
 }
 
-
 class Window : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto xvfb_path = find_on_path("Xvfb");
         if (!xvfb_path) GTEST_SKIP() << "no Xvfb on PATH";
         auto bus = find_on_path("dbus-run-session");
         ASSERT_TRUE(bus) << "dbus-run-session is needed beside Xvfb";
         dbus_run_session = bus->string();
-        for (const char* sub : {"home", "run", "config", "data", "cache", "work"}) fs::create_directories(temp.path() / sub);
+        for (const char* sub : {"home", "run", "config", "data", "cache", "work"})
+            fs::create_directories(temp.path() / sub);
         ::chmod((temp.path() / "run").c_str(), 0700);
 
-        xvfb.emplace(ChildOptions{{xvfb_path->string(), "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        xvfb.emplace(ChildOptions{{xvfb_path->string(), "-displayfd", "1", "-screen", "0",
+                                   "1280x1024x24", "-nolisten", "tcp"},
                                   base_env(),
                                   temp.path() / "xvfb.log",
                                   {}});
@@ -73,7 +74,8 @@ protected:
     }
 
     // A program in a session bus of its own, on the test's display.
-    std::unique_ptr<ChildProcess> start_in_window(const std::string& program, std::vector<std::string> args,
+    std::unique_ptr<ChildProcess> start_in_window(const std::string& program,
+                                                  std::vector<std::string> args,
                                                   std::vector<std::string> extra_env = {}) {
         std::vector<std::string> argv = {dbus_run_session, "--", program};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -85,11 +87,10 @@ protected:
     fs::path stderr_file() const { return temp.path() / "program.err"; }
     std::string program_stderr() const { return read_file(stderr_file()); }
 
-    TempFolder temp;
+    hub::testing::TempDir temp;
     std::optional<ChildProcess> xvfb;
     std::string display;
     std::string dbus_run_session;
 };
-
 
 }  // namespace hub::platform

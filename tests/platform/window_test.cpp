@@ -2,19 +2,17 @@
 // dbus-run-session, with HOME and the XDG folders in a temporary folder.
 
 #include <gtest/gtest.h>
-
+#include <jsc/jsc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
 
-#include "window_fixture.hpp"
+#include "base/json_quote.hpp"
 #include "platform/assets/embedded_assets.hpp"
 #include "platform/webview/content_policy.hpp"
-#include "base/json_quote.hpp"
-#include "temp_folder.hpp"
-
-#include <jsc/jsc.h>
+#include "support/temp_dir.hpp"
+#include "window_fixture.hpp"
 
 namespace hub::platform {
 namespace {
@@ -137,10 +135,16 @@ TEST_F(Window, PlaceholderPageInvokesReceivesEventsAndKeepsItsPolicy) {
         R"~("nulGate":{"rejected":"Command plugin:app|version\u0000zzz not allowed by ACL"},)~"
         R"~("badListen":{"rejected":"invalid args `handler` for command `listen`: command listen missing required key handler"},)~"
         R"~("ids":[1,2],)~"
-        R"~("first":[)~" + tick + R"~(1,"payload":{"n":1}}],)~"
-        R"~("second":[)~" + tick + R"~(2,"payload":{"n":1}},)~" + tick + R"~(2,"payload":{"n":2}}],)~"
+        R"~("first":[)~" +
+        tick +
+        R"~(1,"payload":{"n":1}}],)~"
+        R"~("second":[)~" +
+        tick + R"~(2,"payload":{"n":1}},)~" + tick +
+        R"~(2,"payload":{"n":2}}],)~"
         R"~("inlineScriptRan":false,"inlineStyleApplied":false,"foreignFetch":"refused",)~"
-        R"~("policy":)~" + hub::json_string(policy) + R"~(,"indexType":"text/html","unknownPathIsIndex":true,)~"
+        R"~("policy":)~" +
+        hub::json_string(policy) +
+        R"~(,"indexType":"text/html","unknownPathIsIndex":true,)~"
         R"~("scriptType":"text/javascript"})~";
     EXPECT_EQ(string_value(line->substr(6)), expected);
 }
@@ -150,19 +154,24 @@ TEST_F(Window, SecondLaunchHandsOverAndEndsWithZero) {
     ASSERT_TRUE(first->wait_for_line("READY")) << program_stderr();
 
     ChildProcess search({{"xdotool", "search", "--name", "^ZORVA Hub$", "getwindowgeometry"},
-                         window_env(), temp.path() / "xdotool.err", {}});
+                         window_env(),
+                         temp.path() / "xdotool.err",
+                         {}});
     EXPECT_EQ(search.wait(), 0) << read_file(temp.path() / "xdotool.err");
-    EXPECT_TRUE(search.wait_for_line("  Geometry: 1040x720")) << ::testing::PrintToString(search.lines());
+    EXPECT_TRUE(search.wait_for_line("  Geometry: 1040x720"))
+        << ::testing::PrintToString(search.lines());
 
     // The later launch has neither a display nor a session bus: it must not need either.
     auto env = base_env();
-    ChildProcess second({{HUB_WEBVIEW_DEMO, "--second", "two words"}, env, stderr_file(), temp.path() / "work"});
+    ChildProcess second(
+        {{HUB_WEBVIEW_DEMO, "--second", "two words"}, env, stderr_file(), temp.path() / "work"});
     EXPECT_EQ(second.wait(), 0) << program_stderr();
     EXPECT_TRUE(second.lines().empty());
 
     auto handed = first->wait_for_line("SECOND-LAUNCH");
     ASSERT_TRUE(handed) << program_stderr();
-    EXPECT_EQ(*handed, "SECOND-LAUNCH(main) --second two words | " + (temp.path() / "work").string());
+    EXPECT_EQ(*handed,
+              "SECOND-LAUNCH(main) --second two words | " + (temp.path() / "work").string());
     EXPECT_EQ(first->wait(), 0) << program_stderr();
 }
 
@@ -179,7 +188,8 @@ TEST_F(Window, PageStartsLoadingBeforeTheSetupHookWhichPrecedesEveryCommand) {
     // Other programs of the session (the accessibility bus) may write to the same output.
     const auto lines = demo->lines();
     const auto first = [&](std::string_view prefix) {
-        return std::ranges::find_if(lines, [&](const std::string& l) { return l.starts_with(prefix); }) -
+        return std::ranges::find_if(lines,
+                                    [&](const std::string& l) { return l.starts_with(prefix); }) -
                lines.begin();
     };
     EXPECT_LT(first("SETUP"), first("READY")) << ::testing::PrintToString(lines);
@@ -192,8 +202,10 @@ TEST_F(Window, PageStartsLoadingBeforeTheSetupHookWhichPrecedesEveryCommand) {
 TEST_F(Window, FailingSetupHookEndsWith101) {
     auto demo = start_in_window(HUB_WEBVIEW_DEMO, {"--fail-setup"});
     EXPECT_EQ(demo->wait(), 101);
-    EXPECT_NE(program_stderr().find("Failed to setup app: error encountered during setup hook: the demo was told to fail"),
-              std::string::npos)
+    EXPECT_NE(
+        program_stderr().find(
+            "Failed to setup app: error encountered during setup hook: the demo was told to fail"),
+        std::string::npos)
         << program_stderr();
 }
 

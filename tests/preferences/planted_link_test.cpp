@@ -20,7 +20,8 @@ TEST_F(PreferencesTest, APlantedLinkAtTheTemporaryNameIsNotWrittenThrough) {
         std::function<bool()> save;
     };
     const Case cases[] = {
-        {"settings.json", settings_file(), [&] { return set_theme(app, records::Theme::Dark).has_value(); }},
+        {"settings.json", settings_file(),
+         [&] { return set_theme(app, records::Theme::Dark).has_value(); }},
         {"locations.json", locations_file(), [&] { return record_locations(app).has_value(); }},
     };
     for (const auto& c : cases) {

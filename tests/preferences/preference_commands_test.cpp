@@ -62,7 +62,8 @@ class PreferenceCommands : public ::testing::Test {
     std::string content() const { return (temp / "roaming/ZORVA Works/Content").string(); }
 
     TempDir temp;
-    std::map<std::string, std::optional<std::string>> env = hub::testing::isolated_environment(temp.path());
+    std::map<std::string, std::optional<std::string>> env =
+        hub::testing::isolated_environment(temp.path());
 };
 
 TEST_F(PreferenceCommands, EachCommandAnswersTheStoredStateAndWritesItsFiles) {

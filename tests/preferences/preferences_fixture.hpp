@@ -74,7 +74,8 @@ class Environment {
 class PreferencesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const auto& [name, value] : hub::testing::isolated_environment(temp.path())) env.set(name, value);
+        for (const auto& [name, value] : hub::testing::isolated_environment(temp.path()))
+            env.set(name, value);
     }
 
     fs::path app_data() const { return temp / "config" / "app.zorvaworks.hub"; }

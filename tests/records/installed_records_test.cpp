@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "case_names.hpp"
-
 #include "records/install_records.hpp"
 
 namespace hub::records {
@@ -17,8 +16,9 @@ struct LegacyCase {
 class LegacyBundleKeys : public ::testing::TestWithParam<LegacyCase> {};
 
 TEST_P(LegacyBundleKeys, ConvertOnlyARecognisedExtension) {
-    const std::string text = std::string("[{\"product_slug\":\"velmar\",\"version\":\"1\",\"path\":\"/p\",") +
-                             GetParam().record + "}]";
+    const std::string text =
+        std::string("[{\"product_slug\":\"velmar\",\"version\":\"1\",\"path\":\"/p\",") +
+        GetParam().record + "}]";
     auto records = parse_installed_records(text);
     ASSERT_TRUE(records) << records.error().text();
     ASSERT_EQ(records->size(), 1u);
@@ -51,8 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         LegacyCase{R"("bundle_id":"CN=Z")", 0, ""},
         LegacyCase{R"("bundle_name":null,"bundle_id":null)", 0, ""},
         LegacyCase{R"("kind":"content","bundle_name":"Velmar.vst3","bundle_id":"CN=Z")", 0, ""},
-        LegacyCase{R"("bundles":[{"name":"A.vst3","id":"CN=Z","path":"/p","format":"vst3"}],"bundle_name":"B.component","bundle_id":"CN=Q")",
-                   1, "vst3"}), hub::testing::case_index);
+        LegacyCase{
+            R"("bundles":[{"name":"A.vst3","id":"CN=Z","path":"/p","format":"vst3"}],"bundle_name":"B.component","bundle_id":"CN=Q")",
+            1, "vst3"}),
+    hub::testing::case_index);
 
 TEST(InstalledRecords, BundleKeepsTheWholeLegacyName) {
     auto records = parse_installed_records(
@@ -79,31 +81,40 @@ INSTANTIATE_TEST_SUITE_P(
     Lengths, StoredArrayForm,
     ::testing::Values(
         ArrayCase{"[[]]", "invalid length 0, expected struct StoredInstalled with 8 elements"},
-        ArrayCase{R"([["s"]])", "invalid length 6, expected struct StoredInstalled with 8 elements"},
-        ArrayCase{R"([["s","plugin",[],null,null,[]]])", "invalid length 6, expected struct StoredInstalled with 8 elements"},
-        ArrayCase{R"([["s","plugin",[],null,null,[],"1"]])", "invalid length 7, expected struct StoredInstalled with 8 elements"},
-        ArrayCase{R"([["s","plugin",[],null,null,[],"1","/p"]])", "ok"},
-        ArrayCase{"[]", "ok"},
+        ArrayCase{R"([["s"]])",
+                  "invalid length 6, expected struct StoredInstalled with 8 elements"},
+        ArrayCase{R"([["s","plugin",[],null,null,[]]])",
+                  "invalid length 6, expected struct StoredInstalled with 8 elements"},
+        ArrayCase{R"([["s","plugin",[],null,null,[],"1"]])",
+                  "invalid length 7, expected struct StoredInstalled with 8 elements"},
+        ArrayCase{R"([["s","plugin",[],null,null,[],"1","/p"]])", "ok"}, ArrayCase{"[]", "ok"},
         ArrayCase{R"({})", "invalid type: map, expected a sequence"},
-        ArrayCase{R"([{"product_slug":"s","kind":null,"version":"1","path":"/p"}])", "expected value"},
+        ArrayCase{R"([{"product_slug":"s","kind":null,"version":"1","path":"/p"}])",
+                  "expected value"},
         ArrayCase{R"([{"product_slug":"s","bundles":null,"version":"1","path":"/p"}])",
                   "invalid type: null, expected a sequence"},
         ArrayCase{R"([{"product_slug":"s","kind":"sample","version":"1","path":"/p"}])",
                   "unknown variant `sample`, expected `plugin` or `content`"},
-        ArrayCase{R"([{"product_slug":"s","bundles":[{"name":"a","id":"i","path":"p","format":"vst"}],"version":"1","path":"/p"}])",
-                  "unknown variant `vst`, expected `vst3` or `au`"},
-        ArrayCase{R"([{"product_slug":"s","bundles":[{"name":"a","id":"i","format":"au"}],"version":"1","path":"/p"}])",
-                  "missing field `path`"},
-        ArrayCase{R"([{"product_slug":"s","version":"1","path":"/p"},{"product_slug":"t","version":"1"}])",
-                  "missing field `path`"},
-        ArrayCase{R"([{"product_slug":"s","version":"1","version":"2","path":"/p"}])", "duplicate field `version`"}), hub::testing::case_index);
+        ArrayCase{
+            R"([{"product_slug":"s","bundles":[{"name":"a","id":"i","path":"p","format":"vst"}],"version":"1","path":"/p"}])",
+            "unknown variant `vst`, expected `vst3` or `au`"},
+        ArrayCase{
+            R"([{"product_slug":"s","bundles":[{"name":"a","id":"i","format":"au"}],"version":"1","path":"/p"}])",
+            "missing field `path`"},
+        ArrayCase{
+            R"([{"product_slug":"s","version":"1","path":"/p"},{"product_slug":"t","version":"1"}])",
+            "missing field `path`"},
+        ArrayCase{R"([{"product_slug":"s","version":"1","version":"2","path":"/p"}])",
+                  "duplicate field `version`"}),
+    hub::testing::case_index);
 
 TEST(InstalledRecords, UnknownKeysAreDroppedOnRewrite) {
     auto records = parse_installed_records(
         R"([{"product_slug":"s","note":{"a":1},"version":"1","path":"/p","files":["/p/a"]}])");
     ASSERT_TRUE(records);
-    EXPECT_EQ(write_installed_json((*records)[0]),
-              R"({"product_slug":"s","kind":"plugin","bundles":[],"files":["/p/a"],"version":"1","path":"/p"})");
+    EXPECT_EQ(
+        write_installed_json((*records)[0]),
+        R"({"product_slug":"s","kind":"plugin","bundles":[],"files":["/p/a"],"version":"1","path":"/p"})");
     Installed copy = clone_installed((*records)[0]);
     EXPECT_EQ(write_installed_json(copy), write_installed_json((*records)[0]));
 }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "case_names.hpp"
-
 #include "read_helpers.hpp"
 #include "records/auth_records.hpp"
 #include "records/data_rows.hpp"
@@ -45,16 +44,24 @@ INSTANTIATE_TEST_SUITE_P(
     AuthReplies, RecordCases,
     ::testing::Values(
         Case{token, R"({"access_token":"a","refresh_token":"r","user":{"id":"u"}})", "ok"},
-        Case{token, R"({"access_token":"a","refresh_token":"r","expires_in":null,"user":{"id":"u"}})", "ok"},
-        Case{token, R"({"access_token":"a","refresh_token":"r","expires_in":3600.0,"user":{"id":"u"}})",
+        Case{token,
+             R"({"access_token":"a","refresh_token":"r","expires_in":null,"user":{"id":"u"}})",
+             "ok"},
+        Case{token,
+             R"({"access_token":"a","refresh_token":"r","expires_in":3600.0,"user":{"id":"u"}})",
              "invalid type: floating point `3600.0`, expected i64 at line 1 column 59"},
-        Case{token, R"({"access_token":"a","refresh_token":"r","expires_in":9223372036854775808,"user":{"id":"u"}})",
-             "invalid value: integer `9223372036854775808`, expected i64"},
-        Case{token, R"({"access_token":"a","refresh_token":"r","user":{"email":"e"}})", "missing field `id`"},
+        Case{
+            token,
+            R"({"access_token":"a","refresh_token":"r","expires_in":9223372036854775808,"user":{"id":"u"}})",
+            "invalid value: integer `9223372036854775808`, expected i64"},
+        Case{token, R"({"access_token":"a","refresh_token":"r","user":{"email":"e"}})",
+             "missing field `id`"},
         Case{token, R"({"access_token":"a","refresh_token":"r"})", "missing field `user`"},
         Case{token, R"({"access_token":"a","refresh_token":"r","user":null})",
              "invalid type: null, expected struct UserResponse"},
-        Case{token, R"({"x":{"y":[1]},"access_token":"a","refresh_token":"r","user":{"id":"u","z":{}}})", "ok"},
+        Case{token,
+             R"({"x":{"y":[1]},"access_token":"a","refresh_token":"r","user":{"id":"u","z":{}}})",
+             "ok"},
         Case{token, R"(["a","r",5])",
              "invalid length 3, expected struct TokenResponse with 4 elements at line 1 column 11"},
         Case{auth_error, R"({"error_code":"bad","msg":"m"})", "ok"},
@@ -62,27 +69,33 @@ INSTANTIATE_TEST_SUITE_P(
         Case{auth_error, "", "EOF while parsing a value"},
         Case{auth_error, "Bad Gateway", "expected value at line 1 column 1"},
         Case{auth_error, R"([null,null,null,null])",
-             "invalid length 4, expected struct AuthErrorBody with 5 elements"}), hub::testing::case_index);
+             "invalid length 4, expected struct AuthErrorBody with 5 elements"}),
+    hub::testing::case_index);
 
 INSTANTIATE_TEST_SUITE_P(
     SettingsFile, RecordCases,
     ::testing::Values(
         Case{settings, "{}", "ok"}, Case{settings, "[]", "ok"},
-        Case{settings, R"(["light"])", "ok"},
-        Case{settings, R"({"theme":{"light":null}})", "ok"},
+        Case{settings, R"(["light"])", "ok"}, Case{settings, R"({"theme":{"light":null}})", "ok"},
         Case{settings, R"({"download_dir":null,"future":[1,2]})", "ok"},
         Case{settings, R"({"theme":"Dark"})",
-             "unknown variant `Dark`, expected one of `dark`, `light`, `system` at line 1 column 15"},
+             "unknown variant `Dark`, expected one of `dark`, `light`, `system` at line 1 column "
+             "15"},
         Case{settings, R"({"theme":null})", "expected value at line 1 column 10"},
         Case{settings, R"({"theme":5})", "expected value at line 1 column 10"},
-        Case{settings, R"({"theme":{"dark":1}})", "invalid type: integer `1`, expected unit at line 1 column 18"},
-        Case{settings, R"({"theme":{"dark":null,"light":null}})", "expected value at line 1 column 21"},
-        Case{settings, R"({"theme":{"dark":null)", "EOF while parsing an object at line 1 column 21"},
+        Case{settings, R"({"theme":{"dark":1}})",
+             "invalid type: integer `1`, expected unit at line 1 column 18"},
+        Case{settings, R"({"theme":{"dark":null,"light":null}})",
+             "expected value at line 1 column 21"},
+        Case{settings, R"({"theme":{"dark":null)",
+             "EOF while parsing an object at line 1 column 21"},
         Case{settings, R"({"theme":{5:null}})", "key must be a string at line 1 column 11"},
         Case{settings, R"({"theme":{true:null}})", "key must be a string at line 1 column 11"},
         Case{settings, R"({"theme":{)", "EOF while parsing an object at line 1 column 10"},
-        Case{settings, R"(["light",null,null,null,"x"])", "trailing characters at line 1 column 25"},
-        Case{settings, R"({"plugin_dir":5})", "invalid type: integer `5`, expected a string"}), hub::testing::case_index);
+        Case{settings, R"(["light",null,null,null,"x"])",
+             "trailing characters at line 1 column 25"},
+        Case{settings, R"({"plugin_dir":5})", "invalid type: integer `5`, expected a string"}),
+    hub::testing::case_index);
 
 INSTANTIATE_TEST_SUITE_P(
     DataRows, RecordCases,
@@ -93,21 +106,29 @@ INSTANTIATE_TEST_SUITE_P(
         Case{products, R"([["a","A","k",null,null]])",
              "invalid length 5, expected struct Product with 8 elements"},
         Case{products, R"([["a","A","k",null,null,null,{"windows":1},2]])", "ok"},
-        Case{products, R"([{"product_slug":"a","product_name":"A","kind":"k","latest_download_sizes":null}])",
+        Case{products,
+             R"([{"product_slug":"a","product_name":"A","kind":"k","latest_download_sizes":null}])",
              "invalid type: null, expected a map"},
-        Case{products, R"([{"product_slug":"a","product_name":"A","kind":"k","latest_download_sizes":{"windows":-1}}])",
-             "invalid value: integer `-1`, expected u64"},
-        Case{products, R"([{"product_slug":"a","product_name":"A","kind":"k","latest_download_sizes":{"windows":1.5}}])",
-             "invalid type: floating point `1.5`, expected u64"},
-        Case{products, R"([{"product_slug":"a","product_name":"A","kind":"k","latest_download_sizes":{"windows":"1"}}])",
-             "invalid type: string \"1\", expected u64"},
+        Case{
+            products,
+            R"([{"product_slug":"a","product_name":"A","kind":"k","latest_download_sizes":{"windows":-1}}])",
+            "invalid value: integer `-1`, expected u64"},
+        Case{
+            products,
+            R"([{"product_slug":"a","product_name":"A","kind":"k","latest_download_sizes":{"windows":1.5}}])",
+            "invalid type: floating point `1.5`, expected u64"},
+        Case{
+            products,
+            R"([{"product_slug":"a","product_name":"A","kind":"k","latest_download_sizes":{"windows":"1"}}])",
+            "invalid type: string \"1\", expected u64"},
         Case{products, R"([{"product_slug":"a","product_name":"A","product_name":"B","kind":"k"}])",
              "duplicate field `product_name`"},
-        Case{products, R"({"product_slug":"a"})", "invalid type: map, expected a sequence at line 1 column 0"},
+        Case{products, R"({"product_slug":"a"})",
+             "invalid type: map, expected a sequence at line 1 column 0"},
         Case{account_rows, R"([{"email":null}])", "invalid type: null, expected a string"},
-        Case{account_rows, R"([{"email":"e"}])", "ok"},
-        Case{postgrest, R"({"message":"m"})", "ok"},
-        Case{postgrest, "permission denied", "expected value"}), hub::testing::case_index);
+        Case{account_rows, R"([{"email":"e"}])", "ok"}, Case{postgrest, R"({"message":"m"})", "ok"},
+        Case{postgrest, "permission denied", "expected value"}),
+    hub::testing::case_index);
 
 INSTANTIATE_TEST_SUITE_P(
     Tickets, RecordCases,
@@ -122,44 +143,64 @@ INSTANTIATE_TEST_SUITE_P(
              "invalid type: floating point `-0.0`, expected u64"},
         Case{ticket, R"({"url":"u","file_name":"f","byte_size":-1,"version":"1"})",
              "invalid value: integer `-1`, expected u64"},
-        Case{ticket, R"({"url":"u","file_name":"f","byte_size":"9","version":"1"})", "invalid type: string"},
-        Case{ticket, R"({"url":"u","file_name":"f","byte_size":1,"version":"1","sha256":null,"extra":{}})", "ok"},
+        Case{ticket, R"({"url":"u","file_name":"f","byte_size":"9","version":"1"})",
+             "invalid type: string"},
+        Case{ticket,
+             R"({"url":"u","file_name":"f","byte_size":1,"version":"1","sha256":null,"extra":{}})",
+             "ok"},
         Case{download_error, R"({"reason":"no_artifact"})", "ok"},
-        Case{download_error, R"(["e"])", "invalid length 1, expected struct DownloadError with 2 elements"}), hub::testing::case_index);
-
+        Case{download_error, R"(["e"])",
+             "invalid length 1, expected struct DownloadError with 2 elements"}),
+    hub::testing::case_index);
 
 INSTANTIATE_TEST_SUITE_P(
     Manifests, RecordCases,
     ::testing::Values(
-        Case{manifest, R"({"entries":[],"version":"1","total_bytes":0,"product_slug":"p","schema":1})", "ok"},
-        Case{manifest, R"({"schema":1,"product_slug":"p","version":"1","total_bytes":0,"entries":[],"x":1})",
-             "unknown field `x`, expected one of `schema`, `product_slug`, `version`, `total_bytes`, `entries` at line 1 column 77"},
+        Case{manifest,
+             R"({"entries":[],"version":"1","total_bytes":0,"product_slug":"p","schema":1})", "ok"},
+        Case{manifest,
+             R"({"schema":1,"product_slug":"p","version":"1","total_bytes":0,"entries":[],"x":1})",
+             "unknown field `x`, expected one of `schema`, `product_slug`, `version`, "
+             "`total_bytes`, `entries` at line 1 column 77"},
         Case{manifest, R"({"Schema":1})", "unknown field `Schema`, expected one of"},
-        Case{manifest, R"({"schema":1,"product_slug":"p","total_bytes":0})", "missing field `version`"},
-        Case{manifest, R"({"schema":4294967296})", "invalid value: integer `4294967296`, expected u32"},
+        Case{manifest, R"({"schema":1,"product_slug":"p","total_bytes":0})",
+             "missing field `version`"},
+        Case{manifest, R"({"schema":4294967296})",
+             "invalid value: integer `4294967296`, expected u32"},
         Case{manifest, R"({"schema":-1})", "invalid value: integer `-1`, expected u32"},
         Case{manifest, R"({"schema":1.0})", "invalid type: floating point `1.0`, expected u32"},
-        Case{manifest, R"([1,"p","1",0])", "invalid length 4, expected struct Manifest with 5 elements"},
-        Case{manifest, R"([1,"p","1",0,[["a",1]]])", "invalid length 2, expected struct Member with 3 elements"},
-        Case{manifest, R"([1,"p","1",0,[{"path":"a","bytes":"1","sha256":"h"}]])", "invalid type: string \"1\", expected u64"},
-        Case{manifest, R"([1,"p","1",0,[{"path":"a","bytes":1,"sha256":"h"},{"path":"b","bytes":1}]])",
+        Case{manifest, R"([1,"p","1",0])",
+             "invalid length 4, expected struct Manifest with 5 elements"},
+        Case{manifest, R"([1,"p","1",0,[["a",1]]])",
+             "invalid length 2, expected struct Member with 3 elements"},
+        Case{manifest, R"([1,"p","1",0,[{"path":"a","bytes":"1","sha256":"h"}]])",
+             "invalid type: string \"1\", expected u64"},
+        Case{manifest,
+             R"([1,"p","1",0,[{"path":"a","bytes":1,"sha256":"h"},{"path":"b","bytes":1}]])",
              "missing field `sha256`"},
-        Case{manifest, R"([1,"p","1",0,[{"path":"a","bytes":1,"sha256":"h"},{},{"path":"c","bytes":1,"sha256":"h","mode":1}]])",
-             "missing field `path`"},
+        Case{
+            manifest,
+            R"([1,"p","1",0,[{"path":"a","bytes":1,"sha256":"h"},{},{"path":"c","bytes":1,"sha256":"h","mode":1}]])",
+            "missing field `path`"},
         Case{manifest, R"([1,"p","1",0,[{"path":"c","bytes":1,"sha256":"h","mode":1}]])",
-             "unknown field `mode`, expected one of `path`, `bytes`, `sha256`"}), hub::testing::case_index);
+             "unknown field `mode`, expected one of `path`, `bytes`, `sha256`"}),
+    hub::testing::case_index);
 
 INSTANTIATE_TEST_SUITE_P(
     SignatureVerdicts, RecordCases,
     ::testing::Values(
         Case{verdict, R"({"valid":true})", "ok"},
-        Case{verdict, R"({"valid":false,"subject":null,"thumbprint":null,"status":"NotSigned"})", "ok"},
+        Case{verdict, R"({"valid":false,"subject":null,"thumbprint":null,"status":"NotSigned"})",
+             "ok"},
         Case{verdict, R"({"subject":"CN=x"})", "missing field `valid`"},
         Case{verdict, R"({"valid":"true"})", "invalid type: string \"true\", expected a boolean"},
         // The text met is shown as it is, not escaped.
-        Case{verdict, R"({"valid":"say \"hi\"\\\n"})", "invalid type: string \"say \"hi\"\\\n\", expected a boolean"},
-        Case{verdict, R"([true])", "invalid length 1, expected struct WindowsSignature with 3 elements"},
-        Case{verdict, R"([true,"CN=x","AB"])", "ok"}), hub::testing::case_index);
+        Case{verdict, R"({"valid":"say \"hi\"\\\n"})",
+             "invalid type: string \"say \"hi\"\\\n\", expected a boolean"},
+        Case{verdict, R"([true])",
+             "invalid length 1, expected struct WindowsSignature with 3 elements"},
+        Case{verdict, R"([true,"CN=x","AB"])", "ok"}),
+    hub::testing::case_index);
 
 TEST(TokenResponse, ReadsEveryField) {
     auto reply = parse_token_response(
@@ -201,7 +242,8 @@ TEST(Product, DownloadSizeComesOnlyFromTheWindowsEntry) {
 }
 
 TEST(Ticket, KeepsTextsAsReceived) {
-    auto t = parse_ticket(R"({"url":"u","file_name":"f","byte_size":7,"version":" 1.0 ","sha256":null})");
+    auto t = parse_ticket(
+        R"({"url":"u","file_name":"f","byte_size":7,"version":" 1.0 ","sha256":null})");
     ASSERT_TRUE(t);
     EXPECT_EQ(t->version, " 1.0 ");
     EXPECT_FALSE(t->sha256);

@@ -57,7 +57,9 @@ std::vector<std::function<void(std::string_view)>> entry_points() {
 
 std::string mutate(std::string text, std::mt19937& rng) {
     static const std::string alphabet = "{}[]:,\"\\/-+.eE0123456789 \n\tnultrfabx\x01\xc3\xa9\xff";
-    auto pick = [&](std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    auto pick = [&](std::size_t n) {
+        return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
     const int edits = 1 + static_cast<int>(pick(4));
     for (int i = 0; i < edits; ++i) {
         switch (pick(5)) {
@@ -65,7 +67,8 @@ std::string mutate(std::string text, std::mt19937& rng) {
                 if (!text.empty()) text[pick(text.size())] = alphabet[pick(alphabet.size())];
                 break;
             case 1:  // insert a byte
-                text.insert(text.begin() + static_cast<long>(pick(text.size() + 1)), alphabet[pick(alphabet.size())]);
+                text.insert(text.begin() + static_cast<long>(pick(text.size() + 1)),
+                            alphabet[pick(alphabet.size())]);
                 break;
             case 2:  // delete a run
                 if (!text.empty()) {
@@ -91,7 +94,8 @@ TEST(Robustness, MutatedAndTruncatedTextsNeverMisbehave) {
     const auto readers = entry_points();
     std::mt19937 rng(20261213);
     for (int round = 0; round < 4000; ++round) {
-        const std::string text = mutate(CORPUS[static_cast<std::size_t>(round) % CORPUS.size()], rng);
+        const std::string text =
+            mutate(CORPUS[static_cast<std::size_t>(round) % CORPUS.size()], rng);
         for (const auto& read : readers) read(text);
     }
 }

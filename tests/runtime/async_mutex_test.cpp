@@ -1,14 +1,14 @@
 // The session's async mutex: exclusion and hand-over under many concurrent tasks.
+#include "runtime/async_mutex.hpp"
+
 #include <gtest/gtest.h>
 
 #include <asio/co_spawn.hpp>
 #include <asio/use_future.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <vector>
 
-#include "runtime/async_mutex.hpp"
 #include "runtime/run_blocking.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/timer.hpp"

@@ -1,13 +1,12 @@
 // run_blocking: results pass through; failures become internal errors, never crashes.
+#include "runtime/run_blocking.hpp"
+
 #include <gtest/gtest.h>
 
 #include <asio/co_spawn.hpp>
 #include <asio/use_future.hpp>
-
 #include <stdexcept>
 #include <thread>
-
-#include "runtime/run_blocking.hpp"
 
 namespace hub::runtime {
 namespace {
@@ -24,8 +23,8 @@ TEST(RunBlocking, PassesValuesAndErrorsThrough) {
     EXPECT_EQ(*value, 42);
 
     auto refused = run(rt, run_blocking([]() -> Result<int> {
-        return std::unexpected(hub_error(ErrorKind::Keychain, "store refused"));
-    }));
+                           return std::unexpected(hub_error(ErrorKind::Keychain, "store refused"));
+                       }));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), hub_error(ErrorKind::Keychain, "store refused"));
 
@@ -49,7 +48,8 @@ TEST(RunBlocking, ThrowingWorkBecomesInternal) {
     auto failed = run(rt, run_blocking([]() -> int { throw std::runtime_error("disk on fire"); }));
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().kind, ErrorKind::Internal);
-    EXPECT_EQ(failed.error().message, "Something went wrong: a background task failed: disk on fire");
+    EXPECT_EQ(failed.error().message,
+              "Something went wrong: a background task failed: disk on fire");
 }
 
 TEST(RunBlocking, DroppedWorkBecomesInternal) {

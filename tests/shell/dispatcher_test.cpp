@@ -42,46 +42,58 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{request("ui_log "), R"(reject "Command ui_log  not found")"},
         RefusalCase{request("sign_in2"), R"(reject "Command sign_in2 not found")"},
         RefusalCase{request(""), R"(reject "Command  not found")"},
-        RefusalCase{request("ui_log", "{}"),
-                    R"(reject "invalid args `level` for command `ui_log`: command ui_log missing required key level")"},
-        RefusalCase{request("ui_log", R"({"level":"boot"})"),
-                    R"(reject "invalid args `message` for command `ui_log`: command ui_log missing required key message")"},
-        RefusalCase{request("ui_log", R"({"level":5,"message":"m"})"),
-                    R"(reject "invalid args `level` for command `ui_log`: invalid type: integer `5`, expected a string")"},
-        RefusalCase{request("ui_log", R"({"level":"boot","message":null})"),
-                    R"(reject "invalid args `message` for command `ui_log`: invalid type: null, expected a string")"},
-        RefusalCase{request("ui_log", R"({"level":["a"],"message":"m"})"),
-                    R"(reject "invalid args `level` for command `ui_log`: invalid type: sequence, expected a string")"},
-        RefusalCase{request("ui_log", R"({"level":{},"message":"m"})"),
-                    R"(reject "invalid args `level` for command `ui_log`: invalid type: map, expected a string")"},
-        RefusalCase{request("ui_log", R"({"level":true,"message":"m"})"),
-                    R"(reject "invalid args `level` for command `ui_log`: invalid type: boolean `true`, expected a string")"},
-        RefusalCase{request("ui_log", R"({"level":1.5,"message":"m"})"),
-                    R"(reject "invalid args `level` for command `ui_log`: invalid type: floating point `1.5`, expected a string")"},
-        RefusalCase{R"({"cmd":"ui_log","bytes":"AAEC"})",
-                    R"(reject "invalid args `level` for command `ui_log`: command ui_log expected a value for key level but the IPC call used a bytes payload")"}),
+        RefusalCase{
+            request("ui_log", "{}"),
+            R"(reject "invalid args `level` for command `ui_log`: command ui_log missing required key level")"},
+        RefusalCase{
+            request("ui_log", R"({"level":"boot"})"),
+            R"(reject "invalid args `message` for command `ui_log`: command ui_log missing required key message")"},
+        RefusalCase{
+            request("ui_log", R"({"level":5,"message":"m"})"),
+            R"(reject "invalid args `level` for command `ui_log`: invalid type: integer `5`, expected a string")"},
+        RefusalCase{
+            request("ui_log", R"({"level":"boot","message":null})"),
+            R"(reject "invalid args `message` for command `ui_log`: invalid type: null, expected a string")"},
+        RefusalCase{
+            request("ui_log", R"({"level":["a"],"message":"m"})"),
+            R"(reject "invalid args `level` for command `ui_log`: invalid type: sequence, expected a string")"},
+        RefusalCase{
+            request("ui_log", R"({"level":{},"message":"m"})"),
+            R"(reject "invalid args `level` for command `ui_log`: invalid type: map, expected a string")"},
+        RefusalCase{
+            request("ui_log", R"({"level":true,"message":"m"})"),
+            R"(reject "invalid args `level` for command `ui_log`: invalid type: boolean `true`, expected a string")"},
+        RefusalCase{
+            request("ui_log", R"({"level":1.5,"message":"m"})"),
+            R"(reject "invalid args `level` for command `ui_log`: invalid type: floating point `1.5`, expected a string")"},
+        RefusalCase{
+            R"({"cmd":"ui_log","bytes":"AAEC"})",
+            R"(reject "invalid args `level` for command `ui_log`: command ui_log expected a value for key level but the IPC call used a bytes payload")"}),
     hub::testing::case_index);
 
 TEST(UiLog, WritesOneLinePerCallInOrderAndIgnoresExtraKeys) {
     hub::testing::TempDir dir;
     auto run = run_hub_invoke(
         {request("ui_log", R"({"level":"boot","message":"script running, react 19.2.8"})"),
-         request("ui_log", R"({"level":"boot","message":"render called","auth":1,"alive":false,"app":{}})"),
+         request("ui_log",
+                 R"({"level":"boot","message":"render called","auth":1,"alive":false,"app":{}})"),
          request("ui_log", R"({"level":"","message":""})"),
          request("ui_log", R"({"level":"error","message":"two\nlines é"})")},
         isolated(dir));
     ASSERT_EQ(run.exit_code, 0);
     for (long id = 1; id <= 4; ++id) EXPECT_EQ(run.answer(id), "ok null");
-    EXPECT_NE(run.err.find("[ui/boot] script running, react 19.2.8\n[ui/boot] render called\n[ui/] \n"
-                           "[ui/error] two\nlines é\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("[ui/boot] script running, react 19.2.8\n[ui/boot] render called\n[ui/] \n"
+                     "[ui/error] two\nlines é\n"),
+        std::string::npos)
         << run.err;
 }
 
 TEST(Driver, RefusesMalformedRequestLinesAndStillAnswersTheRest) {
     hub::testing::TempDir dir;
-    auto run = run_hub_invoke({"not json", R"({"args":{}})", request("ui_log", R"({"level":"a","message":"b"})")},
-                              isolated(dir));
+    auto run = run_hub_invoke(
+        {"not json", R"({"args":{}})", request("ui_log", R"({"level":"a","message":"b"})")},
+        isolated(dir));
     ASSERT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.answer(1).rfind("reject \"invalid request line: ", 0), 0u) << run.answer(1);
     EXPECT_EQ(run.answer(2), R"(reject "invalid request line: \"cmd\" must be a string")");

@@ -1,19 +1,18 @@
 // The error model: constructors, text forms, wire form and the HTTP client mapping.
-#include <gtest/gtest.h>
-
 #include <curl/curl.h>
-
-#include "case_names.hpp"
+#include <gtest/gtest.h>
 
 #include <cerrno>
 
+#include "case_names.hpp"
 #include "http/http_error.hpp"
 
 namespace hub {
 namespace {
 
 TEST(HubError, ConstructorsKeepTheirTextsExactly) {
-    EXPECT_EQ(serialize_hub_error(hub_error(ErrorKind::Untrusted, "")), R"({"kind":"untrusted","message":""})");
+    EXPECT_EQ(serialize_hub_error(hub_error(ErrorKind::Untrusted, "")),
+              R"({"kind":"untrusted","message":""})");
     EXPECT_EQ(internal_error(std::string("could not create /x: denied")).message,
               "Something went wrong: could not create /x: denied");
     EXPECT_EQ(server_error("s").kind, ErrorKind::Server);
@@ -30,10 +29,14 @@ TEST(HubError, TextForms) {
 
 TEST(HubError, WireFormNamesEveryKindInLowerCase) {
     const std::pair<ErrorKind, const char*> kinds[] = {
-        {ErrorKind::Offline, "offline"},         {ErrorKind::Credentials, "credentials"},
-        {ErrorKind::SessionExpired, "session_expired"}, {ErrorKind::Server, "server"},
-        {ErrorKind::Keychain, "keychain"},       {ErrorKind::Untrusted, "untrusted"},
-        {ErrorKind::NotYetReleased, "not_yet_released"}, {ErrorKind::Internal, "internal"},
+        {ErrorKind::Offline, "offline"},
+        {ErrorKind::Credentials, "credentials"},
+        {ErrorKind::SessionExpired, "session_expired"},
+        {ErrorKind::Server, "server"},
+        {ErrorKind::Keychain, "keychain"},
+        {ErrorKind::Untrusted, "untrusted"},
+        {ErrorKind::NotYetReleased, "not_yet_released"},
+        {ErrorKind::Internal, "internal"},
     };
     for (auto [kind, name] : kinds) {
         EXPECT_EQ(serialize_error_kind(kind), std::string("\"") + name + "\"");
@@ -56,27 +59,46 @@ TEST_P(HttpMapping, FollowsTheOrderOfTests) {
     EXPECT_EQ(e.message, GetParam().message);
 }
 
-constexpr const char* OFFLINE = "Could not reach ZORVA Works. Check your internet connection and try again.";
+constexpr const char* OFFLINE =
+    "Could not reach ZORVA Works. Check your internet connection and try again.";
 
 INSTANTIATE_TEST_SUITE_P(
     Classes, HttpMapping,
     ::testing::Values(
-        HttpCase{{CURLE_OPERATION_TIMEDOUT, 0, "Timeout was reached", {}}, ErrorKind::Offline, OFFLINE},
+        HttpCase{
+            {CURLE_OPERATION_TIMEDOUT, 0, "Timeout was reached", {}}, ErrorKind::Offline, OFFLINE},
         // A body failure whose cause is a time-out is still a time-out.
-        HttpCase{{CURLE_RECV_ERROR, ETIMEDOUT, "Failure when receiving data from the peer", {}}, ErrorKind::Offline, OFFLINE},
-        HttpCase{{CURLE_BAD_CONTENT_ENCODING, ETIMEDOUT, "bad encoding", {}}, ErrorKind::Offline, OFFLINE},
-        HttpCase{{CURLE_COULDNT_CONNECT, ECONNREFUSED, "Couldn't connect to server", {}}, ErrorKind::Offline, OFFLINE},
-        HttpCase{{CURLE_COULDNT_RESOLVE_HOST, 0, "Couldn't resolve host name", {}}, ErrorKind::Offline, OFFLINE},
-        HttpCase{{CURLE_PEER_FAILED_VERIFICATION, 0, "SSL peer certificate", {}}, ErrorKind::Offline, OFFLINE},
-        HttpCase{{CURLE_BAD_CONTENT_ENCODING, 0, "Unrecognized content encoding", {}}, ErrorKind::Server,
+        HttpCase{{CURLE_RECV_ERROR, ETIMEDOUT, "Failure when receiving data from the peer", {}},
+                 ErrorKind::Offline,
+                 OFFLINE},
+        HttpCase{{CURLE_BAD_CONTENT_ENCODING, ETIMEDOUT, "bad encoding", {}},
+                 ErrorKind::Offline,
+                 OFFLINE},
+        HttpCase{{CURLE_COULDNT_CONNECT, ECONNREFUSED, "Couldn't connect to server", {}},
+                 ErrorKind::Offline,
+                 OFFLINE},
+        HttpCase{{CURLE_COULDNT_RESOLVE_HOST, 0, "Couldn't resolve host name", {}},
+                 ErrorKind::Offline,
+                 OFFLINE},
+        HttpCase{{CURLE_PEER_FAILED_VERIFICATION, 0, "SSL peer certificate", {}},
+                 ErrorKind::Offline,
+                 OFFLINE},
+        HttpCase{{CURLE_BAD_CONTENT_ENCODING, 0, "Unrecognized content encoding", {}},
+                 ErrorKind::Server,
                  "The server sent something we could not read."},
-        HttpCase{{CURLE_SEND_ERROR, 0, "Failed sending data to the peer", {}}, ErrorKind::Offline, OFFLINE},
+        HttpCase{{CURLE_SEND_ERROR, 0, "Failed sending data to the peer", {}},
+                 ErrorKind::Offline,
+                 OFFLINE},
         HttpCase{HttpError::builder(), ErrorKind::Internal, "Something went wrong: builder error"},
-        HttpCase{{CURLE_TOO_MANY_REDIRECTS, 0, "Number of redirects hit maximum amount", std::string("https://h/x")},
+        HttpCase{
+            {CURLE_TOO_MANY_REDIRECTS, 0, "Number of redirects hit maximum amount",
+             std::string("https://h/x")},
+            ErrorKind::Internal,
+            "Something went wrong: Number of redirects hit maximum amount for url (https://h/x)"},
+        HttpCase{{CURLE_RECV_ERROR, 0, "request or response body error", {}},
                  ErrorKind::Internal,
-                 "Something went wrong: Number of redirects hit maximum amount for url (https://h/x)"},
-        HttpCase{{CURLE_RECV_ERROR, 0, "request or response body error", {}}, ErrorKind::Internal,
-                 "Something went wrong: request or response body error"}), hub::testing::case_index);
+                 "Something went wrong: request or response body error"}),
+    hub::testing::case_index);
 
 }  // namespace
 }  // namespace hub

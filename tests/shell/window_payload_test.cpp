@@ -1,8 +1,8 @@
 // Arguments that come from the window as text: the dispatcher only finds the command by name;
 // the command's task reads the text and refuses one it cannot read, naming the reader's fault.
-#include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -13,11 +13,13 @@ namespace hub::shell {
 namespace {
 
 class NoDesktop : public platform::AppServices {
-public:
+  public:
     void emit(std::string_view, std::string) override {}
     std::optional<std::filesystem::path> pick_folder(std::string_view) override { return {}; }
     std::expected<void, platform::PlatformError> open_url(std::string_view) override { return {}; }
-    std::expected<void, platform::PlatformError> reveal(const std::filesystem::path&) override { return {}; }
+    std::expected<void, platform::PlatformError> reveal(const std::filesystem::path&) override {
+        return {};
+    }
     std::string_view package_version() const override { return "0.0.0"; }
     [[noreturn]] void end_process(int code) override { std::_Exit(code); }
 };
@@ -29,9 +31,13 @@ struct Answer {
 };
 
 class PromiseResponder : public Responder {
-public:
-    void resolve(std::string json) override { done.set_value({true, std::move(json), std::this_thread::get_id()}); }
-    void reject(std::string json) override { done.set_value({false, std::move(json), std::this_thread::get_id()}); }
+  public:
+    void resolve(std::string json) override {
+        done.set_value({true, std::move(json), std::this_thread::get_id()});
+    }
+    void reject(std::string json) override {
+        done.set_value({false, std::move(json), std::this_thread::get_id()});
+    }
     std::promise<Answer> done;
 };
 
@@ -56,14 +62,17 @@ TEST(WindowPayload, UnreadableArgumentsAreRefusedByTheTaskWithTheRealFault) {
     const Case cases[] = {
         {R"({"theme":"\udc00"})",
          R"("invalid args `args` for command `set_theme`: lone leading surrogate in hex escape at line 1 column 16")"},
-        {R"({"theme":"dark",})", R"("invalid args `args` for command `set_theme`: trailing comma at line 1 column 17")"},
-        {R"({"theme":"dark"},"cmd":"x")", R"("invalid args `args` for command `set_theme`: trailing characters at line 1 column 17")"},
+        {R"({"theme":"dark",})",
+         R"("invalid args `args` for command `set_theme`: trailing comma at line 1 column 17")"},
+        {R"({"theme":"dark"},"cmd":"x")",
+         R"("invalid args `args` for command `set_theme`: trailing characters at line 1 column 17")"},
     };
     for (const auto& c : cases) {
         auto answer = dispatch("set_theme", c.args);
         EXPECT_FALSE(answer.ok) << c.args;
         EXPECT_EQ(answer.json, c.refusal);
-        EXPECT_NE(answer.thread, std::this_thread::get_id()) << "the arguments were read on the dispatching thread";
+        EXPECT_NE(answer.thread, std::this_thread::get_id())
+            << "the arguments were read on the dispatching thread";
     }
 }
 

@@ -16,7 +16,8 @@ extern char** environ;
 
 namespace hub::testing {
 
-std::vector<std::string> environment_with(const std::map<std::string, std::optional<std::string>>& changes) {
+std::vector<std::string> environment_with(
+    const std::map<std::string, std::optional<std::string>>& changes) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -34,8 +35,8 @@ std::vector<std::string> environment_with(const std::map<std::string, std::optio
     return out;
 }
 
-pid_t spawn_process(std::vector<std::string> args, const std::vector<std::string>& env, int in_fd, int out_fd,
-                    int err_fd) {
+pid_t spawn_process(std::vector<std::string> args, const std::vector<std::string>& env, int in_fd,
+                    int out_fd, int err_fd) {
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -61,7 +62,8 @@ int wait_for_exit(pid_t pid) {
 
 ChildResult run_child(const std::filesystem::path& program, const ChildOptions& options) {
     int in_pipe[2], out_pipe[2], err_pipe[2];
-    if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC)) return {};
+    if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC))
+        return {};
 
     std::vector<std::string> env_strings = environment_with(options.env);
     std::vector<char*> envp;
@@ -100,7 +102,8 @@ ChildResult run_child(const std::filesystem::path& program, const ChildOptions& 
         if (out_open) fds.push_back({out_pipe[0], POLLIN, 0});
         if (err_open) fds.push_back({err_pipe[0], POLLIN, 0});
         if (in_fd >= 0) fds.push_back({in_fd, POLLOUT, 0});
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             kill(pid, SIGKILL);
             break;
@@ -108,7 +111,8 @@ ChildResult run_child(const std::filesystem::path& program, const ChildOptions& 
         if (poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0) continue;
         for (const auto& p : fds) {
             if (p.fd == in_fd && (p.revents & (POLLOUT | POLLERR | POLLHUP))) {
-                const ssize_t n = write(in_fd, options.input.data() + written, options.input.size() - written);
+                const ssize_t n =
+                    write(in_fd, options.input.data() + written, options.input.size() - written);
                 if (n > 0) written += static_cast<std::size_t>(n);
                 if (n < 0 || written == options.input.size()) {
                     close(in_fd);
@@ -146,7 +150,8 @@ ChildProcess::ChildProcess(const ProcessOptions& options) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.stderr_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.stderr_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (!options.working_directory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, options.working_directory.c_str());

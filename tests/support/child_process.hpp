@@ -9,13 +9,13 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <string_view>
-#include <thread>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace hub::testing {
@@ -38,14 +38,14 @@ ChildResult run_child(const std::filesystem::path& program, const ChildOptions& 
 
 // This process's environment with `changes` applied (a value sets, nothing removes), as
 // NAME=value entries.
-std::vector<std::string> environment_with(const std::map<std::string, std::optional<std::string>>& changes);
+std::vector<std::string> environment_with(
+    const std::map<std::string, std::optional<std::string>>& changes);
 // Starts `args` (the program searched on PATH) with exactly `env`, its standard streams on the
 // given descriptors (-1: this process's own).
-pid_t spawn_process(std::vector<std::string> args, const std::vector<std::string>& env, int in_fd, int out_fd,
-                    int err_fd);
+pid_t spawn_process(std::vector<std::string> args, const std::vector<std::string>& env, int in_fd,
+                    int out_fd, int err_fd);
 // Waits for `pid`: its exit code, or 128 + the signal that ended it.
 int wait_for_exit(pid_t pid);
-
 
 struct ProcessOptions {
     std::vector<std::string> argv;
@@ -55,7 +55,7 @@ struct ProcessOptions {
 };
 
 class ChildProcess {
-public:
+  public:
     explicit ChildProcess(const ProcessOptions& options);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -67,7 +67,7 @@ public:
     int wait();
     std::vector<std::string> lines();
 
-private:
+  private:
     void read_output(int fd);
     void guard();
 

@@ -21,21 +21,23 @@ KeyringSession::KeyringSession(const fs::path& home, const std::string& password
     const fs::path pid_file = home / "bus-holder-pid";
     fs::remove(address_file);
     const std::string script =
-        "printf %s \"$KEYRING_PASSWORD\" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
+        "printf %s \"$KEYRING_PASSWORD\" | gnome-keyring-daemon --unlock --components=secrets "
+        ">/dev/null 2>&1; "
         "echo $$ > \"$HOLDER_PID_FILE\"; echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$BUS_FILE.tmp\"; "
         "mv \"$BUS_FILE.tmp\" \"$BUS_FILE\"; exec sleep 600";
     const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
     session_pid_ = spawn_process({"dbus-run-session", "--", "sh", "-c", script},
-                         environment_with({{"HOME", home.string()},
-                                            {"KEYRING_PASSWORD", password},
-                                            {"HOLDER_PID_FILE", pid_file.string()},
-                                            {"BUS_FILE", address_file.string()},
-                                            {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}}),
-                         null_fd, null_fd, null_fd);
+                                 environment_with({{"HOME", home.string()},
+                                                   {"KEYRING_PASSWORD", password},
+                                                   {"HOLDER_PID_FILE", pid_file.string()},
+                                                   {"BUS_FILE", address_file.string()},
+                                                   {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}}),
+                                 null_fd, null_fd, null_fd);
     close(null_fd);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!fs::exists(address_file)) {
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("keyring session did not start");
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("keyring session did not start");
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     address_ = read_file(address_file);

@@ -11,14 +11,14 @@
 namespace hub::testing {
 
 class KeyringSession {
-public:
+  public:
     KeyringSession(const std::filesystem::path& home, const std::string& password);
     ~KeyringSession();
     KeyringSession(const KeyringSession&) = delete;
     KeyringSession& operator=(const KeyringSession&) = delete;
     const std::string& bus_address() const { return address_; }
 
-private:
+  private:
     pid_t session_pid_ = -1;
     pid_t holder_pid_ = -1;
     std::string address_;

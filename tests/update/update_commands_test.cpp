@@ -7,9 +7,9 @@
 #include <chrono>
 #include <thread>
 
-#include "support/standin_service.hpp"
 #include "signing.hpp"
 #include "support/hub_invoke_runner.hpp"
+#include "support/standin_service.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hub::update_test {

@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
     {
         std::ifstream existing(output);
         std::string first;
-        if (existing && std::getline(existing, first) && first == hub::embed::fingerprint_line(print)) return 0;
+        if (existing && std::getline(existing, first) &&
+            first == hub::embed::fingerprint_line(print))
+            return 0;
     }
     auto source = hub::embed::render_table_source(*files, function_name, print);
     auto temp = output;

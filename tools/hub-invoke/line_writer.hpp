@@ -8,14 +8,14 @@
 namespace hub::invoke {
 
 class LineWriter {
-public:
+  public:
     void write(const std::string& line);
     void expect_answer();
     void answered();
     // Waits until every expected answer has been written.
     void wait_for_answers();
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable all_answered_;
     long owed_ = 0;

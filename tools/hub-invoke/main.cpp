@@ -2,11 +2,11 @@
 //
 //   hub-invoke [--pick PATH | --pick-cancel] < requests
 //
-// Each input line is one JSON object, {"cmd": name, "args": {...}} or {"cmd": name, "bytes": "..."}.
-// Each answer is one output line, {"id": n, "ok": value} or {"id": n, "reject": value}, where n
-// counts input lines from 1; events arrive as {"event": name, "payload": value}, opened addresses
-// and revealed paths as {"opened": ...} and {"revealed": ...}. Diagnostics go to standard error as
-// in the application. The driver exits once every answer has been written.
+// Each input line is one JSON object, {"cmd": name, "args": {...}} or {"cmd": name, "bytes":
+// "..."}. Each answer is one output line, {"id": n, "ok": value} or {"id": n, "reject": value},
+// where n counts input lines from 1; events arrive as {"event": name, "payload": value}, opened
+// addresses and revealed paths as {"opened": ...} and {"revealed": ...}. Diagnostics go to standard
+// error as in the application. The driver exits once every answer has been written.
 
 #include <cstdio>
 #include <iostream>
@@ -27,7 +27,7 @@ using namespace hub;
 using hub::json_string;
 
 class LineResponder : public shell::Responder {
-public:
+  public:
     LineResponder(invoke::LineWriter& out, long id) : out_(out), id_(id) { out_.expect_answer(); }
     ~LineResponder() override {
         // A call dropped unanswered must not keep the driver waiting.
@@ -36,7 +36,7 @@ public:
     void resolve(std::string json) override { send("ok", json); }
     void reject(std::string json_value) override { send("reject", json_value); }
 
-private:
+  private:
     void send(std::string_view key, std::string_view value) {
         if (done_) return;
         done_ = true;
@@ -58,12 +58,14 @@ private:
 };
 
 // Turns one request line into an invocation; a malformed line is refused at once.
-void handle_line(const std::string& line, long id, invoke::LineWriter& out, shell::Dispatcher& dispatcher) {
+void handle_line(const std::string& line, long id, invoke::LineWriter& out,
+                 shell::Dispatcher& dispatcher) {
     auto responder = std::make_shared<LineResponder>(out, id);
     auto request = records::parse_value(line);
     if (!request || !request->as_object()) {
-        responder->reject(json_string("invalid request line: " +
-                                      (request ? std::string("not an object") : request.error().text())));
+        responder->reject(
+            json_string("invalid request line: " +
+                        (request ? std::string("not an object") : request.error().text())));
         return;
     }
     const auto* cmd = request->find("cmd");

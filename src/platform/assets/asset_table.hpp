@@ -25,7 +25,7 @@ struct PageScriptHashes {
 };
 
 struct AssetTable {
-    std::span<const EmbeddedFile> files;                 // sorted by path
+    std::span<const EmbeddedFile> files;                  // sorted by path
     std::span<const std::string_view> every_page_hashes;  // e.g. the script bundle's 'sha256-…'
     std::span<const PageScriptHashes> page_hashes;
 };
@@ -34,7 +34,8 @@ struct AssetTable {
 const EmbeddedFile* find_file(const AssetTable& table, std::string_view path);
 
 // The hashes listed for `page` (empty when the page has none).
-std::span<const std::string_view> page_script_hashes(const AssetTable& table, std::string_view page);
+std::span<const std::string_view> page_script_hashes(const AssetTable& table,
+                                                     std::string_view page);
 
 // The file's bytes as the front-end build wrote them.
 std::expected<std::string, PlatformError> decompress(const EmbeddedFile& file);

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "platform/files/descriptor.hpp"
-
 #include "platform/process/process_id.hpp"
 
 namespace hub::platform {

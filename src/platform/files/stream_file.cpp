@@ -50,5 +50,4 @@ FileResult<void> rename_file(const std::filesystem::path& from, const std::files
     return {};
 }
 
-
 }  // namespace hub::platform

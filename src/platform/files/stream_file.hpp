@@ -9,7 +9,6 @@
 #include "platform/files/descriptor.hpp"
 #include "platform/files/file_ops.hpp"
 #include "platform/files/owned_file.hpp"
-
 #include "platform/process/process_id.hpp"
 
 namespace hub::platform {

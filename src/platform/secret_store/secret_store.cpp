@@ -24,7 +24,14 @@ const SecretSchema* credential_schema() {
             {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
@@ -47,8 +54,8 @@ std::expected<bool, PlatformError> default_collection_locked() {
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &raw);
     ErrorPtr error(raw);
     if (error) return std::unexpected(describe(error.get()));
-    SecretCollection* collection =
-        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw);
+    SecretCollection* collection = secret_collection_for_alias_sync(
+        service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw);
     g_object_unref(service);
     error.reset(raw);
     if (error) return std::unexpected(describe(error.get()));
@@ -71,8 +78,9 @@ std::expected<void, PlatformError> require_unlocked() {
 std::expected<std::optional<std::string>, PlatformError> read_secret(const Entry& entry) {
     const std::string service(entry.service), user(entry.user);
     GError* raw = nullptr;
-    SecretValue* value = secret_password_lookup_binary_sync(credential_schema(), nullptr, &raw, "service",
-                                                            service.c_str(), "user", user.c_str(), nullptr);
+    SecretValue* value =
+        secret_password_lookup_binary_sync(credential_schema(), nullptr, &raw, "service",
+                                           service.c_str(), "user", user.c_str(), nullptr);
     ErrorPtr error(raw);
     if (error) return std::unexpected(describe(error.get()));
     if (!value) {
@@ -90,15 +98,18 @@ std::expected<std::optional<std::string>, PlatformError> read_secret(const Entry
 
 std::expected<void, PlatformError> write_secret(const Entry& entry, std::string_view secret) {
     if (utf16_byte_length(secret) > SECRET_LIMIT_BYTES)
-        return std::unexpected(PlatformError{"Attribute 'password encoded as UTF-16' is longer than platform limit of " +
-                                             std::to_string(SECRET_LIMIT_BYTES) + " chars"});
+        return std::unexpected(PlatformError{
+            "Attribute 'password encoded as UTF-16' is longer than platform limit of " +
+            std::to_string(SECRET_LIMIT_BYTES) + " chars"});
     const std::string service(entry.service), user(entry.user);
     const std::string label = user + "." + service;
     // Stored with its length, so a token that holds a NUL comes back whole.
-    SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
+    SecretValue* value =
+        secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
     GError* raw = nullptr;
-    secret_password_store_binary_sync(credential_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr,
-                                      &raw, "service", service.c_str(), "user", user.c_str(), nullptr);
+    secret_password_store_binary_sync(credential_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                      value, nullptr, &raw, "service", service.c_str(), "user",
+                                      user.c_str(), nullptr);
     secret_value_unref(value);
     ErrorPtr error(raw);
     if (error) return std::unexpected(describe(error.get()));
@@ -108,8 +119,9 @@ std::expected<void, PlatformError> write_secret(const Entry& entry, std::string_
 std::expected<void, PlatformError> delete_secret(const Entry& entry) {
     const std::string service(entry.service), user(entry.user);
     GError* raw = nullptr;
-    const gboolean removed = secret_password_clear_sync(credential_schema(), nullptr, &raw, "service", service.c_str(),
-                                                       "user", user.c_str(), nullptr);
+    const gboolean removed =
+        secret_password_clear_sync(credential_schema(), nullptr, &raw, "service", service.c_str(),
+                                   "user", user.c_str(), nullptr);
     ErrorPtr error(raw);
     if (error) return std::unexpected(describe(error.get()));
     if (!removed) return require_unlocked();

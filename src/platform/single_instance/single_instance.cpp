@@ -1,12 +1,5 @@
 #include "platform/single_instance/single_instance.hpp"
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <thread>
-#include <utility>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -15,9 +8,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <utility>
+
+#include "platform/main_loop/main_thread.hpp"
 #include "platform/single_instance/handover.hpp"
 #include "platform/single_instance/instance_folder.hpp"
-#include "platform/main_loop/main_thread.hpp"
 
 namespace hub::platform {
 
@@ -30,7 +30,7 @@ constexpr auto CONNECT_PAUSE = std::chrono::milliseconds(50);
 constexpr timeval IO_TIMEOUT{5, 0};
 
 class Fd {
-public:
+  public:
     Fd() = default;
     explicit Fd(int fd) : fd_(fd) {}
     Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
@@ -46,11 +46,13 @@ public:
         fd_ = fd;
     }
 
-private:
+  private:
     int fd_ = -1;
 };
 
-PlatformError system_error(std::string what) { return PlatformError{std::move(what) + ": " + std::strerror(errno)}; }
+PlatformError system_error(std::string what) {
+    return PlatformError{std::move(what) + ": " + std::strerror(errno)};
+}
 
 std::expected<sockaddr_un, PlatformError> socket_address(const std::filesystem::path& path) {
     sockaddr_un addr{};
@@ -156,7 +158,8 @@ struct InstanceGuard::Listener {
         auto launch = decode_handover(*bytes);
         if (!launch) return;
         write_all(peer.get(), "1");
-        post_to_main_thread([cb = callback, launch = std::move(*launch)]() mutable { (*cb)(std::move(launch)); });
+        post_to_main_thread(
+            [cb = callback, launch = std::move(*launch)]() mutable { (*cb)(std::move(launch)); });
     }
 };
 
@@ -168,7 +171,8 @@ InstanceGuard::~InstanceGuard() = default;
 namespace {
 
 std::expected<std::unique_ptr<InstanceGuard::Listener>, PlatformError> listen_as_first(
-    Fd lock, const std::filesystem::path& path, const sockaddr_un& addr, SecondLaunchCallback on_second_launch) {
+    Fd lock, const std::filesystem::path& path, const sockaddr_un& addr,
+    SecondLaunchCallback on_second_launch) {
     auto listener = std::make_unique<InstanceGuard::Listener>();
     listener->lock = std::move(lock);
     listener->socket_path = path;
@@ -176,13 +180,16 @@ std::expected<std::unique_ptr<InstanceGuard::Listener>, PlatformError> listen_as
     // Whatever socket is there belongs to an instance that ended without removing it.
     ::unlink(path.c_str());
     listener->socket = Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!listener->socket) return std::unexpected(system_error("could not create the instance socket"));
+    if (!listener->socket)
+        return std::unexpected(system_error("could not create the instance socket"));
     if (::bind(listener->socket.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
         return std::unexpected(system_error("could not bind " + path.string()));
     ::chmod(path.c_str(), 0600);
-    if (::listen(listener->socket.get(), 8) != 0) return std::unexpected(system_error("could not listen on " + path.string()));
+    if (::listen(listener->socket.get(), 8) != 0)
+        return std::unexpected(system_error("could not listen on " + path.string()));
     int stop[2];
-    if (::pipe2(stop, O_CLOEXEC) != 0) return std::unexpected(system_error("could not create a pipe"));
+    if (::pipe2(stop, O_CLOEXEC) != 0)
+        return std::unexpected(system_error("could not create a pipe"));
     listener->stop_read = Fd(stop[0]);
     listener->stop_write = Fd(stop[1]);
     listener->thread = std::thread([l = listener.get()] { l->serve(); });
@@ -191,8 +198,8 @@ std::expected<std::unique_ptr<InstanceGuard::Listener>, PlatformError> listen_as
 
 }  // namespace
 
-std::expected<InstanceClaim, PlatformError> acquire_single_instance(std::string_view id, std::vector<std::string> args,
-                                                                    SecondLaunchCallback on_second_launch) {
+std::expected<InstanceClaim, PlatformError> acquire_single_instance(
+    std::string_view id, std::vector<std::string> args, SecondLaunchCallback on_second_launch) {
     auto folder = instance_folder(id);
     if (!folder) return std::unexpected(folder.error());
     const auto lock_path = *folder / (std::string(id) + ".lock");
@@ -205,18 +212,26 @@ std::expected<InstanceClaim, PlatformError> acquire_single_instance(std::string_
         Fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (!lock) return std::unexpected(system_error("could not open " + lock_path.string()));
         if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
-            auto listener = listen_as_first(std::move(lock), socket_path, *addr, std::move(on_second_launch));
+            auto listener =
+                listen_as_first(std::move(lock), socket_path, *addr, std::move(on_second_launch));
             if (!listener) return std::unexpected(listener.error());
             return InstanceGuard(std::move(*listener));
         }
-        if (errno != EWOULDBLOCK) return std::unexpected(system_error("could not lock " + lock_path.string()));
+        if (errno != EWOULDBLOCK)
+            return std::unexpected(system_error("could not lock " + lock_path.string()));
         switch (hand_over(*addr, message)) {
-        case Connect::HandedOver: return AlreadyRunning{};
-        case Connect::Failed: return std::unexpected(PlatformError{"the running instance did not take the hand-over"});
-        case Connect::NotListening: std::this_thread::sleep_for(CONNECT_PAUSE); break;
+            case Connect::HandedOver:
+                return AlreadyRunning{};
+            case Connect::Failed:
+                return std::unexpected(
+                    PlatformError{"the running instance did not take the hand-over"});
+            case Connect::NotListening:
+                std::this_thread::sleep_for(CONNECT_PAUSE);
+                break;
         }
     }
-    return std::unexpected(PlatformError{"the running instance does not answer on " + socket_path.string()});
+    return std::unexpected(
+        PlatformError{"the running instance does not answer on " + socket_path.string()});
 }
 
 }  // namespace hub::platform

@@ -26,14 +26,14 @@ using SecondLaunchCallback = std::function<void(SecondLaunch)>;
 
 // Held by the running instance for as long as it runs.
 class InstanceGuard {
-public:
+  public:
     struct Listener;
     explicit InstanceGuard(std::unique_ptr<Listener> listener);
     InstanceGuard(InstanceGuard&&) noexcept;
     InstanceGuard& operator=(InstanceGuard&&) noexcept;
     ~InstanceGuard();
 
-private:
+  private:
     std::unique_ptr<Listener> listener_;
 };
 
@@ -43,7 +43,7 @@ struct AlreadyRunning {};
 using InstanceClaim = std::variant<InstanceGuard, AlreadyRunning>;
 
 // `args` and the current working directory are what a later launch hands over.
-std::expected<InstanceClaim, PlatformError> acquire_single_instance(std::string_view id, std::vector<std::string> args,
-                                                                    SecondLaunchCallback on_second_launch);
+std::expected<InstanceClaim, PlatformError> acquire_single_instance(
+    std::string_view id, std::vector<std::string> args, SecondLaunchCallback on_second_launch);
 
 }  // namespace hub::platform

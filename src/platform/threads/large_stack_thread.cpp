@@ -6,7 +6,8 @@
 
 namespace hub::platform {
 
-std::expected<void, std::string> run_on_large_stack(std::size_t stack_bytes, const std::function<void()>& work) {
+std::expected<void, PlatformError> run_on_large_stack(std::size_t stack_bytes,
+                                                      const std::function<void()>& work) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, stack_bytes);
@@ -20,9 +21,10 @@ std::expected<void, std::string> run_on_large_stack(std::size_t stack_bytes, con
         const_cast<std::function<void()>*>(&work));
     pthread_attr_destroy(&attr);
     if (err != 0) {
-        return std::unexpected("unable to create thread with " + std::to_string(stack_bytes / (1024 * 1024)) +
-                               "MiB stack: " + std::string(std::strerror(err)) + " (os error " +
-                               std::to_string(err) + ")");
+        return std::unexpected(PlatformError{"unable to create thread with " +
+                                             std::to_string(stack_bytes / (1024 * 1024)) +
+                                             "MiB stack: " + std::string(std::strerror(err)) +
+                                             " (os error " + std::to_string(err) + ")"});
     }
     pthread_join(thread, nullptr);
     return {};

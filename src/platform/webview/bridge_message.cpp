@@ -12,7 +12,9 @@ constexpr std::string_view NO_NAME = "malformed ipc message: no command name";
 // Above this an id no longer survives the page's numbers exactly.
 constexpr std::uint64_t LARGEST_EXACT_ID = 9007199254740991ULL;
 
-std::string malformed(const records::ReadError& e) { return std::string(MALFORMED) + ": " + e.text(); }
+std::string malformed(const records::ReadError& e) {
+    return std::string(MALFORMED) + ": " + e.text();
+}
 
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view why) {
     return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
@@ -20,16 +22,17 @@ std::string invalid_args(std::string_view key, std::string_view command, std::st
 }
 
 std::string missing_key(std::string_view key, std::string_view command) {
-    return invalid_args(key, command,
-                        "command " + std::string(command) + " missing required key " +
-                            std::string(key));
+    return invalid_args(
+        key, command,
+        "command " + std::string(command) + " missing required key " + std::string(key));
 }
 
 std::expected<records::JsonValue, std::string> args_object(std::string_view args_json,
                                                            std::string_view command) {
     auto args = records::parse_value(args_json);
     if (!args) return std::unexpected(invalid_args("args", command, args.error().text()));
-    if (!args->as_object()) return std::unexpected(invalid_args("args", command, "expected an object"));
+    if (!args->as_object())
+        return std::unexpected(invalid_args("args", command, "expected an object"));
     return std::move(*args);
 }
 
@@ -39,7 +42,8 @@ std::expected<std::string, std::string> string_key(const records::JsonValue& arg
     if (!v || v->is_null()) return std::unexpected(missing_key(key, command));
     const auto* s = v->as_string();
     if (!s) return std::unexpected(invalid_args(key, command, "expected a string"));
-    if (s->empty()) return std::unexpected(invalid_args(key, command, "expected a non-empty string"));
+    if (s->empty())
+        return std::unexpected(invalid_args(key, command, "expected a non-empty string"));
     return *s;
 }
 
@@ -63,7 +67,8 @@ std::expected<IpcMessage, std::string> parse_ipc_message(std::string_view text) 
     auto key = r.next_key(first);
     if (!key) return std::unexpected(malformed(key.error()));
     if (!*key || **key != "cmd") return std::unexpected(std::string(NO_NAME));
-    if (auto colon = r.parse_object_colon(); !colon) return std::unexpected(malformed(colon.error()));
+    if (auto colon = r.parse_object_colon(); !colon)
+        return std::unexpected(malformed(colon.error()));
     if (r.peek_ws() != '"') return std::unexpected(std::string(NO_NAME));
     r.eat();
     auto name = r.parse_str();
@@ -78,8 +83,10 @@ std::expected<IpcMessage, std::string> parse_ipc_message(std::string_view text) 
         return out;
     }
     if (**key != "args") return std::unexpected(std::string(MALFORMED) + ": unexpected key");
-    if (auto colon = r.parse_object_colon(); !colon) return std::unexpected(malformed(colon.error()));
-    if (r.peek_ws() != '{') return std::unexpected(invalid_args("args", out.cmd, "expected an object"));
+    if (auto colon = r.parse_object_colon(); !colon)
+        return std::unexpected(malformed(colon.error()));
+    if (r.peek_ws() != '{')
+        return std::unexpected(invalid_args("args", out.cmd, "expected an object"));
     // The arguments run to the message's closing brace; whatever they hold is read later, and
     // anything after them other than that brace makes them unreadable there.
     const std::size_t start = r.offset();

@@ -54,6 +54,7 @@ const std::string_view BRIDGE_SCRIPT = R"JS((function () {
 )JS";
 
 const std::string_view DELIVER_EVENT_BODY =
-    "window.__HUB_IPC__.runCallback(handler, {event: event, id: id, payload: JSON.parse(payload)});";
+    "window.__HUB_IPC__.runCallback(handler, {event: event, id: id, payload: "
+    "JSON.parse(payload)});";
 
 }  // namespace hub::platform

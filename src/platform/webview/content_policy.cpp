@@ -27,7 +27,8 @@ PageSource build_page_source() {
 #endif
 }
 
-std::string with_script_sources(std::string_view policy, std::span<const std::string_view> sources) {
+std::string with_script_sources(std::string_view policy,
+                                std::span<const std::string_view> sources) {
     std::vector<std::string> directives;
     while (!policy.empty()) {
         auto semi = policy.find(';');

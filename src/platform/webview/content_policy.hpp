@@ -8,14 +8,17 @@
 namespace hub::platform {
 
 inline constexpr std::string_view PRODUCTION_POLICY =
-    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; font-src 'self'; "
-    "connect-src 'self' ipc: http://ipc.localhost; object-src 'none'; base-uri 'none'; form-action 'none'; "
+    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; font-src "
+    "'self'; "
+    "connect-src 'self' ipc: http://ipc.localhost; object-src 'none'; base-uri 'none'; form-action "
+    "'none'; "
     "frame-ancestors 'none'";
 
 inline constexpr std::string_view DEVELOPMENT_POLICY =
     "default-src 'self'; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline'; "
     "img-src 'self' data:; font-src 'self'; connect-src 'self' ipc: http://ipc.localhost "
-    "ws://localhost:1420 http://localhost:1420; object-src 'none'; base-uri 'none'; frame-ancestors 'none'";
+    "ws://localhost:1420 http://localhost:1420; object-src 'none'; base-uri 'none'; "
+    "frame-ancestors 'none'";
 
 inline constexpr std::string_view DEV_SERVER_URL = "http://localhost:1420/";
 

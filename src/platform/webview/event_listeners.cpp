@@ -11,7 +11,8 @@ std::uint64_t EventListeners::listen(std::string event, std::uint64_t handler) {
 }
 
 void EventListeners::unlisten(std::string_view event, std::uint64_t id) {
-    std::erase_if(listeners_, [&](const EventListener& l) { return l.id == id && l.event == event; });
+    std::erase_if(listeners_,
+                  [&](const EventListener& l) { return l.id == id && l.event == event; });
 }
 
 std::vector<EventListener> EventListeners::listening_to(std::string_view event) const {

@@ -15,14 +15,14 @@ struct EventListener {
 };
 
 class EventListeners {
-public:
+  public:
     std::uint64_t listen(std::string event, std::uint64_t handler);
     void unlisten(std::string_view event, std::uint64_t id);
     std::vector<EventListener> listening_to(std::string_view event) const;
     // A new page load forgets every callback of the old one.
     void clear();
 
-private:
+  private:
     std::vector<EventListener> listeners_;
     std::uint64_t next_id_ = 1;
 };

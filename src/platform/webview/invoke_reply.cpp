@@ -14,15 +14,16 @@ struct InvokeReply::State {
 
     bool answer(bool ok, std::string json) {
         if (answered.exchange(true)) return false;
-        post_to_main_thread([sink = std::move(sink), ok, json = std::move(json)]() mutable { sink(ok, std::move(json)); });
+        post_to_main_thread([sink = std::move(sink), ok, json = std::move(json)]() mutable {
+            sink(ok, std::move(json));
+        });
         return true;
     }
 
     ~State() { answer(false, hub::json_string("Command " + command + " ended without an answer")); }
 };
 
-InvokeReply::InvokeReply(std::string command, Sink sink)
-    : state_(std::make_shared<State>()) {
+InvokeReply::InvokeReply(std::string command, Sink sink) : state_(std::make_shared<State>()) {
     state_->command = std::move(command);
     state_->sink = std::move(sink);
 }

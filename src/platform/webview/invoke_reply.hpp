@@ -11,7 +11,7 @@
 namespace hub::platform {
 
 class InvokeReply {
-public:
+  public:
     // Receives the answer on the main thread: ok with a JSON result, or not ok with the JSON
     // value of the rejection.
     using Sink = std::function<void(bool ok, std::string json)>;
@@ -26,7 +26,7 @@ public:
 
     const std::string& command() const;
 
-private:
+  private:
     struct State;
     std::shared_ptr<State> state_;
 };

@@ -1,9 +1,9 @@
 #pragma once
 // Serves the embedded file table to the web view under its own URI scheme.
 
-#include <string_view>
-
 #include <webkit2/webkit2.h>
+
+#include <string_view>
 
 #include "platform/assets/asset_table.hpp"
 

@@ -16,15 +16,18 @@ const EmbeddedFile* resolve_request_path(const AssetTable& table, std::string_vi
     return find_file(table, INDEX);
 }
 
-std::expected<ServedFile, PlatformError> serve_request(const AssetTable& table, std::string_view path,
-                                                      std::string_view policy) {
+std::expected<ServedFile, PlatformError> serve_request(const AssetTable& table,
+                                                       std::string_view path,
+                                                       std::string_view policy) {
     const auto* file = resolve_request_path(table, path);
     if (!file) return std::unexpected(PlatformError{"the embedded front end has no index.html"});
     auto body = decompress(*file);
     if (!body) return std::unexpected(body.error());
-    ServedFile served{std::string(file->path), std::move(*body), std::string(file->media_type), std::nullopt};
+    ServedFile served{std::string(file->path), std::move(*body), std::string(file->media_type),
+                      std::nullopt};
     if (file->media_type == "text/html") {
-        std::vector<std::string_view> sources(table.every_page_hashes.begin(), table.every_page_hashes.end());
+        std::vector<std::string_view> sources(table.every_page_hashes.begin(),
+                                              table.every_page_hashes.end());
         for (auto h : page_script_hashes(table, file->path)) sources.push_back(h);
         served.content_security_policy = with_script_sources(policy, sources);
     }

@@ -10,6 +10,8 @@ CommandRoute route_command(std::string_view cmd) {
     return CommandRoute::Refused;
 }
 
-std::string not_allowed_text(std::string_view cmd) { return "Command " + std::string(cmd) + " not allowed by ACL"; }
+std::string not_allowed_text(std::string_view cmd) {
+    return "Command " + std::string(cmd) + " not allowed by ACL";
+}
 
 }  // namespace hub::platform

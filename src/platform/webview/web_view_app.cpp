@@ -1,16 +1,15 @@
 #include "platform/webview/web_view_app.hpp"
 
-#include <optional>
-
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "base/json_quote.hpp"
+#include <optional>
 
+#include "base/json_quote.hpp"
+#include "platform/main_loop/main_thread.hpp"
 #include "platform/webview/bridge_message.hpp"
 #include "platform/webview/bridge_script.hpp"
 #include "platform/webview/event_listeners.hpp"
-#include "platform/main_loop/main_thread.hpp"
 #include "platform/webview/page_scheme.hpp"
 #include "platform/webview/permission_gate.hpp"
 #include "platform/webview/renderer_choice.hpp"
@@ -64,7 +63,8 @@ bool within_origin(const char* uri, std::string_view origin) {
 }
 
 std::string_view origin_of(PageSource source) {
-    if (source == PageSource::DevServer) return std::string_view(DEV_SERVER_URL).substr(0, DEV_SERVER_URL.size() - 1);
+    if (source == PageSource::DevServer)
+        return std::string_view(DEV_SERVER_URL).substr(0, DEV_SERVER_URL.size() - 1);
     return PAGE_ORIGIN;
 }
 
@@ -114,36 +114,38 @@ struct WebViewApp::Core {
             return;
         }
         switch (route_command(message->cmd)) {
-        case CommandRoute::Own:
-            // Without a handler the reply goes away unanswered, which the page hears about.
-            if (invoke_handler)
-                invoke_handler(std::move(message->cmd), std::move(message->args_json), std::move(reply));
-            return;
-        case CommandRoute::AppVersion:
-            reply.resolve(json_string(config.package_version));
-            return;
-        case CommandRoute::EventListen: {
-            auto args = parse_listen_args(message->args_json);
-            if (!args) {
-                reply.reject(json_string(args.error()));
+            case CommandRoute::Own:
+                // Without a handler the reply goes away unanswered, which the page hears about.
+                if (invoke_handler)
+                    invoke_handler(std::move(message->cmd), std::move(message->args_json),
+                                   std::move(reply));
+                return;
+            case CommandRoute::AppVersion:
+                reply.resolve(json_string(config.package_version));
+                return;
+            case CommandRoute::EventListen: {
+                auto args = parse_listen_args(message->args_json);
+                if (!args) {
+                    reply.reject(json_string(args.error()));
+                    return;
+                }
+                reply.resolve(
+                    std::to_string(listeners.listen(std::move(args->event), args->handler)));
                 return;
             }
-            reply.resolve(std::to_string(listeners.listen(std::move(args->event), args->handler)));
-            return;
-        }
-        case CommandRoute::EventUnlisten: {
-            auto args = parse_unlisten_args(message->args_json);
-            if (!args) {
-                reply.reject(json_string(args.error()));
+            case CommandRoute::EventUnlisten: {
+                auto args = parse_unlisten_args(message->args_json);
+                if (!args) {
+                    reply.reject(json_string(args.error()));
+                    return;
+                }
+                listeners.unlisten(args->event, args->event_id);
+                reply.resolve("null");
                 return;
             }
-            listeners.unlisten(args->event, args->event_id);
-            reply.resolve("null");
-            return;
-        }
-        case CommandRoute::Refused:
-            reply.reject(json_string(not_allowed_text(message->cmd)));
-            return;
+            case CommandRoute::Refused:
+                reply.reject(json_string(not_allowed_text(message->cmd)));
+                return;
         }
     }
 
@@ -152,16 +154,20 @@ struct WebViewApp::Core {
         for (const auto& listener : listeners.listening_to(event)) {
             GVariantBuilder args;
             g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
-            g_variant_builder_add(&args, "{sv}", "handler", g_variant_new_double(static_cast<double>(listener.handler)));
-            g_variant_builder_add(&args, "{sv}", "id", g_variant_new_double(static_cast<double>(listener.id)));
+            g_variant_builder_add(&args, "{sv}", "handler",
+                                  g_variant_new_double(static_cast<double>(listener.handler)));
+            g_variant_builder_add(&args, "{sv}", "id",
+                                  g_variant_new_double(static_cast<double>(listener.id)));
             g_variant_builder_add(&args, "{sv}", "event", g_variant_new_string(event.c_str()));
-            g_variant_builder_add(&args, "{sv}", "payload", g_variant_new_string(payload_json.c_str()));
+            g_variant_builder_add(&args, "{sv}", "payload",
+                                  g_variant_new_string(payload_json.c_str()));
             webkit_web_view_call_async_javascript_function(
                 view, DELIVER_EVENT_BODY.data(), static_cast<gssize>(DELIVER_EVENT_BODY.size()),
                 g_variant_builder_end(&args), nullptr, nullptr, nullptr,
                 [](GObject* source, GAsyncResult* result, gpointer) {
                     GError* error = nullptr;
-                    if (JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error))
+                    if (JSCValue* v = webkit_web_view_call_async_javascript_function_finish(
+                            WEBKIT_WEB_VIEW(source), result, &error))
                         g_object_unref(v);
                     if (error) g_error_free(error);
                 },
@@ -172,18 +178,21 @@ struct WebViewApp::Core {
     std::expected<void, PlatformError> open_window() {
         content_manager = webkit_user_content_manager_new();
         const std::string script(BRIDGE_SCRIPT);
-        WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WebKitUserScript* user_script =
+            webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content_manager, user_script);
         webkit_user_script_unref(user_script);
-        g_signal_connect(content_manager, "script-message-with-reply-received::ipc",
-                         G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                        gpointer self) -> gboolean {
-                             static_cast<Core*>(self)->on_message(value, reply);
-                             return TRUE;
-                         }),
-                         this);
-        if (!webkit_user_content_manager_register_script_message_handler_with_reply(content_manager, "ipc", nullptr))
+        g_signal_connect(
+            content_manager, "script-message-with-reply-received::ipc",
+            G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value,
+                           WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
+                static_cast<Core*>(self)->on_message(value, reply);
+                return TRUE;
+            }),
+            this);
+        if (!webkit_user_content_manager_register_script_message_handler_with_reply(content_manager,
+                                                                                    "ipc", nullptr))
             return std::unexpected(PlatformError{"could not register the ipc channel"});
 
         context = webkit_web_context_new();
@@ -192,17 +201,20 @@ struct WebViewApp::Core {
         if (config.source == PageSource::Embedded) register_page_scheme(context, *config.assets);
 
         // The development server sends no policy of its own; the view applies the development one.
-        const char* default_policy = config.source == PageSource::DevServer ? DEVELOPMENT_POLICY.data() : nullptr;
-        view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content_manager, "default-content-security-policy", default_policy,
-                                            nullptr));
+        const char* default_policy =
+            config.source == PageSource::DevServer ? DEVELOPMENT_POLICY.data() : nullptr;
+        view = WEBKIT_WEB_VIEW(g_object_new(
+            WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_manager,
+            "default-content-security-policy", default_policy, nullptr));
         // A flat two-dimensional interface draws well without GPU compositing, which costs
         // about 90 MB and 100 ms at start when it falls back to software.
         webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-        g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+        g_signal_connect(view, "load-changed",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                              // A new document has none of the old one's callbacks.
-                             if (event == WEBKIT_LOAD_COMMITTED) static_cast<Core*>(self)->listeners.clear();
+                             if (event == WEBKIT_LOAD_COMMITTED)
+                                 static_cast<Core*>(self)->listeners.clear();
                          }),
                          this);
 
@@ -213,8 +225,9 @@ struct WebViewApp::Core {
         gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
         gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
         if (config.icon_rgba_16.size() == 16 * 16 * 4) {
-            GdkPixbuf* icon = gdk_pixbuf_new_from_data(config.icon_rgba_16.data(), GDK_COLORSPACE_RGB, TRUE, 8, 16, 16,
-                                                       16 * 4, nullptr, nullptr);
+            GdkPixbuf* icon =
+                gdk_pixbuf_new_from_data(config.icon_rgba_16.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                         16, 16, 16 * 4, nullptr, nullptr);
             gtk_window_set_icon(GTK_WINDOW(window), icon);
             g_object_unref(icon);
         }
@@ -237,15 +250,17 @@ struct WebViewApp::Core {
             g_main_loop_quit(loop);
             return;
         }
-        const std::string start = config.source == PageSource::DevServer ? std::string(DEV_SERVER_URL)
-                                                                         : std::string(PAGE_ORIGIN) + "/";
+        const std::string start = config.source == PageSource::DevServer
+                                      ? std::string(DEV_SERVER_URL)
+                                      : std::string(PAGE_ORIGIN) + "/";
         webkit_web_view_load_uri(view, start.c_str());
         gtk_widget_show_all(window);
         // The page's messages are handled by this same loop, so no command can arrive before the
         // hook has returned.
         if (setup_hook) {
             if (auto done = setup_hook(); !done) {
-                failure = PlatformError{"error encountered during setup hook: " + done.error().message};
+                failure =
+                    PlatformError{"error encountered during setup hook: " + done.error().message};
                 if (window) gtk_widget_destroy(window);
                 return;
             }
@@ -261,7 +276,8 @@ std::expected<std::unique_ptr<WebViewApp>, PlatformError> WebViewApp::create(Web
     if (config.source == PageSource::Embedded && !config.assets)
         return std::unexpected(PlatformError{"no embedded front end was given"});
     choose_web_renderer();
-    if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(PlatformError{"could not open the display"});
+    if (!gtk_init_check(nullptr, nullptr))
+        return std::unexpected(PlatformError{"could not open the display"});
     auto core = std::make_shared<Core>();
     core->config = std::move(config);
     return std::unique_ptr<WebViewApp>(new WebViewApp(std::move(core)));
@@ -272,7 +288,8 @@ void WebViewApp::on_invoke(InvokeHandler handler) { core_->invoke_handler = std:
 void WebViewApp::on_setup(SetupHook hook) { core_->setup_hook = std::move(hook); }
 
 void WebViewApp::emit(std::string event, std::string payload_json) {
-    post_to_main_thread([weak = std::weak_ptr<Core>(core_), event = std::move(event), payload = std::move(payload_json)] {
+    post_to_main_thread([weak = std::weak_ptr<Core>(core_), event = std::move(event),
+                         payload = std::move(payload_json)] {
         if (auto core = weak.lock()) core->deliver(event, payload);
     });
 }
@@ -288,19 +305,21 @@ void WebViewApp::close_main_window() {
     if (core_->window) gtk_widget_destroy(core_->window);
 }
 
-void WebViewApp::evaluate(std::string function_body, std::function<void(std::expected<std::string, PlatformError>)> done) {
+void WebViewApp::evaluate(std::string function_body,
+                          std::function<void(std::expected<std::string, PlatformError>)> done) {
     if (!core_->view) {
         done(std::unexpected(PlatformError{"window main is closed"}));
         return;
     }
     using Done = std::function<void(std::expected<std::string, PlatformError>)>;
     webkit_web_view_call_async_javascript_function(
-        core_->view, function_body.c_str(), static_cast<gssize>(function_body.size()), nullptr, nullptr, nullptr,
-        nullptr,
+        core_->view, function_body.c_str(), static_cast<gssize>(function_body.size()), nullptr,
+        nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Done> done(static_cast<Done*>(data));
             GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                WEBKIT_WEB_VIEW(source), result, &error);
             if (!value) {
                 std::string message = error ? error->message : "the script failed";
                 if (error) g_error_free(error);

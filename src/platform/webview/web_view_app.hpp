@@ -23,17 +23,18 @@ struct WebViewConfig {
     std::string title = "ZORVA Hub";
     int width = 1040;
     int height = 720;
-    std::string package_version;             // the answer of "plugin:app|version"
-    const AssetTable* assets = nullptr;      // required for PageSource::Embedded
+    std::string package_version;         // the answer of "plugin:app|version"
+    const AssetTable* assets = nullptr;  // required for PageSource::Embedded
     // The window's icon: 16 × 16 pixels in RGBA byte order (1,024 bytes); none when empty.
     std::span<const unsigned char> icon_rgba_16{};
     PageSource source = build_page_source();
 };
 
 class WebViewApp {
-public:
+  public:
     // Called on the main thread for every command that is not the framework's own.
-    using InvokeHandler = std::function<void(std::string cmd, std::string args_json, InvokeReply reply)>;
+    using InvokeHandler =
+        std::function<void(std::string cmd, std::string args_json, InvokeReply reply)>;
     // Runs once on the main thread after window "main" exists and its page has started loading,
     // before the page can invoke a command.
     using SetupHook = std::function<std::expected<void, PlatformError>()>;
@@ -58,7 +59,8 @@ public:
     void close_main_window();
 
     // Runs `function_body` as an async function in the page and hands back its result as JSON.
-    void evaluate(std::string function_body, std::function<void(std::expected<std::string, PlatformError>)> done);
+    void evaluate(std::string function_body,
+                  std::function<void(std::expected<std::string, PlatformError>)> done);
 
     // Creates window "main", starts loading the page, runs the setup hook and runs the main loop
     // until the window is closed. The error is a failure to create the window or of the setup hook
@@ -67,7 +69,7 @@ public:
 
     struct Core;
 
-private:
+  private:
     explicit WebViewApp(std::shared_ptr<Core> core);
     std::shared_ptr<Core> core_;
 };

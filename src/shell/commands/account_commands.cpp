@@ -27,11 +27,13 @@ std::string null_json() { return "null"; }
 }  // namespace
 
 asio::awaitable<void> sign_in(Call& call) {
-    auto args = call.read<Shared<auth::ApiState>, std::string, std::string>("auth", "email", "password");
+    auto args =
+        call.read<Shared<auth::ApiState>, std::string, std::string>("auth", "email", "password");
     if (!args) co_return;
     // No structured bindings: g++ 12 mishandles them across a co_await.
     auto& state = *std::get<0>(*args);
-    auto account = co_await auth::sign_in(state, std::move(std::get<1>(*args)), std::move(std::get<2>(*args)));
+    auto account =
+        co_await auth::sign_in(state, std::move(std::get<1>(*args)), std::move(std::get<2>(*args)));
     call.answer(written(account, records::account_response));
 }
 

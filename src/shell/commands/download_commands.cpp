@@ -13,17 +13,20 @@ asio::awaitable<void> download_product(Call& call) {
     if (!args) co_return;
     // No structured bindings: g++ 12 mishandles them across a co_await.
     auto& state = *std::get<0>(*args);
-    auto staged = co_await download::download_product(call.app(), state, std::move(std::get<1>(*args)));
+    auto staged =
+        co_await download::download_product(call.app(), state, std::move(std::get<1>(*args)));
     call.answer(staged ? Result<std::string>(records::staged_download_response(*staged))
                        : std::unexpected(staged.error()));
 }
 
 asio::awaitable<void> download_factory(Call& call) {
-    auto args = call.read<Shared<auth::ApiState>, std::string, bool>("auth", "productSlug", "reuseInstalled");
+    auto args = call.read<Shared<auth::ApiState>, std::string, bool>("auth", "productSlug",
+                                                                     "reuseInstalled");
     if (!args) co_return;
     auto& state = *std::get<0>(*args);
     const bool reuse = std::get<2>(*args);
-    auto factory = co_await download::download_factory(call.app(), state, std::move(std::get<1>(*args)), reuse);
+    auto factory = co_await download::download_factory(call.app(), state,
+                                                       std::move(std::get<1>(*args)), reuse);
     call.answer(factory ? Result<std::string>(records::factory_download_response(*factory))
                         : std::unexpected(factory.error()));
 }

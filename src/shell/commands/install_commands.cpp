@@ -19,12 +19,14 @@ Result<std::string> written(const Result<T>& result, Write write) {
 }  // namespace
 
 asio::awaitable<void> install_product(Call& call) {
-    auto args = call.read<std::string, std::string, std::string>("productSlug", "productKind", "sha256");
+    auto args =
+        call.read<std::string, std::string, std::string>("productSlug", "productKind", "sha256");
     if (!args) co_return;
     auto& app = call.app();
     // No structured bindings: g++ 12 mishandles them across a co_await.
     auto work = [&app, &args] {
-        return install::install_request_task(app, std::get<0>(*args), std::get<1>(*args), std::get<2>(*args));
+        return install::install_request_task(app, std::get<0>(*args), std::get<1>(*args),
+                                             std::get<2>(*args));
     };
     auto installed = co_await runtime::run_blocking(work);
     call.answer(written(installed, records::installed_response));
@@ -58,7 +60,9 @@ asio::awaitable<void> update_state(Call& call) {
     auto args = call.read<std::string, std::optional<std::string>>("productSlug", "latestVersion");
     if (!args) co_return;
     auto& app = call.app();
-    auto work = [&app, &args] { return install::update_state_task(app, std::get<0>(*args), std::get<1>(*args)); };
+    auto work = [&app, &args] {
+        return install::update_state_task(app, std::get<0>(*args), std::get<1>(*args));
+    };
     auto state = co_await runtime::run_blocking(work);
     call.answer(written(state, records::update_state_response));
 }

@@ -30,7 +30,8 @@ asio::awaitable<void> set_theme(Call& call) {
     if (!args) co_return;
     auto& app = call.app();
     const records::Theme theme = std::get<0>(*args);
-    auto view = co_await runtime::run_blocking([&app, theme] { return preferences::set_theme(app, theme); });
+    auto view = co_await runtime::run_blocking(
+        [&app, theme] { return preferences::set_theme(app, theme); });
     call.answer(view_answer(view));
 }
 
@@ -46,7 +47,8 @@ asio::awaitable<void> choose_location(Call& call) {
 
 asio::awaitable<void> restore_default_locations(Call& call) {
     auto& app = call.app();
-    auto view = co_await runtime::run_blocking([&app] { return preferences::restore_default_locations(app); });
+    auto view = co_await runtime::run_blocking(
+        [&app] { return preferences::restore_default_locations(app); });
     call.answer(view_answer(view));
 }
 
