@@ -62,6 +62,7 @@ class NoDesktop : public hub::platform::AppServices {
         return {};
     }
     std::string_view package_version() const override { return "0.1.11"; }
+    [[noreturn]] void end_process(int exit_code) override { std::exit(exit_code); }
 };
 
 double median(std::vector<double> values) {

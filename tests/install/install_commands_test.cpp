@@ -287,5 +287,55 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(reject {"kind":"untrusted","message":"Unexpected factory product kind."})"}),
     hub::testing::case_index);
 
+// The installer checks the very files it installs, under the same rules as a download's check:
+// a package that does not pass is refused with the check's message and leaves nothing behind.
+struct LayoutCase {
+    const char* name;
+    std::vector<hub::testing::ZipMember> extra;  // beside the Echo.vst3 bundle
+    bool signed_module;
+    std::string message;
+};
+
+class LayoutRefusals : public InstallCommands, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(LayoutRefusals, AreTheCheckOnesAndLeaveNothingBehind) {
+    hub::testing::PluginPackage package;
+    package.module =
+        GetParam().signed_module ? module("1.0.0", publisher) : hub::testing::make_pe_module({});
+    auto members = hub::testing::plugin_package_members(package);
+    members.insert(members.end(), GetParam().extra.begin(), GetParam().extra.end());
+    fs::create_directories(staging());
+    hub::testing::write_zip(staging() / (SHA_A + ".zip"), members);
+
+    EXPECT_EQ(install(SHA_A), UNTRUSTED + GetParam().message + "\"}");
+    EXPECT_FALSE(fs::exists(plugins()));
+    EXPECT_FALSE(fs::exists(record()));
+    EXPECT_EQ(staging_names(), std::vector<std::string>{SHA_A + ".zip"});
+}
+
+hub::testing::PluginPackage second_bundle() {
+    hub::testing::PluginPackage other;
+    other.bundle = "Other.vst3";
+    other.module = "not a module";
+    return other;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LayoutRefusals,
+    ::testing::Values(
+        LayoutCase{"stray_file",
+                   {hub::testing::file_member("readme.txt", "x")},
+                   true,
+                   "That Windows download must contain exactly one VST3 plug-in."},
+        LayoutCase{"two_bundles", hub::testing::plugin_package_members(second_bundle()), true,
+                   "That Windows download must contain exactly one VST3 plug-in."},
+        LayoutCase{"extra_code",
+                   {hub::testing::file_member("Echo.vst3/Contents/Resources/helper.dll",
+                                              hub::testing::make_pe_module({}))},
+                   true,
+                   "That Windows plug-in contains unexpected executable code."},
+        LayoutCase{"unsigned", {}, false, "That Windows plug-in is not signed."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace hub::install::testing

@@ -1,10 +1,11 @@
 // Moves that never replace: an empty folder, a file or a dangling link at the target stops the
-// move and both sides stay as they were.
+// move and both sides stay as they were. A streamed file holds exactly what was written.
 
 #include "platform/files/file_ops.hpp"
 
 #include <gtest/gtest.h>
 
+#include "platform/files/stream_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hub::platform {
@@ -45,6 +46,21 @@ TEST(MoveNoReplace, AMissingSourceIsNotFound) {
     auto moved = move_no_replace(temp / "gone", temp / "b");
     ASSERT_FALSE(moved);
     EXPECT_TRUE(moved.error().not_found);
+}
+
+TEST(StreamFile, HoldsEveryPieceInOrderAcrossTheWriteBehindSteps) {
+    TempDir temp;
+    auto file = StreamFile::create(temp / "download.partial");
+    ASSERT_TRUE(file);
+    // Uneven pieces, 20 MB in all: the write-behind hints fall inside pieces and between them.
+    std::string expected;
+    for (std::size_t i = 0; expected.size() < 20 * 1000 * 1000; ++i) {
+        const std::string piece(16384 + (i * 7919) % 300000, static_cast<char>('a' + i % 26));
+        ASSERT_TRUE(file->write(piece));
+        expected += piece;
+    }
+    ASSERT_TRUE(file->finish());
+    EXPECT_TRUE(read_file(temp / "download.partial") == expected);
 }
 
 }  // namespace
