@@ -1,7 +1,6 @@
 #include "http/dev_service.hpp"
 
 #include "http/url_parts.hpp"
-
 #include "hub/build_config.hpp"
 
 #if HUB_DEV_SERVICE_WIRING

@@ -64,7 +64,6 @@ class ReplySink {
     virtual bool piece(std::string_view bytes) = 0;
 };
 
-
 // Whether `value` may stand in a request header: no control characters (CR and LF above all).
 bool fits_a_header(std::string_view value);
 
