@@ -17,7 +17,7 @@
 
 #include "base/json_quote.hpp"
 #include "content_package/content_package.hpp"
-#include "content_package/sha256.hpp"
+#include "digest/sha256.hpp"
 
 namespace {
 
@@ -154,7 +154,7 @@ std::string member_data(int index, bool compressible) {
 }
 
 std::string hex_sha256(const std::string& data) {
-    hub::content_package::Sha256 hash;
+    hub::digest::Sha256 hash;
     hash.update(data);
     return hash.hex_digest();
 }

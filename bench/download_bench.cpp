@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
         best_ours = std::min(best_ours, our_seconds);
         rss_growth = std::max(rss_growth, status_kib("VmHWM:") - rss_before);
         fs::remove(partial);
-        if (!digest || hub::download::digest_hex(*digest) != ticket["sha256"]) {
+        if (!digest || hub::digest::digest_hex(*digest) != ticket["sha256"]) {
             std::fprintf(stderr, "download failed: %s\n",
                          digest ? "hash differs" : digest.error().message.c_str());
             return 1;

@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "content_package/content_errors.hpp"
-#include "content_package/sha256.hpp"
+#include "digest/sha256.hpp"
 
 namespace hub::content_package {
 
 Status check_member_data(platform::ZipEntryStream& reader, const records::Member& member,
                          platform::NewFile* target) {
     std::vector<char> buffer(CONTENT_COPY_CHUNK_BYTES);
-    Sha256 hash;
+    digest::Sha256 hash;
     std::uint64_t count = 0;
     for (;;) {
         // Asking for one byte past the signed size is enough to tell that the data runs on;

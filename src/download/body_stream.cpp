@@ -46,7 +46,7 @@ class PartialSink : public http::ReplySink {
     }
 
     // After the whole body: forced to storage, closed, and as long as promised.
-    Result<Sha256Digest> finish() {
+    Result<digest::Sha256Digest> finish() {
         if (auto done = file_->finish(); !done)
             return std::unexpected(
                 internal_error("could not finish writing: " + done.error().description));
@@ -69,13 +69,13 @@ class PartialSink : public http::ReplySink {
     std::uint64_t byte_size_;
     ProgressEvents& progress_;
     std::optional<platform::StreamFile> file_;
-    Sha256 hash_;
+    digest::Sha256 hash_;
     std::uint64_t received_ = 0;
     std::optional<HubError> failure_;
 };
 
-Result<Sha256Digest> fetch(const http::HttpClient& client, const std::string& url,
-                           PartialSink& sink) {
+Result<digest::Sha256Digest> fetch(const http::HttpClient& client, const std::string& url,
+                                   PartialSink& sink) {
     http::HttpRequest request;
     request.url = url;
     auto streamed = client.stream(request, sink);
@@ -86,9 +86,10 @@ Result<Sha256Digest> fetch(const http::HttpClient& client, const std::string& ur
 
 }  // namespace
 
-Result<Sha256Digest> stream_to_partial(const http::HttpClient& client, const std::string& url,
-                                       const std::filesystem::path& partial,
-                                       std::uint64_t byte_size, ProgressEvents& progress) {
+Result<digest::Sha256Digest> stream_to_partial(const http::HttpClient& client,
+                                               const std::string& url,
+                                               const std::filesystem::path& partial,
+                                               std::uint64_t byte_size, ProgressEvents& progress) {
     PartialSink sink(partial, byte_size, progress);
     auto digest = fetch(client, url, sink);
     if (!digest) {

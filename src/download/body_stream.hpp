@@ -7,16 +7,17 @@
 #include <string>
 
 #include "base/hub_error.hpp"
+#include "digest/sha256.hpp"
 #include "download/progress.hpp"
-#include "download/sha256.hpp"
 #include "http/http_client.hpp"
 
 namespace hub::download {
 
 // Blocking. Fetches `url` into `partial` and answers the SHA-256 of exactly `byte_size` bytes.
 // On every failure the partial file is deleted before the error is returned.
-Result<Sha256Digest> stream_to_partial(const http::HttpClient& client, const std::string& url,
-                                       const std::filesystem::path& partial,
-                                       std::uint64_t byte_size, ProgressEvents& progress);
+Result<digest::Sha256Digest> stream_to_partial(const http::HttpClient& client,
+                                               const std::string& url,
+                                               const std::filesystem::path& partial,
+                                               std::uint64_t byte_size, ProgressEvents& progress);
 
 }  // namespace hub::download

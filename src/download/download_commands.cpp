@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "base/try.hpp"
+#include "digest/sha256.hpp"
 #include "download/download_to_staging.hpp"
-#include "download/sha256.hpp"
 #include "download/staged_copy.hpp"
 #include "download/ticket.hpp"
 #include "download/verification.hpp"
@@ -61,7 +61,7 @@ asio::awaitable<Result<records::FactoryDownload>> download_factory(platform::App
 }
 
 Status reveal_staged(platform::AppServices& app, std::string_view sha256) {
-    if (!is_sha256_hex(sha256)) return std::unexpected(internal_error("not a staged file"));
+    if (!digest::is_sha256_hex(sha256)) return std::unexpected(internal_error("not a staged file"));
     const std::filesystem::path folder = HUB_TRY(preferences::ensure_staging_folder(app));
     const std::filesystem::path path = staged_package_path(folder, sha256);
     std::error_code error;

@@ -37,11 +37,11 @@ asio::awaitable<void> delete_file(const fs::path& path) {
 }
 
 // Step 7: the link test, the client, and the body into the partial file.
-asio::awaitable<Result<Sha256Digest>> fetch_package(const records::Ticket& ticket,
-                                                    platform::AppServices& app,
-                                                    const fs::path& partial,
-                                                    const std::string& progress_slug,
-                                                    bool factory) {
+asio::awaitable<Result<digest::Sha256Digest>> fetch_package(const records::Ticket& ticket,
+                                                            platform::AppServices& app,
+                                                            const fs::path& partial,
+                                                            const std::string& progress_slug,
+                                                            bool factory) {
     if (!is_trusted_download_url(ticket.url)) {
         co_await delete_file(partial);
         co_return std::unexpected(hub_error(ErrorKind::Untrusted, UNEXPECTED_LINK));
@@ -68,8 +68,8 @@ HubError rename_error(const platform::FileError& error) {
 // After the bytes: the hash test, the rename to the package's name and the package's check.
 asio::awaitable<Result<records::StagedDownload>> stage_and_verify(
     records::Ticket& ticket, const fs::path& folder, const fs::path& partial,
-    const Sha256Digest& digest, bool reused, std::string& download_slug, bool factory) {
-    const std::string hex = digest_hex(digest);
+    const digest::Sha256Digest& digest, bool reused, std::string& download_slug, bool factory) {
+    const std::string hex = digest::digest_hex(digest);
     if (ticket.sha256 && *ticket.sha256 != hex) {
         co_await delete_file(partial);
         co_return std::unexpected(hub_error(ErrorKind::Untrusted, HASH_MISMATCH));

@@ -11,10 +11,10 @@ fs::path staged_package_path(const fs::path& folder, std::string_view sha256) {
     return folder / (std::string(sha256) + ".zip");
 }
 
-std::optional<Sha256Digest> find_staged_copy(const fs::path& folder,
-                                             const std::optional<std::string>& sha256,
-                                             std::uint64_t byte_size) {
-    if (!sha256 || !is_sha256_hex(*sha256)) return std::nullopt;
+std::optional<digest::Sha256Digest> find_staged_copy(const fs::path& folder,
+                                                     const std::optional<std::string>& sha256,
+                                                     std::uint64_t byte_size) {
+    if (!sha256 || !digest::is_sha256_hex(*sha256)) return std::nullopt;
     const fs::path path = staged_package_path(folder, *sha256);
     std::error_code error;
     const auto status = fs::symlink_status(path, error);
@@ -23,7 +23,7 @@ std::optional<Sha256Digest> find_staged_copy(const fs::path& folder,
 
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    Sha256 hash;
+    digest::Sha256 hash;
     std::vector<char> block(STAGED_COPY_READ_CHUNK_BYTES);
     std::uint64_t count = 0;
     while (in) {
@@ -34,8 +34,8 @@ std::optional<Sha256Digest> find_staged_copy(const fs::path& folder,
         count += n;
         hash.update(std::string_view(block.data(), n));
     }
-    const Sha256Digest digest = hash.finish();
-    if (count != byte_size || digest_hex(digest) != *sha256) return std::nullopt;
+    const digest::Sha256Digest digest = hash.finish();
+    if (count != byte_size || digest::digest_hex(digest) != *sha256) return std::nullopt;
     return digest;
 }
 

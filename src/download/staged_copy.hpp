@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "download/sha256.hpp"
+#include "digest/sha256.hpp"
 
 namespace hub::download {
 
@@ -18,8 +18,8 @@ std::filesystem::path staged_package_path(const std::filesystem::path& folder,
 
 // The digest of "{sha256}.zip" in `folder` when it is a regular file (not a link) of exactly
 // `byte_size` bytes whose SHA-256 is `sha256`; nothing on any other outcome. Blocking.
-std::optional<Sha256Digest> find_staged_copy(const std::filesystem::path& folder,
-                                             const std::optional<std::string>& sha256,
-                                             std::uint64_t byte_size);
+std::optional<digest::Sha256Digest> find_staged_copy(const std::filesystem::path& folder,
+                                                     const std::optional<std::string>& sha256,
+                                                     std::uint64_t byte_size);
 
 }  // namespace hub::download

@@ -1,5 +1,5 @@
 #include "base/white_space.hpp"
-#include "download/sha256.hpp"
+#include "digest/sha256.hpp"
 #include "download/ticket.hpp"
 #include "http/url_parts.hpp"
 #include "hub/build_config.hpp"
@@ -31,7 +31,7 @@ std::string trusted_download_host() {
 
 Status validate_download_ticket(const records::Ticket& ticket,
                                 std::string_view expected_content_slug, bool factory) {
-    if (ticket.sha256 && !is_sha256_hex(*ticket.sha256))
+    if (ticket.sha256 && !digest::is_sha256_hex(*ticket.sha256))
         return std::unexpected(hub_error(ErrorKind::Untrusted, "The release hash is invalid."));
     if (trim_unicode_white_space(ticket.version).empty())
         return std::unexpected(hub_error(ErrorKind::Untrusted, "The release version is missing."));

@@ -102,10 +102,10 @@ TEST(Housekeeping, StagedCopyIsReusedOnlyWhenNameSizeAndContentAgree) {
     testing::TempDir dir;
     const fs::path folder = dir.path();
     const std::string bytes(3 * 1024 * 1024 + 5, 'z');
-    Sha256 hash;
+    hub::digest::Sha256 hash;
     hash.update(bytes);
-    const Sha256Digest digest = hash.finish();
-    const std::string hex = digest_hex(digest);
+    const hub::digest::Sha256Digest digest = hash.finish();
+    const std::string hex = hub::digest::digest_hex(digest);
     write(folder / (hex + ".zip"), bytes);
 
     EXPECT_EQ(find_staged_copy(folder, hex, bytes.size()), digest);

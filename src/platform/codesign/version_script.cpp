@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/codesign/pe_version.hpp"
+#include "platform/files/descriptor.hpp"
 
 namespace hub::platform {
 
@@ -22,16 +23,7 @@ ChildOutcome run_version_script(const std::filesystem::path& module) {
     }
     // Only the headers and the version resource are read, never the whole module.
     const ReadAt read_at = [fd](std::uint64_t offset, std::size_t size, std::string& out) {
-        out.resize(size);
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n =
-                ::pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
+        return read_exact_at(fd, offset, size, out);
     };
     ChildOutcome outcome;
     if (auto version = read_pe_product_version(read_at)) outcome.out = std::move(*version);

@@ -1,6 +1,9 @@
 #pragma once
 // An owned file descriptor, and the file errors of the calls made on one.
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/files/owned_file.hpp"
@@ -36,5 +39,8 @@ FileError file_error(int code);
 
 // Writes all of `bytes`, going on after partial writes and interruptions.
 FileResult<void> write_all(int fd, std::string_view bytes);
+
+// Reads exactly `size` bytes at `offset` into `out`; false on an error or an early end.
+bool read_exact_at(int fd, std::uint64_t offset, std::size_t size, std::string& out);
 
 }  // namespace hub::platform

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/files/descriptor.hpp"
+
 namespace hub::platform {
 
 namespace {
@@ -22,16 +24,7 @@ std::uint64_t le(std::string_view b, std::size_t at, std::size_t n) {
 }
 
 bool read_exact(int fd, std::uint64_t offset, std::size_t size, std::string& out) {
-    out.resize(size);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n =
-            ::pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return read_exact_at(fd, offset, size, out);
 }
 
 struct DirectoryPlace {

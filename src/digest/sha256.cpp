@@ -1,11 +1,11 @@
-#include "download/sha256.hpp"
+#include "digest/sha256.hpp"
 
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <stdexcept>
 
-namespace hub::download {
+namespace hub::digest {
 
 struct Sha256::State {
     EVP_MD_CTX* context = nullptr;
@@ -14,8 +14,8 @@ struct Sha256::State {
 
 Sha256::Sha256() : state_(std::make_unique<State>()) {
     state_->context = EVP_MD_CTX_new();
-    // Without a digest context nothing can be checked: the blocking pool turns this into an
-    // internal error of the download.
+    // Only an exhausted heap makes this fail; that is a fault, not a verdict, and the blocking
+    // pool turns it into an internal error.
     if (!state_->context || EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr) != 1)
         throw std::runtime_error("could not start a SHA-256");
 }
@@ -31,6 +31,14 @@ Sha256Digest Sha256::finish() {
     unsigned int size = 0;
     EVP_DigestFinal_ex(state_->context, digest.data(), &size);
     return digest;
+}
+
+std::string Sha256::hex_digest() { return digest_hex(finish()); }
+
+std::string sha256_hex(std::string_view bytes) {
+    Sha256 hash;
+    hash.update(bytes);
+    return hash.hex_digest();
 }
 
 std::string digest_hex(const Sha256Digest& digest) {
@@ -50,4 +58,4 @@ bool is_sha256_hex(std::string_view text) {
            });
 }
 
-}  // namespace hub::download
+}  // namespace hub::digest

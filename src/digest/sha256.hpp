@@ -1,5 +1,5 @@
 #pragma once
-// SHA-256 fed piece by piece, so a file is hashed while it streams past.
+// SHA-256 fed piece by piece, so a file is hashed while it streams past (OpenSSL underneath).
 
 #include <array>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace hub::download {
+namespace hub::digest {
 
 using Sha256Digest = std::array<std::uint8_t, 32>;
 
@@ -20,6 +20,8 @@ class Sha256 {
 
     void update(std::string_view bytes);
     Sha256Digest finish();
+    // finish(), written as 64 lower-case hexadecimal characters.
+    std::string hex_digest();
 
   private:
     struct State;
@@ -29,7 +31,10 @@ class Sha256 {
 // 64 lower-case hexadecimal characters.
 std::string digest_hex(const Sha256Digest& digest);
 
+// The SHA-256 of `bytes` in hexadecimal.
+std::string sha256_hex(std::string_view bytes);
+
 // Exactly 64 characters, each 0-9 or a-f.
 bool is_sha256_hex(std::string_view text);
 
-}  // namespace hub::download
+}  // namespace hub::digest
