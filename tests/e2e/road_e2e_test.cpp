@@ -1,17 +1,22 @@
 // A product's whole road in the real window: sign in, install Velmar with its factory library and
 // watch the progress on its card and in Downloads, installed and up to date, a newer release,
-// uninstall, a failed install explained in the installation details, the Hub's own update check,
-// and a session that ends in the middle of a job. Faults and a newer release come from the
-// stand-in's admin calls. Screenshots of each step go to the build folder's e2e-screenshots.
+// uninstall, a failed install explained in the installation details, a session that ends in the
+// middle of a job, and the Hub's own update check and hand-over to its installer. Faults and a
+// newer release come from the stand-in's admin calls. Screenshots of each step go to the build
+// folder's e2e-screenshots.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "app_window_fixture.hpp"
 
 namespace hub::e2e {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr const char* VELMAR_FILE = "/storage/v1/object/sign/product-files/velmar/windows/*";
 constexpr const char* SOLENNE_FILE = "/storage/v1/object/sign/product-files/solenne/windows/*";
@@ -34,11 +39,25 @@ class RoadEndToEnd : public AppWindow {
                                      {"times", 1}}));
     }
 
-    // The product list as the service gives it, with Velmar at `version`, served once.
+    // What the stand-in logged for `path`, oldest first.
+    Json requests_to(const std::string& path) {
+        const Json log =
+            Json::parse(service_->admin("GET", "/__admin/requests").body, nullptr, false);
+        Json found = Json::array();
+        for (const auto& request : log.is_object() ? log["requests"] : log)
+            if (request.value("path", "") == path) found.push_back(request);
+        return found;
+    }
+
+    // The product list as the service gives the program's own query, with Velmar at `version`,
+    // served once.
     void publish_velmar(const std::string& version) {
+        const Json asked = requests_to("/rest/v1/v_my_products");
+        ASSERT_FALSE(asked.empty());
+        const std::string query = asked.back().value("query", "");
         const Json grant = service_->sign_in(auth_test::DEMO_EMAIL, auth_test::DEMO_PASSWORD);
         Json products =
-            service_->get("/rest/v1/v_my_products?select=*", grant.value("access_token", ""))
+            service_->get("/rest/v1/v_my_products?" + query, grant.value("access_token", ""))
                 .json();
         ASSERT_TRUE(products.is_array()) << products.dump();
         for (auto& product : products)
@@ -196,13 +215,6 @@ TEST_F(RoadEndToEnd, InstallUpdateUninstallFailAndEndTheSession) {
     shoot("27-road-failed-install-details");
     ASSERT_NO_FATAL_FAILURE(close_details());
 
-    // The Hub's own update check finds the newer Hub in the feed.
-    ASSERT_NO_FATAL_FAILURE(click(".hub-version button", "Check for updates"));
-    page(
-        "await __e2e.element('.hub-version button', 'Update to 0.2.0'); await __e2e.painted();"
-        " return true;");
-    shoot("28-road-hub-update-found");
-
     // The session ends while Velmar downloads: the factory library's ticket is refused and the
     // refresh token no longer works, so the window goes back to the sign-in form. A staged copy
     // would be reused without downloading, so the first install's copies are cleared first.
@@ -210,6 +222,7 @@ TEST_F(RoadEndToEnd, InstallUpdateUninstallFailAndEndTheSession) {
     ASSERT_NO_FATAL_FAILURE(slow_velmar_download());
     ASSERT_NO_FATAL_FAILURE(click_install("Velmar"));
     card_when("Velmar", "c.progress?.value > 0", "the download under way");
+    ASSERT_EQ(service_->admin("DELETE", "/__admin/requests").status, 200);
     ASSERT_EQ(service_->admin("POST", "/__admin/expire_tokens").status, 200);
     ASSERT_NO_FATAL_FAILURE(arm({{"method", "POST"},
                                  {"path", "/auth/v1/token"},
@@ -222,8 +235,35 @@ TEST_F(RoadEndToEnd, InstallUpdateUninstallFailAndEndTheSession) {
                                  {"times", 0}}));
     const Json state = sign_in_state("the sign-in form after the session ended");
     EXPECT_EQ(state["notices"], Json::array({SESSION_ENDED})) << state.dump();
+    // What ended it: the factory library's ticket, asked for once the package had arrived.
+    const Json tickets = requests_to("/functions/v1/download");
+    ASSERT_FALSE(tickets.empty());
+    for (const auto& ticket : tickets)
+        EXPECT_NE(ticket.value("body", "").find("factory_library"), std::string::npos)
+            << ticket.dump();
+    EXPECT_GE(service_requests("/auth/v1/token", "grant_type=refresh_token"), 1);
     shoot("29-road-session-ended");
     close_app();
+}
+
+// The status bar's check finds the feed's newer Hub; taking it hands over to its installer (the
+// stand-in's only records that it ran) and the program ends.
+TEST_F(RoadEndToEnd, CheckForUpdatesFindsAndRunsTheNewerHub) {
+    sign_in_state("the sign-in form");
+    ASSERT_NO_FATAL_FAILURE(sign_in_with_form());
+    shell_state();
+    ASSERT_NO_FATAL_FAILURE(click(".hub-version button", "Check for updates"));
+    page(
+        "await __e2e.element('.hub-version button', 'Update to 0.2.0'); await __e2e.painted();"
+        " return true;");
+    EXPECT_EQ(service_requests("/storage/v1/object/public/hub-releases/latest.json"), 1);
+    shoot("30-road-hub-update-found");
+
+    ASSERT_NO_FATAL_FAILURE(click(".hub-version button", "Update to 0.2.0"));
+    EXPECT_EQ(app_->wait(), 0) << program_stderr();
+    const fs::path ran = temp.path() / "update-runs" / "installer-ran";
+    for (int i = 0; i < 100 && !fs::exists(ran); ++i) std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(fs::exists(ran)) << program_stderr();
 }
 
 }  // namespace
