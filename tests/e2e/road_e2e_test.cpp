@@ -103,6 +103,13 @@ class RoadEndToEnd : public AppWindow {
         EXPECT_GT(removed, 0) << "no staged copies to clear";
     }
 
+    // The card scrolled fully into view (the status bar would hide its foot), then the picture.
+    void shoot_card(const std::string& name, const std::string& file) {
+        page("__e2e.card(" + js(name) +
+             ").scrollIntoView({block: 'nearest'}); await __e2e.painted(); return true;");
+        shoot(file);
+    }
+
     void show_view(const std::string& label) {
         ASSERT_NO_FATAL_FAILURE(click(".sidebar-nav .tab span", label));
         state_when("__e2e.state().sidebarCurrent[0]?.startsWith(" + js(label) + ")",
@@ -146,7 +153,7 @@ TEST_F(RoadEndToEnd, InstallUpdateUninstallFailAndEndTheSession) {
     EXPECT_LE(moved[1]["progress"]["value"], moved[1]["progress"]["max"]);
     EXPECT_NE(moved[1]["progressText"].get<std::string>().find(" of "), std::string::npos)
         << moved.dump();
-    shoot("21-road-card-progress");
+    shoot_card("Velmar", "21-road-card-progress");
 
     // The same job in Downloads, its bar moving there too, then done.
     ASSERT_NO_FATAL_FAILURE(show_view("Downloads"));
@@ -191,15 +198,13 @@ TEST_F(RoadEndToEnd, InstallUpdateUninstallFailAndEndTheSession) {
     ASSERT_NO_FATAL_FAILURE(show_view("My Products"));
     velmar = card_when("Velmar", "c.primary === 'Update to 1.5.0'", "Update to 1.5.0");
     EXPECT_EQ(velmar["version"], "v1.4.0");
-    page("await __e2e.painted(); return true;");
-    shoot("25-road-update-offered");
+    shoot_card("Velmar", "25-road-update-offered");
 
     // Uninstall: the card goes back to Install and the bundle is gone.
     ASSERT_NO_FATAL_FAILURE(card_menu("Velmar", "Uninstall"));
     velmar = card_when("Velmar", "c.primary === 'Install' && !c.progress", "Velmar uninstalled");
     EXPECT_FALSE(fs::exists(plugin_folder() / "Velmar.vst3"));
-    page("await __e2e.painted(); return true;");
-    shoot("26-road-uninstalled");
+    shoot_card("Velmar", "26-road-uninstalled");
 
     // A download whose bytes are damaged fails; the details say why.
     ASSERT_NO_FATAL_FAILURE(
@@ -257,7 +262,7 @@ TEST_F(RoadEndToEnd, CheckForUpdatesFindsAndRunsTheNewerHub) {
         "await __e2e.element('.hub-version button', 'Update to 0.2.0'); await __e2e.painted();"
         " return true;");
     EXPECT_EQ(service_requests("/storage/v1/object/public/hub-releases/latest.json"), 1);
-    shoot("30-road-hub-update-found");
+    shoot("28-road-hub-update-found");
 
     ASSERT_NO_FATAL_FAILURE(click(".hub-version button", "Update to 0.2.0"));
     EXPECT_EQ(app_->wait(), 0) << program_stderr();
