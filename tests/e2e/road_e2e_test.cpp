@@ -219,6 +219,15 @@ TEST_F(RoadEndToEnd, InstallUpdateUninstallFailAndEndTheSession) {
     EXPECT_EQ(details["lines"][0], "Not installed on this computer.") << details.dump();
     shoot("27-road-failed-install-details");
     ASSERT_NO_FATAL_FAILURE(close_details());
+    // Downloads lists the failed job with the same message.
+    ASSERT_NO_FATAL_FAILURE(show_view("Downloads"));
+    const Json failed = page(
+        "return await __e2e.waitFor(() => __e2e.jobs().find((j) => j.name === 'Solenne Strings'),"
+        " 'Solenne in Downloads');");
+    EXPECT_EQ(failed["list"], "Recent") << failed.dump();
+    EXPECT_EQ(failed["stage"], "failed") << failed.dump();
+    EXPECT_EQ(failed["status"], HASH_MISMATCH) << failed.dump();
+    ASSERT_NO_FATAL_FAILURE(show_view("My Products"));
 
     // The session ends while Velmar downloads: the factory library's ticket is refused and the
     // refresh token no longer works, so the window goes back to the sign-in form. A staged copy
