@@ -1,5 +1,6 @@
-// Reading a 2 MB product-list reply and a 2 MB installed.json into records, against parsing the
-// same texts into nlohmann::json's document tree.
+// Reading a 2 MB product-list reply and a 2 MB installed.json into records, and a command's
+// argument object with many keys into a value, against parsing the same texts into
+// nlohmann::json's document tree.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -7,6 +8,7 @@
 
 #include "records/data_rows.hpp"
 #include "records/install_records.hpp"
+#include "records/json_value.hpp"
 
 namespace {
 
@@ -86,6 +88,35 @@ void InstalledJson_Nlohmann(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * installed_text().size()));
 }
 
+// A command's argument object with many keys, as a hostile page could send it: building the
+// object must stay linear in the number of keys.
+std::string many_keys(std::int64_t count) {
+    std::string text = "{";
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (i) text += ",";
+        text += "\"k" + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    return text + "}";
+}
+
+void ArgumentObject_Records(benchmark::State& state) {
+    const std::string text = many_keys(state.range(0));
+    for (auto _ : state) {
+        auto value = hub::records::parse_value(text);
+        if (!value) state.SkipWithError("the object did not read");
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void ArgumentObject_Nlohmann(benchmark::State& state) {
+    const std::string text = many_keys(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(ArgumentObject_Records)->Arg(60000)->Arg(320000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ArgumentObject_Nlohmann)->Arg(60000)->Arg(320000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProductRows_Records)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProductRows_Nlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(InstalledJson_Records)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "api/account_pages.hpp"
 
+#include "base/utf8.hpp"
+
 #include <cstdint>
 
 #include "hub/build_config.hpp"
@@ -37,12 +39,10 @@ std::string quoted_form(std::string_view text) {
     std::string out = "\"";
     std::size_t i = 0;
     while (i < text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        char32_t c = n == 1 ? lead : lead & (0x7F >> n);
-        for (std::size_t k = 1; k < n && i + k < text.size(); ++k)
-            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        const std::string_view raw = text.substr(i, n);
+        const Utf8Step step = decode_utf8(text.substr(i));
+        const std::size_t n = step.length;
+        const char32_t c = step.code_point;
+        const std::string_view raw = step.valid ? text.substr(i, n) : UTF8_REPLACEMENT;
         i += n;
         switch (c) {
             case '"': out += "\\\""; continue;

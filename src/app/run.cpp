@@ -1,18 +1,16 @@
 #include "app/run.hpp"
 
-#include <pthread.h>
-
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
 #include <memory>
-#include <unistd.h>
+#include <optional>
 
 #include "app/window_icon.hpp"
 #include "app/window_services.hpp"
 #include "base/log.hpp"
 #include "hub/build_config.hpp"
 #include "platform/single_instance/single_instance.hpp"
+#include "platform/threads/large_stack_thread.hpp"
 #include "platform/webview/web_view_app.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/dispatcher.hpp"
@@ -41,29 +39,11 @@ platform::WebViewConfig generate_app_context(const platform::AssetTable& front_e
 // Builds the context on a thread with a large stack, as the framework's context does.
 std::expected<platform::WebViewConfig, std::string> build_context_on_own_thread(
     const platform::AssetTable& front_end) {
-    struct Job {
-        const platform::AssetTable* front_end;
-        platform::WebViewConfig config;
-    } job{&front_end, {}};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, CONTEXT_THREAD_STACK_BYTES);
-    pthread_t thread;
-    const int err = pthread_create(
-        &thread, &attr,
-        [](void* p) -> void* {
-            auto* job = static_cast<Job*>(p);
-            job->config = generate_app_context(*job->front_end);
-            return nullptr;
-        },
-        &job);
-    pthread_attr_destroy(&attr);
-    if (err != 0) {
-        return std::unexpected("unable to create thread with 8MiB stack: " + std::string(std::strerror(err)) +
-                               " (os error " + std::to_string(err) + ")");
-    }
-    pthread_join(thread, nullptr);
-    return job.config;
+    platform::WebViewConfig config;
+    auto ran = platform::run_on_large_stack(CONTEXT_THREAD_STACK_BYTES,
+                                            [&] { config = generate_app_context(front_end); });
+    if (!ran) return std::unexpected(ran.error());
+    return config;
 }
 
 // A forced setup failure lets tests see the fatal path; only development builds honour it.
@@ -105,15 +85,18 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
     }
     window = created->get();
 
-    runtime::Runtime runtime;
+    // The runtime's threads start on first use, in the setup hook, while the page loads.
+    std::optional<runtime::Runtime> runtime;
     shell::SharedValues shared;
     WindowServices services(*window, build::PACKAGE_VERSION);
-    shell::Dispatcher dispatcher(shared, services, runtime);
+    std::optional<shell::Dispatcher> dispatcher;
 
     window->on_setup([&]() -> std::expected<void, platform::PlatformError> {
         if (setup_failure_forced())
             return std::unexpected(platform::PlatformError{"forced setup failure"});
-        if (auto ok = shell::setup_app(shared, services, runtime); !ok)
+        runtime.emplace();
+        dispatcher.emplace(shared, services, *runtime);
+        if (auto ok = shell::setup_app(shared, services, *runtime); !ok)
             return std::unexpected(
                 platform::PlatformError{ok.error().message});
         return {};
@@ -125,8 +108,13 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
 #if HUB_TEST_PROBE
         if (probe) probe->observe(cmd, args_json);
 #endif
-        dispatcher.dispatch_invoke({std::move(cmd), shell::payload_from_json(args_json),
-                                    std::make_shared<ReplyResponder>(std::move(reply))});
+        // The setup hook makes the dispatcher before the page can invoke anything.
+        if (!dispatcher) {
+            reply.reject(json_string("the application is still starting"));
+            return;
+        }
+        dispatcher->dispatch_invoke({std::move(cmd), shell::payload_from_json(args_json),
+                                     std::make_shared<ReplyResponder>(std::move(reply))});
     });
 
     if (auto ran = window->run(); !ran) {

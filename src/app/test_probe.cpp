@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/webview/main_thread.hpp"
+#include "platform/main_loop/main_thread.hpp"
 #include "records/json_value.hpp"
 #include "records/json_writer.hpp"
 

@@ -1,9 +1,10 @@
 #include "app/window_services.hpp"
 
-#include <unistd.h>
+#include <cstdlib>
+#include <future>
 
 #include "platform/desktop/desktop.hpp"
-#include "platform/webview/main_thread.hpp"
+#include "platform/main_loop/main_thread.hpp"
 
 namespace hub::app {
 
@@ -15,7 +16,9 @@ void WindowServices::end_process(int exit_code) {
     exit_code_.store(exit_code);
     platform::post_to_main_thread([this] { window_.close_main_window(); });
     // The main thread ends the process once the window is gone; this thread waits for that.
-    for (;;) pause();
+    std::promise<void> never;
+    never.get_future().wait();
+    std::abort();
 }
 
 std::optional<std::filesystem::path> WindowServices::pick_folder(std::string_view title) {

@@ -2,50 +2,70 @@
 
 namespace hub {
 
+Utf8Step decode_utf8(std::string_view s) {
+    const auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
+    const std::uint8_t lead = b(0);
+    if (lead < 0x80) return {lead, 1, true};
+    std::size_t length = 0;
+    std::uint8_t low = 0x80, high = 0xBF;
+    char32_t cp = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {0xFFFD, 1, false};
+    }
+    std::size_t good = 1;
+    while (good < length && good < s.size()) {
+        const std::uint8_t lo = good == 1 ? low : 0x80, hi = good == 1 ? high : 0xBF;
+        if (b(good) < lo || b(good) > hi) break;
+        cp = (cp << 6) | (b(good) & 0x3F);
+        ++good;
+    }
+    if (good != length) return {0xFFFD, good, false};
+    return {cp, length, true};
+}
+
 bool is_valid_utf8(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
         // Plain ASCII runs are the common case: step over eight bytes at a time.
-        while (end - p >= 8) {
+        while (bytes.size() - i >= 8) {
             std::uint64_t chunk;
-            __builtin_memcpy(&chunk, p, 8);
+            __builtin_memcpy(&chunk, bytes.data() + i, 8);
             if (chunk & 0x8080808080808080ULL) break;
-            p += 8;
+            i += 8;
         }
-        if (p >= end) break;
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra;
-        std::uint32_t min;
-        std::uint32_t cp;
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            min = 0x80;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            min = 0x800;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            min = 0x10000;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p <= extra) return false;
-        for (int k = 1; k <= extra; ++k) {
-            if ((p[k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[k] & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        p += extra + 1;
+        if (i >= bytes.size()) break;
+        const Utf8Step step = decode_utf8(bytes.substr(i));
+        if (!step.valid) return false;
+        i += step.length;
     }
     return true;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const Utf8Step step = decode_utf8(bytes);
+        if (step.valid)
+            out.append(bytes.substr(0, step.length));
+        else
+            out += UTF8_REPLACEMENT;
+        bytes.remove_prefix(step.length);
+    }
+    return out;
 }
 
 void append_utf8(std::string& out, std::uint32_t cp) {

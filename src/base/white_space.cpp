@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "base/utf8.hpp"
+
 namespace hub {
 
 namespace {
@@ -14,17 +16,9 @@ struct Decoded {
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 Decoded decode_at(std::string_view s, std::size_t i) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    const unsigned char c = b(0);
-    if (c < 0x80) return {c, 1};
-    std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    if (n == 0 || i + n > s.size()) return {0, 0};
-    char32_t cp = c & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-        if (!continuation(b(k))) return {0, 0};
-        cp = (cp << 6) | (b(k) & 0x3F);
-    }
-    return {cp, n};
+    const Utf8Step step = decode_utf8(s.substr(i));
+    if (!step.valid) return {0, 0};
+    return {step.code_point, step.length};
 }
 
 // Start of the code point that ends just before `end`.

@@ -1,10 +1,6 @@
 #include "preferences/app_folders.hpp"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <vector>
+#include "platform/environment/known_folders.hpp"
 
 namespace hub::preferences {
 
@@ -14,39 +10,14 @@ namespace {
 
 constexpr std::string_view NO_HOME = "the home folder could not be found";
 
-std::optional<std::string> variable(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value) return std::nullopt;
-    return std::string(value);
+std::expected<fs::path, std::string> known(std::optional<fs::path> folder) {
+    if (!folder) return std::unexpected(std::string(NO_HOME));
+    return std::move(*folder);
 }
 
-std::expected<fs::path, std::string> home_folder() {
-    if (auto home = variable("HOME"); home && !home->empty()) return fs::path(*home);
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && *found->pw_dir)
-        return fs::path(found->pw_dir);
-    return std::unexpected(std::string(NO_HOME));
-}
+std::expected<fs::path, std::string> user_config_folder() { return known(platform::user_config_folder()); }
 
-// An XDG base folder: the variable when it holds an absolute path, else the folder under home.
-std::expected<fs::path, std::string> xdg_folder(const char* name, const char* under_home) {
-    if (auto value = variable(name); value && fs::path(*value).is_absolute())
-        return fs::path(*value);
-    auto home = home_folder();
-    if (!home) return home;
-    return *home / under_home;
-}
-
-std::expected<fs::path, std::string> user_config_folder() {
-    return xdg_folder("XDG_CONFIG_HOME", ".config");
-}
-
-std::expected<fs::path, std::string> user_data_folder() {
-    return xdg_folder("XDG_DATA_HOME", ".local/share");
-}
+std::expected<fs::path, std::string> user_data_folder() { return known(platform::user_data_folder()); }
 
 }  // namespace
 
@@ -63,8 +34,7 @@ std::expected<fs::path, std::string> app_local_data_folder() {
 }
 
 std::optional<fs::path> variable_folder(std::string_view name) {
-    const std::string key(name);
-    if (auto value = variable(key.c_str())) {
+    if (auto value = platform::environment_variable(name)) {
         if (value->empty()) return std::nullopt;
         return fs::path(*value);
     }

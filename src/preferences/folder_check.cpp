@@ -1,19 +1,16 @@
 #include "preferences/folder_check.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "preferences/owned_files.hpp"
 #include "base/utf8.hpp"
+#include "platform/environment/known_folders.hpp"
+#include "platform/files/owned_file.hpp"
+#include "preferences/owned_files.hpp"
 
 namespace hub::preferences {
 
 namespace fs = std::filesystem;
 
 fs::path write_test_file(const fs::path& folder) {
-    return folder / (std::string(WRITE_TEST_PREFIX) + std::to_string(::getpid()));
+    return folder / (std::string(WRITE_TEST_PREFIX) + std::to_string(platform::process_id()));
 }
 
 Status validate_folder(const fs::path& folder) {
@@ -29,16 +26,9 @@ Status validate_folder(const fs::path& folder) {
 
     // Never follow a link planted under the test file's name (it would truncate whatever it names),
     // and never wait on a pipe; a leftover regular file of this name is our own.
-    const fs::path test = write_test_file(folder);
-    const int fd = ::open(test.c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const std::error_code error(errno, std::system_category());
-        return std::unexpected(
-            internal_error(path_text(folder) + " is not writable: " + describe_error_code(error)));
-    }
-    ::close(fd);
-    ::unlink(test.c_str());
+    if (auto written = platform::write_test(write_test_file(folder)); !written)
+        return std::unexpected(internal_error(path_text(folder) +
+                                              " is not writable: " + written.error().description));
     return {};
 }
 

@@ -1,5 +1,8 @@
 #include "account_harness.hpp"
 
+#include "support/child_process.hpp"
+#include "support/temp_dir.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,91 +22,12 @@ namespace hub::auth_test {
 
 namespace {
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-// This process's environment with `changes` applied, as execve wants it.
-std::vector<std::string> child_environment(const std::map<std::string, std::optional<std::string>>& changes) {
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        const auto eq = entry.find('=');
-        if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-    for (const auto& [key, value] : changes) {
-        if (value)
-            env[key] = *value;
-        else
-            env.erase(key);
-    }
-    std::vector<std::string> out;
-    for (const auto& [k, v] : env) out.push_back(k + "=" + v);
-    return out;
-}
-
-pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& env, int in_fd, int out_fd, int err_fd) {
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_copy = env;
-    for (auto& e : env_copy) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (in_fd >= 0) dup2(in_fd, 0);
-        if (out_fd >= 0) dup2(out_fd, 1);
-        if (err_fd >= 0) dup2(err_fd, 2);
-        execvpe(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-int wait_exit(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using hub::testing::environment_with;
+using hub::testing::read_file;
+using hub::testing::spawn_process;
+using hub::testing::wait_for_exit;
 
 }  // namespace
-
-Keyring::Keyring(const fs::path& home, const std::string& password) {
-    fs::create_directories(home / ".cache");
-    const fs::path address_file = home / "bus-address";
-    const fs::path pid_file = home / "bus-holder-pid";
-    fs::remove(address_file);
-    const std::string script =
-        "printf %s \"$KEYRING_PASSWORD\" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
-        "echo $$ > \"$HOLDER_PID_FILE\"; echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$BUS_FILE.tmp\"; "
-        "mv \"$BUS_FILE.tmp\" \"$BUS_FILE\"; exec sleep 600";
-    const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
-    session_pid_ = spawn({"dbus-run-session", "--", "sh", "-c", script},
-                         child_environment({{"HOME", home.string()},
-                                            {"KEYRING_PASSWORD", password},
-                                            {"HOLDER_PID_FILE", pid_file.string()},
-                                            {"BUS_FILE", address_file.string()},
-                                            {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}}),
-                         null_fd, null_fd, null_fd);
-    close(null_fd);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(address_file)) {
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("keyring session did not start");
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    address_ = slurp(address_file);
-    while (!address_.empty() && address_.back() == '\n') address_.pop_back();
-    holder_pid_ = std::stoi(slurp(pid_file));
-}
-
-Keyring::~Keyring() {
-    // Ending the session's child ends the bus, and the keyring daemon with it.
-    if (holder_pid_ > 0) kill(holder_pid_, SIGTERM);
-    if (session_pid_ > 0) wait_exit(session_pid_);
-}
 
 Hub::Hub(std::map<std::string, std::optional<std::string>> env) {
     err_file_ = err_dir_.path / "stderr";
@@ -111,7 +35,7 @@ Hub::Hub(std::map<std::string, std::optional<std::string>> env) {
     if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC)) throw std::runtime_error("pipe failed");
     const int err_fd = open(err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     signal(SIGPIPE, SIG_IGN);
-    pid_ = spawn({HUB_INVOKE_EXE}, child_environment(env), in_pipe[0], out_pipe[1], err_fd);
+    pid_ = spawn_process({HUB_INVOKE_EXE}, environment_with(env), in_pipe[0], out_pipe[1], err_fd);
     close(in_pipe[0]);
     close(out_pipe[1]);
     close(err_fd);
@@ -176,12 +100,12 @@ int Hub::finish() {
     }
     if (out_ >= 0) close(out_);
     out_ = -1;
-    const int status = pid_ > 0 ? wait_exit(pid_) : -1;
+    const int status = pid_ > 0 ? wait_for_exit(pid_) : -1;
     pid_ = -1;
     return status;
 }
 
-std::string Hub::err() const { return slurp(err_file_); }
+std::string Hub::err() const { return read_file(err_file_); }
 
 AccountTest::AccountTest() {
     keyring_ = std::make_unique<Keyring>(home_.path, "test-keyring-password");

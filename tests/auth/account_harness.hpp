@@ -11,7 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "devservice_harness.hpp"
+#include "support/keyring_session.hpp"
+#include "support/standin_service.hpp"
 
 namespace hub::auth_test {
 
@@ -28,18 +29,7 @@ inline constexpr const char* KEYCHAIN_READ_REFUSED =
     "Could not read your saved sign-in from the keychain, so you will need to sign in again. This normally "
     "happens after the Hub has been updated.";
 
-// A D-Bus session bus with an unlocked gnome-keyring, under `home`, until destroyed.
-class Keyring {
-public:
-    Keyring(const fs::path& home, const std::string& password);
-    ~Keyring();
-    const std::string& bus_address() const { return address_; }
-
-private:
-    pid_t session_pid_ = -1;
-    pid_t holder_pid_ = -1;
-    std::string address_;
-};
+using Keyring = hub::testing::KeyringSession;
 
 // One hub-invoke process; requests are written one at a time, or several before answers are read.
 class Hub {

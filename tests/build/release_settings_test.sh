@@ -36,7 +36,7 @@ case "$host" in
   *) echo "FAIL: development origin host '$host' is not under .invalid"; status=1 ;;
 esac
 [ "${#host}" -eq 32 ] || { echo "FAIL: development origin host '$host' is not 32 characters"; status=1; }
-for file in tools/devservice/seed.json tools/devservice/make-ca.sh tests/devservice/devservice_harness.hpp; do
+for file in tools/devservice/seed.json tools/devservice/make-ca.sh tests/support/standin_service.hpp; do
   grep -q "$host" "$src/$file" || { echo "FAIL: $file does not name $host"; status=1; }
 done
 exit $status

@@ -1,5 +1,5 @@
 // Token grants, refresh-token rotation, token lifetime and sign-out.
-#include "devservice_harness.hpp"
+#include "support/standin_service.hpp"
 
 namespace devservice_test {
 namespace {

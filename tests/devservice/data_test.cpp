@@ -1,6 +1,6 @@
 // The data interface: pending-purchase claim, the product view, the account
 // row, and the refusals of callers without a usable key or token.
-#include "devservice_harness.hpp"
+#include "support/standin_service.hpp"
 
 namespace devservice_test {
 namespace {

@@ -1,5 +1,5 @@
 // Download tickets, the files behind their links, and the update feed.
-#include "devservice_harness.hpp"
+#include "support/standin_service.hpp"
 
 namespace devservice_test {
 namespace {

@@ -1,5 +1,5 @@
 // Scripted faults: canned replies, slow replies, cut replies.
-#include "devservice_harness.hpp"
+#include "support/standin_service.hpp"
 
 namespace devservice_test {
 namespace {

@@ -18,6 +18,7 @@
 #include "close_window.hpp"
 #include "desktop_input.hpp"
 #include "page_probe.hpp"
+#include "support/isolated_env.hpp"
 #include "window_fixture.hpp"
 
 namespace hub::e2e {
@@ -34,9 +35,9 @@ class AppWindow : public platform::Window {
         platform::Window::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         for (const char* tool : {"xdotool", "import"})
-            ASSERT_TRUE(platform::find_on_path(tool)) << tool << " is needed beside Xvfb";
+            ASSERT_TRUE(hub::testing::find_on_path(tool)) << tool << " is needed beside Xvfb";
 
-        for (const char* sub : {"appdata", "localappdata", "programfiles", "tmp", "update-runs"})
+        for (const char* sub : {"programfiles", "tmp", "update-runs"})
             fs::create_directories(temp.path() / sub);
         keyring_ =
             std::make_unique<auth_test::Keyring>(temp.path() / "home", "e2e-keyring-password");
@@ -61,8 +62,9 @@ class AppWindow : public platform::Window {
         env.push_back("DBUS_SESSION_BUS_ADDRESS=" + keyring_->bus_address());
         env.push_back("HUB_DEV_SERVICE_PORT=" + std::to_string(service_->port()));
         env.push_back("HUB_TEST_PROBE=" + probe_->path().string());
-        env.push_back("APPDATA=" + t + "/appdata");
-        env.push_back("LOCALAPPDATA=" + t + "/localappdata");
+        for (const auto& [name, value] : hub::testing::isolated_environment(temp.path()))
+            if (value && (name == "APPDATA" || name == "LOCALAPPDATA"))
+                env.push_back(name + "=" + *value);
         env.push_back("ProgramFiles=" + t + "/programfiles");
         env.push_back("TMPDIR=" + t + "/tmp");
         env.push_back("HUB_DEV_UPDATE_MARKER_DIR=" + t + "/update-runs");
@@ -74,8 +76,8 @@ class AppWindow : public platform::Window {
         app_.reset();
         probe_ = std::make_unique<PageProbe>(temp.path() /
                                              ("probe-" + std::to_string(++launches_) + ".fifo"));
-        app_ = std::make_unique<platform::ChildProcess>(
-            platform::ChildOptions{{HUB_APP_EXE}, app_env(), stderr_file(), {}});
+        app_ = std::make_unique<hub::testing::ChildProcess>(
+            hub::testing::ProcessOptions{{HUB_APP_EXE}, app_env(), stderr_file(), {}});
 
         ASSERT_TRUE(probe_->connect(*app_)) << "the page never rendered: " << program_stderr();
         ASSERT_EQ(page(read_helpers()), "ready");
@@ -179,7 +181,7 @@ class AppWindow : public platform::Window {
     std::unique_ptr<devservice_test::DevService> service_;
     std::unique_ptr<PageProbe> probe_;
     std::unique_ptr<DesktopInput> input_;
-    std::unique_ptr<platform::ChildProcess> app_;
+    std::unique_ptr<hub::testing::ChildProcess> app_;
     std::string window_;
     int launches_ = 0;
 };

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <thread>
 
-#include "child_process.hpp"
+#include "support/child_process.hpp"
 
 namespace hub::e2e {
 
@@ -19,7 +19,7 @@ DesktopInput::DesktopInput(std::vector<std::string> env, std::filesystem::path w
 
 std::optional<std::vector<std::string>> DesktopInput::tool(std::vector<std::string> argv) {
     std::filesystem::remove(work_ / "tool.err");
-    platform::ChildProcess child({std::move(argv), env_, work_ / "tool.err", {}});
+    hub::testing::ChildProcess child({std::move(argv), env_, work_ / "tool.err", {}});
     if (child.wait() != 0) return std::nullopt;
     return child.lines();
 }

@@ -28,7 +28,7 @@ PageProbe::~PageProbe() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool PageProbe::connect(platform::ChildProcess& app) {
+bool PageProbe::connect(hub::testing::ChildProcess& app) {
     app_ = &app;
     // A write end opened without blocking fails with ENXIO until the program opens its end.
     const auto end = std::chrono::steady_clock::now() + CONNECT_LIMIT;

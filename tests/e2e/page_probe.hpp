@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "child_process.hpp"
+#include "support/child_process.hpp"
 
 namespace hub::e2e {
 
@@ -31,14 +31,14 @@ class PageProbe {
     const std::filesystem::path& path() const { return fifo_; }
 
     // Waits for the program to open its end once the page has rendered (false when it never does).
-    bool connect(platform::ChildProcess& app);
+    bool connect(hub::testing::ChildProcess& app);
 
     // Runs one step and waits for its answer; an ended program gives an error.
     StepResult run(const std::string& body);
 
   private:
     std::filesystem::path fifo_;
-    platform::ChildProcess* app_ = nullptr;
+    hub::testing::ChildProcess* app_ = nullptr;
     int fd_ = -1;
     long steps_ = 0;
 };

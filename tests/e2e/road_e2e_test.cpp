@@ -127,8 +127,9 @@ class RoadEndToEnd : public AppWindow {
         page("await __e2e.waitFor(() => !__e2e.details(), 'the dialog to close'); return true;");
     }
 
-    fs::path plugin_folder() const { return temp.path() / "localappdata/Programs/Common/VST3"; }
-    fs::path content_folder() const { return temp.path() / "appdata/ZORVA Works/Content"; }
+    // Where the isolated environment's LOCALAPPDATA and APPDATA put plug-ins and content.
+    fs::path plugin_folder() const { return temp.path() / "local/Programs/Common/VST3"; }
+    fs::path content_folder() const { return temp.path() / "roaming/ZORVA Works/Content"; }
 };
 
 TEST_F(RoadEndToEnd, InstallUpdateUninstallFailAndEndTheSession) {

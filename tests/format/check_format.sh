@@ -13,7 +13,7 @@ files=$(git ls-files -- 'src/*.cpp' 'src/*.hpp' 'src/*.h' 'tests/*.cpp' 'tests/*
 unformatted=$("$tool" --style=file --dry-run --Werror $files 2>&1 | grep -E '^[^ ].*: error:' |
   sed 's/:[0-9]*:[0-9]*: error:.*//' | sort -u)
 if [ -n "$unformatted" ]; then
-  echo "FAIL: files not laid out by clang-format-14 (run: clang-format-14 -i FILE):"
+  echo "FAIL: files not laid out by clang-format-14 (run scripts/format):"
   echo "$unformatted"
   exit 1
 fi

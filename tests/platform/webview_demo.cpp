@@ -7,11 +7,15 @@
 //   --quit-on-second-launch   print "SECOND-LAUNCH(<thread>) <args…> | <cwd>" on a later launch, then
 //                             close (<thread> is "main" when the callback ran on the main thread)
 //   --fail-setup              let the setup hook fail
+//   --report-setup            print "SETUP <names of the child processes>" from the setup hook
 //
 // Commands: echo (answers its arguments), fail (rejects with its arguments), tick (emits
 // "demo://tick" with its arguments from a worker thread, then answers null), ui_log.
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -33,6 +37,7 @@ struct Options {
     bool ready_line = false;
     bool quit_on_second_launch = false;
     bool fail_setup = false;
+    bool report_setup = false;
 };
 
 Options read_options(const std::vector<std::string>& args) {
@@ -49,6 +54,8 @@ Options read_options(const std::vector<std::string>& args) {
             o.quit_on_second_launch = true;
         } else if (args[i] == "--fail-setup") {
             o.fail_setup = true;
+        } else if (args[i] == "--report-setup") {
+            o.report_setup = true;
         }
     }
     return o;
@@ -56,6 +63,26 @@ Options read_options(const std::vector<std::string>& args) {
 
 void say(const std::string& line) {
     std::cout << line << std::endl;
+}
+
+// The names of this process's children, from /proc: "(name) state ppid …" in each stat file.
+std::string child_process_names() {
+    std::string names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        long ppid = 0;
+        if (rest >> state >> ppid && ppid == ::getpid())
+            names += " " + stat.substr(open + 1, close - open - 1);
+    }
+    return names;
 }
 
 }  // namespace
@@ -90,6 +117,7 @@ int main(int argc, char** argv) {
     bool booted = false;
     app->on_setup([&]() -> std::expected<void, PlatformError> {
         if (options.fail_setup) return std::unexpected(PlatformError{"the demo was told to fail"});
+        if (options.report_setup) say("SETUP" + child_process_names());
         return {};
     });
     app->on_invoke([&](std::string cmd, std::string args_json, InvokeReply reply) {

@@ -14,12 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "child_process.hpp"
+#include "support/child_process.hpp"
 #include "temp_folder.hpp"
 
 namespace hub::platform {
 
 namespace fs = std::filesystem;
+using ChildOptions = hub::testing::ProcessOptions;
+using hub::testing::ChildProcess;
+using hub::testing::find_on_path;
 
 inline std::string read_file(const fs::path& p) {
     std::ifstream in(p);

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "window_fixture.hpp"
@@ -163,6 +164,29 @@ TEST_F(Window, SecondLaunchHandsOverAndEndsWithZero) {
     ASSERT_TRUE(handed) << program_stderr();
     EXPECT_EQ(*handed, "SECOND-LAUNCH(main) --second two words | " + (temp.path() / "work").string());
     EXPECT_EQ(first->wait(), 0) << program_stderr();
+}
+
+// The page's load is the longest step of start-up, so it starts before the setup hook runs: the
+// web process already exists when the hook is called. The page still invokes nothing before the
+// hook has returned.
+TEST_F(Window, PageStartsLoadingBeforeTheSetupHookWhichPrecedesEveryCommand) {
+    auto demo = start_in_window(HUB_WEBVIEW_DEMO,
+                                {"--report-setup", "--ready-line", "--quit-on-second-launch"});
+    auto setup = demo->wait_for_line("SETUP");
+    ASSERT_TRUE(setup) << program_stderr();
+    EXPECT_NE(setup->find(" WebKitWebProces"), std::string::npos) << *setup;
+    ASSERT_TRUE(demo->wait_for_line("READY")) << program_stderr();
+    // Other programs of the session (the accessibility bus) may write to the same output.
+    const auto lines = demo->lines();
+    const auto first = [&](std::string_view prefix) {
+        return std::ranges::find_if(lines, [&](const std::string& l) { return l.starts_with(prefix); }) -
+               lines.begin();
+    };
+    EXPECT_LT(first("SETUP"), first("READY")) << ::testing::PrintToString(lines);
+
+    ChildProcess second({{HUB_WEBVIEW_DEMO}, base_env(), stderr_file(), {}});
+    EXPECT_EQ(second.wait(), 0) << program_stderr();
+    EXPECT_EQ(demo->wait(), 0) << program_stderr();
 }
 
 TEST_F(Window, FailingSetupHookEndsWith101) {

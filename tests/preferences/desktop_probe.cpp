@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/desktop/desktop.hpp"
-#include "platform/webview/main_thread.hpp"
+#include "platform/main_loop/main_thread.hpp"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "case_names.hpp"
 #include "support/hub_invoke_runner.hpp"
+#include "support/isolated_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hub::preferences::testing {
@@ -61,12 +62,7 @@ class PreferenceCommands : public ::testing::Test {
     std::string content() const { return (temp / "roaming/ZORVA Works/Content").string(); }
 
     TempDir temp;
-    std::map<std::string, std::optional<std::string>> env{
-        {"APPDATA", (temp / "roaming").string()},
-        {"LOCALAPPDATA", (temp / "local").string()},
-        {"XDG_CONFIG_HOME", (temp / "config").string()},
-        {"XDG_DATA_HOME", (temp / "data").string()},
-        {"HOME", (temp / "home").string()}};
+    std::map<std::string, std::optional<std::string>> env = hub::testing::isolated_environment(temp.path());
 };
 
 TEST_F(PreferenceCommands, EachCommandAnswersTheStoredStateAndWritesItsFiles) {

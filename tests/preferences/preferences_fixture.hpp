@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/app_services.hpp"
+#include "support/isolated_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hub::preferences::testing {
@@ -73,11 +74,7 @@ class Environment {
 class PreferencesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        env.set("HOME", (temp / "home").string());
-        env.set("XDG_CONFIG_HOME", (temp / "config").string());
-        env.set("XDG_DATA_HOME", (temp / "data").string());
-        env.set("APPDATA", (temp / "roaming").string());
-        env.set("LOCALAPPDATA", (temp / "local").string());
+        for (const auto& [name, value] : hub::testing::isolated_environment(temp.path())) env.set(name, value);
     }
 
     fs::path app_data() const { return temp / "config" / "app.zorvaworks.hub"; }

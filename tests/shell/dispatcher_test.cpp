@@ -4,6 +4,7 @@
 
 #include "case_names.hpp"
 #include "support/hub_invoke_runner.hpp"
+#include "support/isolated_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hub::shell {
@@ -13,13 +14,8 @@ using hub::testing::request;
 using hub::testing::run_hub_invoke;
 
 hub::testing::ChildOptions isolated(const hub::testing::TempDir& dir) {
-    const std::string home = dir.path().string();
     hub::testing::ChildOptions options;
-    options.env = {{"HOME", home},
-                   {"APPDATA", home + "/roaming"},
-                   {"LOCALAPPDATA", home + "/local"},
-                   {"XDG_CONFIG_HOME", home + "/config"},
-                   {"XDG_DATA_HOME", home + "/data"}};
+    options.env = hub::testing::isolated_environment(dir.path());
     return options;
 }
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "devservice_harness.hpp"
+#include "support/standin_service.hpp"
 #include "signing.hpp"
 #include "support/hub_invoke_runner.hpp"
 #include "support/temp_dir.hpp"

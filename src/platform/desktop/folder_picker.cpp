@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/desktop/desktop.hpp"
-#include "platform/webview/main_thread.hpp"
+#include "platform/main_loop/main_thread.hpp"
 
 namespace hub::platform::desktop {
 

@@ -73,4 +73,13 @@ FileResult<void> replace_file(const fs::path& target, const fs::path& temp,
     return {};
 }
 
+FileResult<void> write_test(const fs::path& file) {
+    Descriptor fd(::open(file.c_str(),
+                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    if (fd.get() < 0) return std::unexpected(last_file_error());
+    (void)fd.close();
+    ::unlink(file.c_str());
+    return {};
+}
+
 }  // namespace hub::platform

@@ -34,4 +34,8 @@ FileResult<std::string> read_file(const std::filesystem::path& path);
 FileResult<void> replace_file(const std::filesystem::path& target,
                               const std::filesystem::path& temp, std::string_view bytes);
 
+// Shows that a new file can be made at `file`: creates it (a link there is never followed and a
+// pipe never waited on; a regular file there is truncated) and removes it again.
+FileResult<void> write_test(const std::filesystem::path& file);
+
 }  // namespace hub::platform

@@ -17,7 +17,7 @@
 
 #include "platform/single_instance/handover.hpp"
 #include "platform/single_instance/instance_folder.hpp"
-#include "platform/webview/main_thread.hpp"
+#include "platform/main_loop/main_thread.hpp"
 
 namespace hub::platform {
 

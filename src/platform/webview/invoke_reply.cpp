@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "base/json_quote.hpp"
-#include "platform/webview/main_thread.hpp"
+#include "platform/main_loop/main_thread.hpp"
 
 namespace hub::platform {
 

@@ -10,9 +10,10 @@
 #include "platform/webview/bridge_message.hpp"
 #include "platform/webview/bridge_script.hpp"
 #include "platform/webview/event_listeners.hpp"
-#include "platform/webview/main_thread.hpp"
+#include "platform/main_loop/main_thread.hpp"
 #include "platform/webview/page_scheme.hpp"
 #include "platform/webview/permission_gate.hpp"
+#include "platform/webview/renderer_choice.hpp"
 
 namespace hub::platform {
 
@@ -225,27 +226,30 @@ struct WebViewApp::Core {
                              if (core->loop) g_main_loop_quit(core->loop);
                          }),
                          this);
-        gtk_widget_show_all(window);
         return {};
     }
 
+    // Starting the web process and the page is the longest step of start-up: it goes first, and
+    // showing the window and the setup hook run while the web process comes up.
     void first_turn() {
         if (auto opened = open_window(); !opened) {
             failure = opened.error();
             g_main_loop_quit(loop);
             return;
         }
-        if (setup_hook) {
-            if (auto done = setup_hook(); !done) {
-                failure = PlatformError{"error encountered during setup hook: " + done.error().message};
-                gtk_widget_destroy(window);
-                return;
-            }
-        }
-        if (!window) return;  // the hook closed it
         const std::string start = config.source == PageSource::DevServer ? std::string(DEV_SERVER_URL)
                                                                          : std::string(PAGE_ORIGIN) + "/";
         webkit_web_view_load_uri(view, start.c_str());
+        gtk_widget_show_all(window);
+        // The page's messages are handled by this same loop, so no command can arrive before the
+        // hook has returned.
+        if (setup_hook) {
+            if (auto done = setup_hook(); !done) {
+                failure = PlatformError{"error encountered during setup hook: " + done.error().message};
+                if (window) gtk_widget_destroy(window);
+                return;
+            }
+        }
     }
 };
 
@@ -256,6 +260,7 @@ WebViewApp::~WebViewApp() = default;
 std::expected<std::unique_ptr<WebViewApp>, PlatformError> WebViewApp::create(WebViewConfig config) {
     if (config.source == PageSource::Embedded && !config.assets)
         return std::unexpected(PlatformError{"no embedded front end was given"});
+    choose_web_renderer();
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(PlatformError{"could not open the display"});
     auto core = std::make_shared<Core>();
     core->config = std::move(config);

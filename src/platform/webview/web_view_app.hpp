@@ -34,7 +34,8 @@ class WebViewApp {
 public:
     // Called on the main thread for every command that is not the framework's own.
     using InvokeHandler = std::function<void(std::string cmd, std::string args_json, InvokeReply reply)>;
-    // Runs once on the main thread after window "main" exists, before the page loads.
+    // Runs once on the main thread after window "main" exists and its page has started loading,
+    // before the page can invoke a command.
     using SetupHook = std::function<std::expected<void, PlatformError>()>;
 
     // Opens the display; fails when there is none.
@@ -59,8 +60,8 @@ public:
     // Runs `function_body` as an async function in the page and hands back its result as JSON.
     void evaluate(std::string function_body, std::function<void(std::expected<std::string, PlatformError>)> done);
 
-    // Creates window "main", runs the setup hook, loads the page and runs the main loop until the
-    // window is closed. The error is a failure to create the window or of the setup hook
+    // Creates window "main", starts loading the page, runs the setup hook and runs the main loop
+    // until the window is closed. The error is a failure to create the window or of the setup hook
     // ("error encountered during setup hook: " and its message).
     std::expected<void, PlatformError> run();
 

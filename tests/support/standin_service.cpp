@@ -1,4 +1,4 @@
-#include "devservice_harness.hpp"
+#include "support/standin_service.hpp"
 
 #include <openssl/evp.h>
 #include <signal.h>

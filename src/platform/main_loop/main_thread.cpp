@@ -1,4 +1,4 @@
-#include "platform/webview/main_thread.hpp"
+#include "platform/main_loop/main_thread.hpp"
 
 #include <glib.h>
 
