@@ -258,6 +258,15 @@ TEST_F(RoadEndToEnd, InstallUpdateUninstallFailAndEndTheSession) {
             << ticket.dump();
     EXPECT_GE(service_requests("/auth/v1/token", "grant_type=refresh_token"), 1);
     shoot("29-road-session-ended");
+
+    // Signed in again, the same install goes through.
+    ASSERT_EQ(service_->admin("POST", "/__admin/reset").status, 200);
+    ASSERT_NO_FATAL_FAILURE(sign_in_with_form());
+    shell_state();
+    ASSERT_NO_FATAL_FAILURE(click_install("Velmar"));
+    velmar = card_when("Velmar", "c.primary === 'Reinstall' && !c.progress",
+                       "Velmar installed after signing in again");
+    EXPECT_TRUE(fs::exists(plugin_folder() / "Velmar.vst3"));
     close_app();
 }
 
