@@ -39,22 +39,27 @@ class RoadEndToEnd : public AppWindow {
                                      {"times", 1}}));
     }
 
-    // What the stand-in logged for `path`, oldest first.
+    // What the stand-in logged for `path` (everything when empty), oldest first.
     Json requests_to(const std::string& path) {
         const Json log =
             Json::parse(service_->admin("GET", "/__admin/requests").body, nullptr, false);
         Json found = Json::array();
         for (const auto& request : log.is_object() ? log["requests"] : log)
-            if (request.value("path", "") == path) found.push_back(request);
+            if (path.empty() || request.value("path", "") == path) found.push_back(request);
         return found;
     }
 
-    // The product list as the service gives the program's own query, with Velmar at `version`,
-    // served once.
-    void publish_velmar(const std::string& version) {
+    // The query the program asks the product list with, as the stand-in logged it.
+    void note_products_query() {
         const Json asked = requests_to("/rest/v1/v_my_products");
         ASSERT_FALSE(asked.empty());
-        const std::string query = asked.back().value("query", "");
+        products_query_ = asked.back().value("query", "");
+    }
+
+    // The product list as the service answers the program's own query, with Velmar at
+    // `version`, served once.
+    void publish_velmar(const std::string& version) {
+        const std::string& query = products_query_;
         const Json grant = service_->sign_in(auth_test::DEMO_EMAIL, auth_test::DEMO_PASSWORD);
         Json products =
             service_->get("/rest/v1/v_my_products?" + query, grant.value("access_token", ""))
@@ -85,11 +90,13 @@ class RoadEndToEnd : public AppWindow {
                  entry);
     }
 
-    void click_install(const std::string& name) {
-        click_at(page("return await __e2e.centre('button.primary', 'Install', () => __e2e.card(" +
-                      js(name) + "));"),
-                 name + "'s Install");
+    void click_primary(const std::string& name, const std::string& label) {
+        click_at(page("return await __e2e.centre('button.primary', " + js(label) +
+                      ", () => __e2e.card(" + js(name) + "));"),
+                 name + "'s " + label);
     }
+
+    void click_install(const std::string& name) { click_primary(name, "Install"); }
 
     // The download folder's staged packages ("{sha256}.zip"), as a user clearing it would.
     void clear_staged_copies() {
@@ -128,6 +135,8 @@ class RoadEndToEnd : public AppWindow {
     }
 
     // Where the isolated environment's LOCALAPPDATA and APPDATA put plug-ins and content.
+    std::string products_query_;
+
     fs::path plugin_folder() const { return temp.path() / "local/Programs/Common/VST3"; }
     fs::path content_folder() const { return temp.path() / "roaming/ZORVA Works/Content"; }
 };
@@ -136,6 +145,7 @@ TEST_F(RoadEndToEnd, InstallUpdateUninstallFailAndEndTheSession) {
     sign_in_state("the sign-in form");
     ASSERT_NO_FATAL_FAILURE(sign_in_with_form());
     shell_state();
+    ASSERT_NO_FATAL_FAILURE(note_products_query());
     Json velmar = card_when("Velmar", "c.primary === 'Install'", "Velmar's Install button");
     EXPECT_EQ(velmar["version"], "v1.4.0");
     shoot("20-road-signed-in");
@@ -192,6 +202,19 @@ TEST_F(RoadEndToEnd, InstallUpdateUninstallFailAndEndTheSession) {
     EXPECT_EQ(details["errors"], Json::array());
     shoot("24-road-installed-details");
     ASSERT_NO_FATAL_FAILURE(close_details());
+
+    // Reinstall reuses the staged package and the installed library: nothing is downloaded again.
+    ASSERT_EQ(service_->admin("DELETE", "/__admin/requests").status, 200);
+    ASSERT_NO_FATAL_FAILURE(click_primary("Velmar", "Reinstall"));
+    // The job may end before the page is next read: its two tickets show that it ran.
+    for (int i = 0; i < 200 && requests_to("/functions/v1/download").size() < 2; ++i)
+        std::this_thread::sleep_for(100ms);
+    velmar = card_when("Velmar", "c.primary === 'Reinstall' && !c.progress", "Velmar reinstalled");
+    EXPECT_FALSE(velmar["menu"].get<std::string>().ends_with("attention needed")) << velmar.dump();
+    EXPECT_EQ(requests_to("/functions/v1/download").size(), 2u);
+    for (const auto& request : requests_to(""))
+        EXPECT_FALSE(request.value("path", "").starts_with("/storage/v1/object/sign/"))
+            << request.dump();
 
     // A newer release in the product list: the card offers the update.
     ASSERT_NO_FATAL_FAILURE(publish_velmar("1.5.0"));
