@@ -252,6 +252,12 @@ TEST_F(RoadEndToEnd, InstallUpdateUninstallFailAndEndTheSession) {
     EXPECT_EQ(failed["stage"], "failed") << failed.dump();
     EXPECT_EQ(failed["status"], HASH_MISMATCH) << failed.dump();
     ASSERT_NO_FATAL_FAILURE(show_view("My Products"));
+    // Tried again without the fault, it installs and the card needs no attention any more.
+    ASSERT_NO_FATAL_FAILURE(click_install("Solenne Strings"));
+    const Json solenne = card_when("Solenne Strings", "c.primary === 'Reinstall' && !c.progress",
+                                   "Solenne installed on the second try");
+    EXPECT_EQ(solenne["menu"], "More actions for Solenne Strings") << solenne.dump();
+    EXPECT_TRUE(fs::exists(plugin_folder() / "Solenne.vst3"));
 
     // The session ends while Velmar downloads: the factory library's ticket is refused and the
     // refresh token no longer works, so the window goes back to the sign-in form. A staged copy
