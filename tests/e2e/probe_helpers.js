@@ -29,9 +29,13 @@ const e2e = {
     }
   },
 
-  // The visible elements matching `selector` whose trimmed text is `text` (any text when omitted).
-  all(selector, text) {
-    return [...document.querySelectorAll(selector)].filter((el) => visible(el) && matches(el, text));
+  // The visible elements matching `selector` whose trimmed text is `text` (any text when omitted),
+  // inside `root` (an element, or a function giving one as the page changes; the document when
+  // omitted).
+  all(selector, text, root = document) {
+    const scope = typeof root === "function" ? root() : root;
+    if (!scope) return [];
+    return [...scope.querySelectorAll(selector)].filter((el) => visible(el) && matches(el, text));
   },
 
   async element(selector, text) {
@@ -39,9 +43,9 @@ const e2e = {
   },
 
   // Where to click an element, in the web view's own pixels; waits until it is there and enabled.
-  async centre(selector, text) {
+  async centre(selector, text, root) {
     const el = await e2e.waitFor(
-      () => e2e.all(selector, text).find((candidate) => !candidate.disabled),
+      () => e2e.all(selector, text, root).find((candidate) => !candidate.disabled),
       `an enabled ${selector} "${text ?? ""}"`,
     );
     el.scrollIntoView({ block: "nearest" });
@@ -66,8 +70,54 @@ const e2e = {
     await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
   },
 
-  texts(selector) {
-    return e2e.all(selector).map((el) => el.textContent.trim());
+  texts(selector, root) {
+    return e2e.all(selector, undefined, root).map((el) => el.textContent.trim());
+  },
+
+  // The product card whose heading is `name`.
+  card(name) {
+    return e2e.all(".cover-card").find((card) => card.querySelector("h2")?.textContent.trim() === name) ?? null;
+  },
+
+  // A progress bar's value, or null when it has none (indeterminate) or is not there.
+  progressOf(root) {
+    const bar = root?.querySelector("progress");
+    return bar && bar.hasAttribute("value") ? { value: bar.value, max: bar.max } : null;
+  },
+
+  // What a product card shows: its version label, primary button, progress and menu's name.
+  cardState(name) {
+    const card = e2e.card(name);
+    if (!card) return null;
+    return {
+      version: card.querySelector(".cover-title .label")?.textContent.trim() ?? null,
+      primary: card.querySelector("button.primary")?.textContent.trim() ?? null,
+      progress: e2e.progressOf(card.querySelector(".progress-wrap")),
+      progressText: card.querySelector(".progress-wrap .pending")?.textContent.trim() ?? null,
+      menu: card.querySelector("summary")?.getAttribute("aria-label") ?? null,
+    };
+  },
+
+  // The Downloads view's jobs: which list, name, stage label, progress and status line.
+  jobs() {
+    return e2e.all(".jobs > li").map((job) => ({
+      list: job.parentElement.getAttribute("aria-label"),
+      name: job.querySelector("h2")?.textContent.trim() ?? null,
+      stage: job.querySelector(".product .label")?.textContent.trim() ?? null,
+      progress: e2e.progressOf(job),
+      status: job.querySelector(".pending, .notice")?.textContent.trim() ?? null,
+    }));
+  },
+
+  // The open installation-details dialog: its heading and its lines.
+  details() {
+    const dialog = document.querySelector("dialog.installation-dialog[open]");
+    if (!dialog) return null;
+    return {
+      heading: dialog.querySelector("h2")?.textContent.trim() ?? null,
+      lines: e2e.texts(".installation-details p, .installation-details li", dialog),
+      errors: e2e.texts(".notice-error", dialog),
+    };
   },
 
   // What the tests compare: the theme in effect, the open dialog, and the texts of the common parts.

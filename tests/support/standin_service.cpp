@@ -54,9 +54,11 @@ DevService::DevService(const Json& seed, const std::map<std::string, std::string
     start(dir_.path / "seed.json");
 }
 
-DevService::DevService(const fs::path& seed_file) { start(seed_file); }
+DevService::DevService(const fs::path& seed_file, const fs::path& files_dir) {
+    start(seed_file, files_dir);
+}
 
-void DevService::start(const fs::path& seed_file) {
+void DevService::start(const fs::path& seed_file, const fs::path& files_dir) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
@@ -68,6 +70,10 @@ void DevService::start(const fs::path& seed_file) {
     std::string tls = tls_dir().string();
     std::vector<std::string> args = {DEVSERVICE_EXE, "--seed", seed,          "--tls-dir", tls,
                                      "--port",       "0",      "--port-file", port_file};
+    if (!files_dir.empty()) {
+        args.push_back("--files");
+        args.push_back(files_dir.string());
+    }
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

@@ -47,8 +47,10 @@ class DevService {
     // Starts the server on `seed` (written into a fresh folder) with `files`
     // (relative name -> content) as its release files.
     DevService(const Json& seed, const std::map<std::string, std::string>& files);
-    // Starts the server on an existing seed file, without release files.
-    explicit DevService(const std::filesystem::path& seed_file);
+    // Starts the server on an existing seed file, with the release files in `files_dir` (none
+    // when empty).
+    explicit DevService(const std::filesystem::path& seed_file,
+                        const std::filesystem::path& files_dir = {});
     ~DevService();
 
     int port() const { return port_; }
@@ -67,7 +69,7 @@ class DevService {
     Json sign_in(const std::string& email, const std::string& password) const;  // token reply
 
   private:
-    void start(const std::filesystem::path& seed_file);
+    void start(const std::filesystem::path& seed_file, const std::filesystem::path& files_dir = {});
 
     TempDir dir_;
     pid_t pid_ = -1;
