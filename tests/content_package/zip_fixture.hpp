@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "digest/sha256.hpp"
 #include "support/zip_writer.hpp"
 
 namespace hub::content_package::testing {
@@ -21,7 +22,7 @@ void flip_data_byte(const std::filesystem::path& zip, std::string_view name);
 // Overwrites the signature of the local header of entry `name`: the entry can no longer be opened.
 void break_local_header(const std::filesystem::path& zip, std::string_view name);
 
-std::string sha256_hex(std::string_view data);
+using hub::digest::sha256_hex;
 
 // Deterministic bytes that do not compress to nothing.
 std::string sample_bytes(std::size_t size, unsigned seed);

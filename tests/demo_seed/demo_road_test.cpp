@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "digest/sha256.hpp"
 #include "support/hub_invoke_runner.hpp"
 #include "support/temp_dir.hpp"
 
@@ -20,25 +21,13 @@ using hub::testing::request;
 using hub::testing::TempDir;
 using Json = nlohmann::json;
 
-std::string sha256_hex(const std::string& data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr);
-    std::string hex;
-    char pair[3];
-    for (unsigned int i = 0; i < size; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
-
 TEST(DemoRoad, VelmarAndItsFactoryLibraryInstallFromTheDemoFiles) {
     TempDir temp;
     const fs::path staging = temp / "data/app.zorvaworks.hub/staging";
     fs::create_directories(staging);
     auto stage = [&](const char* file) {
-        const std::string sha = sha256_hex(read_file(fs::path(DEVSERVICE_FILES_DIR) / file));
+        const std::string sha =
+            hub::digest::sha256_hex(read_file(fs::path(DEVSERVICE_FILES_DIR) / file));
         fs::copy_file(fs::path(DEVSERVICE_FILES_DIR) / file, staging / (sha + ".zip"));
         return sha;
     };

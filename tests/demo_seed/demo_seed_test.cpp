@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "digest/sha256.hpp"
 #include "install/authenticode.hpp"
 #include "install/windows_package.hpp"
 #include "platform/zip/zip_archive.hpp"
@@ -25,19 +26,6 @@ using hub::testing::TempDir;
 using hub::testing::write_file;
 
 fs::path files_dir() { return DEVSERVICE_FILES_DIR; }
-
-std::string sha256_hex(const std::string& data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr);
-    std::string hex;
-    char pair[3];
-    for (unsigned int i = 0; i < size; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
 
 std::string entry_bytes(const platform::ZipArchive& zip, std::size_t index) {
     auto stream = zip.open_entry(index);
@@ -101,7 +89,7 @@ TEST(DemoSeed, TheFactoryLibraryHasASignedManifestListingEveryMember) {
         ASSERT_TRUE(index) << entry["path"];
         const std::string data = entry_bytes(*zip, *index);
         EXPECT_EQ(data.size(), entry["bytes"].get<std::uint64_t>());
-        EXPECT_EQ(sha256_hex(data), entry["sha256"]);
+        EXPECT_EQ(hub::digest::sha256_hex(data), entry["sha256"]);
         total += data.size();
         marker |= entry["path"] == "_velmar-library.json";
     }

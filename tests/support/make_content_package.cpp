@@ -16,25 +16,13 @@
 #include <vector>
 
 #include "base/json_quote.hpp"
+#include "digest/sha256.hpp"
 #include "support/code_signing.hpp"
 #include "support/zip_writer.hpp"
 
 using namespace hub::testing;
 
 namespace {
-
-std::string sha256_hex(const std::string& data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr);
-    std::string hex;
-    char pair[3];
-    for (unsigned int i = 0; i < size; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
 
 // Varied but compressible bytes, like real samples.
 std::string sample(std::size_t bytes, std::uint32_t seed) {
@@ -56,7 +44,7 @@ std::string manifest_document(const std::string& slug, const std::string& versio
         if (!entries.empty()) entries += ",";
         entries += "{\"path\":" + hub::json_string(m.name) +
                    ",\"bytes\":" + std::to_string(m.data.size()) +
-                   ",\"sha256\":" + hub::json_string(sha256_hex(m.data)) + "}";
+                   ",\"sha256\":" + hub::json_string(hub::digest::sha256_hex(m.data)) + "}";
         total += m.data.size();
     }
     return "<# ZORVA-CONTENT-V1\n{\"schema\":1,\"product_slug\":" + hub::json_string(slug) +

@@ -216,19 +216,6 @@ std::map<std::string, std::string> test_files() {
             {"velmar_factory.zip", sample_bytes(200000, 4)}};
 }
 
-std::string sha256_hex(const std::string& data) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(data.data(), data.size(), md, &size, EVP_sha256(), nullptr);
-    std::string out;
-    char two[3];
-    for (unsigned int i = 0; i < size; ++i) {
-        std::snprintf(two, sizeof two, "%02x", md[i]);
-        out += two;
-    }
-    return out;
-}
-
 std::string sample_bytes(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
     std::string bytes(size, '\0');

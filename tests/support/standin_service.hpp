@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "digest/sha256.hpp"
+
 namespace devservice_test {
 
 using Json = nlohmann::ordered_json;
@@ -93,7 +95,7 @@ class ServiceTest : public ::testing::Test {
     DevService service{test_seed(), test_files()};
 };
 
-std::string sha256_hex(const std::string& data);
+using hub::digest::sha256_hex;
 // Deterministic bytes for release files.
 std::string sample_bytes(std::size_t size, unsigned seed);
 
