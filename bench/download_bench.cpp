@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -49,6 +50,7 @@ class NoWindow : public hub::platform::AppServices {
         return {};
     }
     std::string_view package_version() const override { return "0.1.11"; }
+    [[noreturn]] void end_process(int exit_code) override { std::exit(exit_code); }
     long events = 0;
 };
 
