@@ -38,11 +38,9 @@ HubError set_aside(const fs::path& record, const std::string& reason) {
 }  // namespace
 
 Result<fs::path> installed_record_path(platform::AppServices&) {
-    auto folder = preferences::app_data_folder();
-    if (!folder)
-        return std::unexpected(internal_error("no application data directory: " + folder.error()));
-    HUB_TRY(preferences::create_folder(*folder));
-    return *folder / INSTALLED_RECORD_FILE;
+    const fs::path folder = HUB_TRY(preferences::app_data_folder());
+    HUB_TRY(preferences::create_folder(folder));
+    return folder / INSTALLED_RECORD_FILE;
 }
 
 Result<std::vector<records::Installed>> read_installed_record(platform::AppServices& app) {

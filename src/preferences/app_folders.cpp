@@ -10,31 +10,20 @@ namespace {
 
 constexpr std::string_view NO_HOME = "the home folder could not be found";
 
-std::expected<fs::path, std::string> known(std::optional<fs::path> folder) {
-    if (!folder) return std::unexpected(std::string(NO_HOME));
-    return std::move(*folder);
-}
-
-std::expected<fs::path, std::string> user_config_folder() {
-    return known(platform::user_config_folder());
-}
-
-std::expected<fs::path, std::string> user_data_folder() {
-    return known(platform::user_data_folder());
+// `base` joined with the application's identifier; `what` names the folder when there is none.
+Result<fs::path> app_folder(std::optional<fs::path> base, std::string_view what) {
+    if (!base) return std::unexpected(internal_error(std::string(what) + std::string(NO_HOME)));
+    return *base / APP_IDENTIFIER;
 }
 
 }  // namespace
 
-std::expected<fs::path, std::string> app_data_folder() {
-    auto base = user_config_folder();
-    if (!base) return base;
-    return *base / APP_IDENTIFIER;
+Result<fs::path> app_data_folder() {
+    return app_folder(platform::user_config_folder(), "no application data directory: ");
 }
 
-std::expected<fs::path, std::string> app_local_data_folder() {
-    auto base = user_data_folder();
-    if (!base) return base;
-    return *base / APP_IDENTIFIER;
+Result<fs::path> app_local_data_folder() {
+    return app_folder(platform::user_data_folder(), "no cache directory: ");
 }
 
 std::optional<fs::path> variable_folder(std::string_view name) {
@@ -42,13 +31,9 @@ std::optional<fs::path> variable_folder(std::string_view name) {
         if (value->empty()) return std::nullopt;
         return fs::path(*value);
     }
-    std::expected<fs::path, std::string> standin = std::unexpected(std::string());
-    if (name == "APPDATA")
-        standin = user_config_folder();
-    else if (name == "LOCALAPPDATA")
-        standin = user_data_folder();
-    if (!standin) return std::nullopt;
-    return *standin;
+    if (name == "APPDATA") return platform::user_config_folder();
+    if (name == "LOCALAPPDATA") return platform::user_data_folder();
+    return std::nullopt;
 }
 
 Result<fs::path> env_folder(std::string_view name) {

@@ -15,11 +15,12 @@ namespace hub::preferences {
 
 inline constexpr std::string_view APP_IDENTIFIER = "app.zorvaworks.hub";
 
-// The roaming application data folder (settings.json, installed.json); the error is the
-// resolver's text.
-std::expected<std::filesystem::path, std::string> app_data_folder();
-// The local application data folder (the default download folder lives here).
-std::expected<std::filesystem::path, std::string> app_local_data_folder();
+// The roaming application data folder (settings.json, installed.json);
+// "no application data directory: {}" when the desktop names none.
+Result<std::filesystem::path> app_data_folder();
+// The local application data folder (the default download folder lives here);
+// "no cache directory: {}" when the desktop names none.
+Result<std::filesystem::path> app_local_data_folder();
 
 // The folder an environment variable names: its value when set and not empty, nothing when set
 // but empty, the desktop's stand-in when unset (nothing when there is none).

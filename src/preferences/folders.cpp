@@ -14,12 +14,8 @@ namespace {
 
 Result<fs::path> default_folder(Location location) {
     switch (location) {
-        case Location::Download: {
-            auto local = app_local_data_folder();
-            if (!local)
-                return std::unexpected(internal_error("no cache directory: " + local.error()));
-            return *local / STAGING_FOLDER_NAME;
-        }
+        case Location::Download:
+            return HUB_TRY(app_local_data_folder()) / STAGING_FOLDER_NAME;
         case Location::Plugin:
             return HUB_TRY(env_folder("LOCALAPPDATA")) / "Programs" / "Common" / "VST3";
         case Location::Content:

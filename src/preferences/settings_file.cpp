@@ -11,11 +11,9 @@ namespace hub::preferences {
 namespace fs = std::filesystem;
 
 Result<fs::path> settings_path(platform::AppServices&) {
-    auto folder = app_data_folder();
-    if (!folder)
-        return std::unexpected(internal_error("no application data directory: " + folder.error()));
-    HUB_TRY(create_folder(*folder));
-    return *folder / SETTINGS_FILE;
+    const fs::path folder = HUB_TRY(app_data_folder());
+    HUB_TRY(create_folder(folder));
+    return folder / SETTINGS_FILE;
 }
 
 records::Settings load_settings(platform::AppServices& app) {
