@@ -2,8 +2,6 @@
 
 #include "install/windows_package.hpp"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <string>
 

@@ -1,7 +1,5 @@
 #include "install/work_folders.hpp"
 
-#include <unistd.h>
-
 #include <string>
 
 #include "platform/process/process_id.hpp"

@@ -1,17 +1,10 @@
 #include "preferences/owned_files.hpp"
 
 #include "base/utf8.hpp"
-#include "platform/files/owned_file.hpp"
 
 namespace hub::preferences {
 
 namespace fs = std::filesystem;
-
-std::optional<std::string> read_whole_file(const fs::path& path) {
-    auto text = platform::read_file(path);
-    if (!text) return std::nullopt;
-    return std::move(*text);
-}
 
 std::string path_text(const fs::path& path) { return utf8_lossy(path.native()); }
 

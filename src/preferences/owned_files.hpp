@@ -1,6 +1,5 @@
 #pragma once
-// The file work shared by settings.json and locations.json: reading a file whole and folder
-// paths turned into text.
+// Folder work shared by the preference files: paths turned into text, folders created.
 
 #include <filesystem>
 #include <optional>
@@ -11,10 +10,6 @@
 #include "base/hub_error.hpp"
 
 namespace hub::preferences {
-
-// The whole content of a regular file; nothing when it is missing, not a regular file or
-// unreadable.
-std::optional<std::string> read_whole_file(const std::filesystem::path& path);
 
 // A path as UTF-8 text; bytes that are not UTF-8 become U+FFFD.
 std::string path_text(const std::filesystem::path& path);

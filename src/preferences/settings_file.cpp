@@ -19,7 +19,7 @@ Result<fs::path> settings_path(platform::AppServices&) {
 records::Settings load_settings(platform::AppServices& app) {
     auto path = settings_path(app);
     if (!path) return {};
-    const auto text = read_whole_file(*path);
+    const auto text = platform::read_file(*path);
     if (!text || !hub::is_valid_utf8(*text)) return {};
     auto settings = records::parse_settings(*text);
     if (!settings) return {};

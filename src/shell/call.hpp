@@ -77,16 +77,6 @@ class Call {
         return std::apply([](auto&... p) { return std::tuple<T...>(std::move(*p)...); }, parts);
     }
 
-    // One parameter at a time, through the same readers (kept for entries written before read).
-    std::optional<std::string> text(std::string_view key) {
-        return read_one(key, static_cast<std::string*>(nullptr));
-    }
-    template <class T>
-    std::shared_ptr<T> shared(std::string_view name) {
-        auto value = read_one(name, static_cast<Shared<T>*>(nullptr));
-        return value ? value->value : nullptr;
-    }
-
     // Resolves with the result, or rejects with the error object.
     void answer(const Result<std::string>& result);
     // Rejects with a plain text.
