@@ -17,16 +17,22 @@ HubError failure(ErrorKind kind, std::string_view message, const UpdaterError& e
     return hub_error(kind, fill(message, error.description));
 }
 
+// The build's updater, or the answer both commands give when there is none.
+Result<Updater> usable_updater(const std::string& current) {
+    auto updater = obtain_updater(current);
+    if (!updater)
+        return std::unexpected(failure(ErrorKind::Server, UNAVAILABLE_MESSAGE, updater.error()));
+    return std::move(*updater);
+}
+
 }  // namespace
 
 asio::awaitable<Result<records::HubUpdate>> check_hub_update(platform::AppServices& app) {
     const std::string current(app.package_version());
     // (Bound to a name first: g++ 12 mishandles temporaries inside a co_await expression.)
     auto work = [&current]() -> Result<std::optional<AvailableUpdate>> {
-        auto updater = obtain_updater(current);
-        if (!updater)
-            return std::unexpected(
-                failure(ErrorKind::Server, UNAVAILABLE_MESSAGE, updater.error()));
+        auto updater = usable_updater(current);
+        if (!updater) return std::unexpected(updater.error());
         auto update = updater->check();
         if (!update)
             return std::unexpected(
@@ -48,10 +54,8 @@ asio::awaitable<Result<records::HubUpdate>> check_hub_update(platform::AppServic
 asio::awaitable<Status> install_hub_update(platform::AppServices& app) {
     const std::string current(app.package_version());
     auto work = [&current, &app]() -> Status {
-        auto updater = obtain_updater(current);
-        if (!updater)
-            return std::unexpected(
-                failure(ErrorKind::Server, UNAVAILABLE_MESSAGE, updater.error()));
+        auto updater = usable_updater(current);
+        if (!updater) return std::unexpected(updater.error());
         auto update = updater->check();
         if (!update)
             return std::unexpected(
