@@ -95,6 +95,8 @@ ReadResult<std::size_t> read_variant_index(JsonReader& r, std::span<const std::s
     r.eat();
     auto key = r.peek_ws();
     if (!key) return std::unexpected(r.peek_error(syntax::EOF_OBJECT));
+    // An empty object names no variant: the value is missing, as serde words it.
+    if (*key == '}') return std::unexpected(r.peek_error(syntax::EXPECTED_VALUE));
     if (*key != '"') return std::unexpected(r.peek_error(syntax::KEY_MUST_BE_STRING));
     auto index = read_variant_name(r, names);
     if (!index) return index;

@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
              "expected value at line 1 column 21"},
         Case{settings, R"({"theme":{"dark":null)",
              "EOF while parsing an object at line 1 column 21"},
+        Case{settings, R"({"theme":{}})", "expected value at line 1 column 11"},
         Case{settings, R"({"theme":{5:null}})", "key must be a string at line 1 column 11"},
         Case{settings, R"({"theme":{true:null}})", "key must be a string at line 1 column 11"},
         Case{settings, R"({"theme":{)", "EOF while parsing an object at line 1 column 10"},
