@@ -21,6 +21,8 @@ constexpr std::string_view LINKS_NOT_ALLOWED = "links are not allowed in a Windo
 constexpr std::string_view COPY_FAILED = "could not copy the plug-in into place: ";
 constexpr std::string_view MOVE_ASIDE_FAILED = "could not replace the old version: ";
 constexpr std::string_view MOVE_IN_FAILED = "could not install: ";
+constexpr std::string_view INCOMING_REPLACED =
+    "the plug-in's work folder was replaced during the install";
 
 HubError untrusted(std::string_view text) { return hub_error(ErrorKind::Untrusted, text); }
 
@@ -77,21 +79,23 @@ std::vector<fs::path> find_plugin_bundles(const fs::path& folder) {
     return bundles;
 }
 
-platform::FileResult<void> copy_bundle_into_place(const fs::path& source, const fs::path& target,
+platform::FileResult<void> copy_bundle_into_place(const fs::path& source,
+                                                  const platform::FolderHandle& target,
                                                   platform::FileOps& ops) {
-    HUB_TRY(ops.create_folders(target));
     std::error_code error;
     fs::directory_iterator it(source, error);
     for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const fs::file_status own = it->symlink_status(error);
         if (error) break;
-        const fs::path to = target / it->path().filename();
+        const std::string name = it->path().filename().native();
         if (fs::is_symlink(own))
             return std::unexpected(platform::FileError{std::string(LINKS_NOT_ALLOWED), false});
-        if (fs::is_directory(own))
-            HUB_TRY(copy_bundle_into_place(it->path(), to, ops));
-        else
-            HUB_TRY(ops.copy_file(it->path(), to));
+        if (fs::is_directory(own)) {
+            const platform::FolderHandle folder = HUB_TRY(ops.make_folders(target, name));
+            HUB_TRY(copy_bundle_into_place(it->path(), folder, ops));
+        } else {
+            HUB_TRY(ops.copy_file(it->path(), target, name));
+        }
     }
     if (error)
         return std::unexpected(platform::FileError{describe_error_code(error),
@@ -118,11 +122,16 @@ Status swap_bundle_into_place(const PlannedBundle& plan, platform::FileOps& ops)
     HUB_TRY(preferences::create_folder(plan.folder));
     const fs::path incoming = work_name(plan, "incoming");
     const fs::path outgoing = work_name(plan, "outgoing");
-    // Leftovers of an interrupted install.
+    // Leftovers of an interrupted install, or anything planted at the easily guessed names,
+    // go without being followed; incoming is then made new, so the copy lands in a folder of ours.
     (void)ops.remove_all(incoming);
     (void)ops.remove_all(outgoing);
+    auto made = ops.create_new_folder(incoming);
+    if (!made)
+        return std::unexpected(internal_error(std::string(COPY_FAILED) + made.error().description));
+    const platform::FolderHandle assembled = std::move(*made);
 
-    if (auto copied = copy_bundle_into_place(plan.source, incoming, ops); !copied) {
+    if (auto copied = copy_bundle_into_place(plan.source, assembled, ops); !copied) {
         (void)ops.remove_all(incoming);
         return std::unexpected(
             internal_error(std::string(COPY_FAILED) + copied.error().description));
@@ -140,9 +149,15 @@ Status swap_bundle_into_place(const PlannedBundle& plan, platform::FileOps& ops)
                 internal_error(std::string(MOVE_ASIDE_FAILED) + aside.error().description));
         }
     }
-    if (auto moved = ops.move(incoming, plan.destination); !moved) {
+    // Only the folder assembled here may become the bundle; something else put at the work name
+    // meanwhile is not ours to move in, nor to delete.
+    const bool still_ours = assembled.is_at(incoming);
+    auto moved = still_ours ? ops.move(incoming, plan.destination)
+                            : platform::FileResult<void>(std::unexpected(
+                                  platform::FileError{std::string(INCOMING_REPLACED), false}));
+    if (!moved) {
         if (existed) (void)ops.move(outgoing, plan.destination);
-        (void)ops.remove_all(incoming);
+        if (still_ours) (void)ops.remove_all(incoming);
         return std::unexpected(
             internal_error(std::string(MOVE_IN_FAILED) + moved.error().description));
     }
