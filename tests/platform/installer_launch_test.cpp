@@ -54,8 +54,7 @@ TEST(InstallerFile, NeverWritesOverOrThroughWhatIsAlreadyThere) {
     for (const char* name : {"existing", "link", "dangling"}) {
         auto written = write_private_executable(temp / name, INSTALLER);
         ASSERT_FALSE(written) << name;
-        EXPECT_TRUE(written.error().message.starts_with("could not write the installer: "))
-            << name;
+        EXPECT_TRUE(written.error().message.starts_with("could not write the installer: ")) << name;
     }
     EXPECT_EQ(read_file(temp / "existing"), "someone else's");
     EXPECT_EQ(read_file(temp / "victim"), "someone else's");
