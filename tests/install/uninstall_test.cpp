@@ -164,6 +164,22 @@ TEST_F(Uninstall, AFolderSwappedForALinkMidwayIsNeverPassedThrough) {
     EXPECT_TRUE(fs::is_symlink(pack() / "Samples"));
 }
 
+TEST_F(Uninstall, AProductFolderThatIsNowALinkIsNotEntered) {
+    Installed record = content_record({"a.wav", "sub/b.wav"});
+    fs::rename(pack(), temp / "moved-away");
+    write_file(temp / "foreign/a.wav", "not ours");
+    write_file(temp / "foreign/sub/b.wav", "not ours");
+    fs::create_directory_symlink(temp / "foreign", pack());
+    ASSERT_TRUE(write_installed_record(app, {record}));
+    auto removed = remove_installed_product(app, "pack");
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(
+        removed.error(),
+        internal_error(record.files[0] + " is reached through a link, so it was left alone. " +
+                       record.files[1] + " is reached through a link, so it was left alone."));
+    EXPECT_EQ(tree_snapshot(temp / "foreign"), "a.wav = not ours\nsub/\nsub/b.wav = not ours\n");
+}
+
 TEST_F(Uninstall, AFileStandingWhereAFolderWasIsNeverRemoved) {
     Installed record = content_record({"a.wav"});
     write_file(pack() / "sub", "a file where a folder was");
