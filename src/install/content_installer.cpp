@@ -17,8 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view PAYLOAD_NAME = "payload";
-constexpr std::string_view INCOMING_REPLACED =
-    "the factory library's work folder was replaced during the install";
 
 HubError untrusted(std::string_view text) { return hub_error(ErrorKind::Untrusted, text); }
 
@@ -162,18 +160,8 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
             return std::unexpected(file_error(moved.error()));
         }
     }
-    // Another program may have put something else at the work name since the copy; only the
-    // folder filled here may become the library. What stands there then is not ours to delete.
-    const bool still_ours = staged.is_at(incoming);
-    std::string activation = std::string(INCOMING_REPLACED);
-    if (still_ours) {
-        auto activated = ops.move(incoming, destination);
-        if (activated)
-            activation.clear();
-        else
-            activation = activated.error().description;
-    }
-    if (!activation.empty()) {
+    if (auto activated = move_work_folder_in(staged, incoming, destination, ops); !activated) {
+        const std::string& activation = activated.error().description;
         if (existed) {
             if (auto restored = ops.move(previous, destination); !restored)
                 return std::unexpected(internal_error("Factory activation failed (" + activation +
@@ -181,7 +169,8 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
                                                       preferences::path_text(previous) + " (" +
                                                       restored.error().description + ")."));
         }
-        if (still_ours) remove_quietly(incoming);
+        // What another program put at the work name is not ours to delete.
+        if (staged.is_at(incoming)) remove_quietly(incoming);
         return std::unexpected(internal_error(activation));
     }
 

@@ -5,6 +5,7 @@
 #include "base/try.hpp"
 #include "install/authenticode.hpp"
 #include "install/windows_package.hpp"
+#include "install/work_folders.hpp"
 #include "preferences/folders.hpp"
 #include "preferences/owned_files.hpp"
 
@@ -21,8 +22,6 @@ constexpr std::string_view LINKS_NOT_ALLOWED = "links are not allowed in a Windo
 constexpr std::string_view COPY_FAILED = "could not copy the plug-in into place: ";
 constexpr std::string_view MOVE_ASIDE_FAILED = "could not replace the old version: ";
 constexpr std::string_view MOVE_IN_FAILED = "could not install: ";
-constexpr std::string_view INCOMING_REPLACED =
-    "the plug-in's work folder was replaced during the install";
 
 HubError untrusted(std::string_view text) { return hub_error(ErrorKind::Untrusted, text); }
 
@@ -149,15 +148,10 @@ Status swap_bundle_into_place(const PlannedBundle& plan, platform::FileOps& ops)
                 internal_error(std::string(MOVE_ASIDE_FAILED) + aside.error().description));
         }
     }
-    // Only the folder assembled here may become the bundle; something else put at the work name
-    // meanwhile is not ours to move in, nor to delete.
-    const bool still_ours = assembled.is_at(incoming);
-    auto moved = still_ours ? ops.move(incoming, plan.destination)
-                            : platform::FileResult<void>(std::unexpected(
-                                  platform::FileError{std::string(INCOMING_REPLACED), false}));
-    if (!moved) {
+    if (auto moved = move_work_folder_in(assembled, incoming, plan.destination, ops); !moved) {
         if (existed) (void)ops.move(outgoing, plan.destination);
-        if (still_ours) (void)ops.remove_all(incoming);
+        // What another program put at the work name is not ours to delete.
+        if (assembled.is_at(incoming)) (void)ops.remove_all(incoming);
         return std::unexpected(
             internal_error(std::string(MOVE_IN_FAILED) + moved.error().description));
     }

@@ -58,6 +58,14 @@ fs::path install_workspace(const fs::path& folder) {
     return folder / (std::string(INSTALL_WORKSPACE_PREFIX) + install_folder_tag());
 }
 
+platform::FileResult<void> move_work_folder_in(const platform::FolderHandle& filled,
+                                               const fs::path& work, const fs::path& destination,
+                                               platform::FileOps& ops) {
+    if (!filled.is_at(work))
+        return std::unexpected(platform::FileError{std::string(WORK_FOLDER_REPLACED), false});
+    return ops.move(work, destination);
+}
+
 void remove_abandoned_work_folders(const fs::path& download_folder, const fs::path& content_folder,
                                    platform::FileOps& ops) {
     remove_abandoned(download_folder, INSTALL_WORKSPACE_PREFIX, ops);

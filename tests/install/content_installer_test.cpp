@@ -370,8 +370,7 @@ TEST_F(ContentWorkNames, ALinkPlantedDuringTheInstallNeverRedirectsIt) {
             if (!std::exchange(done, true)) swap_for_link(incoming);
         };
     };
-    const HubError replaced =
-        internal_error("the factory library's work folder was replaced during the install");
+    const HubError replaced = internal_error("the work folder was replaced during the install");
     const std::vector<Case> cases = {
         {"re-planted after the clean-up", false,
          [this](MeddlingOps& ops, const fs::path& incoming) {

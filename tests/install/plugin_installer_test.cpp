@@ -223,7 +223,7 @@ TEST_F(PluginInstaller, ALinkPlantedAtTheWorkNameNeverRedirectsTheSwap) {
                  plant_link();
              };
          },
-         "could not install: the plug-in's work folder was replaced during the install"},
+         "could not install: the work folder was replaced during the install"},
     };
     for (const Case& c : cases) {
         fs::remove_all(plugins());
