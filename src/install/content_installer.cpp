@@ -4,10 +4,10 @@
 #include <unordered_set>
 
 #include "base/try.hpp"
+#include "install/content_location.hpp"
 #include "install/factory_library.hpp"
 #include "install/work_folders.hpp"
 #include "platform/files/new_file.hpp"
-#include "preferences/folders.hpp"
 #include "preferences/owned_files.hpp"
 
 namespace hub::install {
@@ -41,15 +41,14 @@ fs::path content_root(const fs::path& work) {
     return work;
 }
 
-// No link, junction or file may sit anywhere on the way to the library.
-Status check_destination_path(const fs::path& destination) {
-    for (fs::path path = destination;; path = path.parent_path()) {
+// No link, junction or file may stand at the library or at the content folder that holds it.
+Status check_destination_path(const fs::path& content, const fs::path& destination) {
+    for (const fs::path& path : folders_up_to(content, destination)) {
         std::error_code error;
         const fs::file_status status = fs::symlink_status(path, error);
         if (!error && fs::exists(status) && !fs::is_directory(status))
             return std::unexpected(
                 untrusted("The factory destination passes through a link or file."));
-        if (path == path.parent_path() || !path.has_parent_path()) break;
     }
     return {};
 }
@@ -76,15 +75,14 @@ records::Installed installed_record(std::string_view slug, const fs::path& desti
 
 }  // namespace
 
-Status copy_factory_files(const FactoryList& plan, const fs::path& incoming,
+Status copy_factory_files(const FactoryList& plan, const platform::FolderHandle& incoming,
                           const fs::path& content_root, platform::FileOps& ops) {
     for (const fs::path& rel : plan) {
-        const fs::path target = incoming / rel;
-        if (!target.has_parent_path())
-            return std::unexpected(internal_error("Missing member parent."));
-        if (auto made = ops.create_folders(target.parent_path()); !made)
-            return std::unexpected(file_error(made.error()));
-        if (auto copied = ops.copy_file(content_root / rel, target); !copied)
+        if (!rel.has_filename()) return std::unexpected(internal_error("Missing member parent."));
+        auto folder = ops.make_folders(incoming, rel.parent_path().native());
+        if (!folder) return std::unexpected(file_error(folder.error()));
+        if (auto copied = ops.copy_file(content_root / rel, *folder, rel.filename().native());
+            !copied)
             return std::unexpected(file_error(copied.error()));
     }
     return {};
@@ -113,9 +111,10 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
                                            std::string version,
                                            const PathSet& previously_installed_files,
                                            platform::FileOps& ops) {
-    const fs::path destination = HUB_TRY(preferences::content_folder(app)) / product_slug;
+    const fs::path content = HUB_TRY(resolved_content_folder(app));
+    const fs::path destination = content / product_slug;
     const fs::path root = content_root(work);
-    HUB_TRY(check_destination_path(destination));
+    HUB_TRY(check_destination_path(content, destination));
     std::error_code error;
     if (!fs::is_regular_file(root / FACTORY_MARKER_NAME, error))
         return std::unexpected(untrusted("The Velmar factory marker is missing."));
@@ -134,15 +133,18 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
     const fs::path parent = destination.parent_path();
     if (auto made = ops.create_folders(parent); !made)
         return std::unexpected(file_error(made.error()));
-    const std::string tag = std::to_string(platform::current_process_id()) + "-" +
-                            std::to_string(next_install_folder_number());
-    const fs::path incoming = parent / (".velmar-factory-incoming-" + tag);
-    const fs::path previous = parent / (".velmar-factory-previous-" + tag);
-    if (auto made = ops.create_folders(incoming); !made)
-        return std::unexpected(file_error(made.error()));
+    const std::string tag = install_folder_tag();
+    const fs::path incoming = parent / (std::string(FACTORY_INCOMING_PREFIX) + tag);
+    const fs::path previous = parent / (std::string(FACTORY_PREVIOUS_PREFIX) + tag);
+    // The work name is easy to guess: whatever stands there (a leftover, a planted link) goes,
+    // never followed, and the folder is made new, so that the copy lands in a folder of ours.
+    (void)ops.remove_all(incoming);
+    auto made = ops.create_new_folder(incoming);
+    if (!made) return std::unexpected(file_error(made.error()));
+    const platform::FolderHandle staged = std::move(*made);
     const auto remove_quietly = [&ops](const fs::path& path) { (void)ops.remove_all(path); };
 
-    if (auto copied = copy_factory_files(plan, incoming, root, ops); !copied) {
+    if (auto copied = copy_factory_files(plan, staged, root, ops); !copied) {
         remove_quietly(incoming);
         return std::unexpected(copied.error());
     }
@@ -158,18 +160,17 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
             return std::unexpected(file_error(moved.error()));
         }
     }
-    if (auto activated = ops.move(incoming, destination); !activated) {
+    if (auto activated = move_work_folder_in(staged, incoming, destination, ops); !activated) {
         const std::string& activation = activated.error().description;
-        if (!existed) {
-            remove_quietly(incoming);
-            return std::unexpected(internal_error(activation));
+        if (existed) {
+            if (auto restored = ops.move(previous, destination); !restored)
+                return std::unexpected(internal_error("Factory activation failed (" + activation +
+                                                      "); the previous library is preserved at " +
+                                                      preferences::path_text(previous) + " (" +
+                                                      restored.error().description + ")."));
         }
-        if (auto restored = ops.move(previous, destination); !restored)
-            return std::unexpected(internal_error("Factory activation failed (" + activation +
-                                                  "); the previous library is preserved at " +
-                                                  preferences::path_text(previous) + " (" +
-                                                  restored.error().description + ")."));
-        remove_quietly(incoming);
+        // What another program put at the work name is not ours to delete.
+        if (staged.is_at(incoming)) remove_quietly(incoming);
         return std::unexpected(internal_error(activation));
     }
 

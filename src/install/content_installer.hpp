@@ -35,7 +35,8 @@ Result<records::Installed> install_content(platform::AppServices& app,
                                            const PathSet& previously_installed_files,
                                            platform::FileOps& ops = platform::system_file_ops());
 
-Status copy_factory_files(const FactoryList& plan, const std::filesystem::path& incoming,
+// Copies each planned file below the open `incoming` folder, never through a link.
+Status copy_factory_files(const FactoryList& plan, const platform::FolderHandle& incoming,
                           const std::filesystem::path& content_root, platform::FileOps& ops);
 Status check_staged_factory(const std::filesystem::path& incoming, const FactoryList& plan);
 

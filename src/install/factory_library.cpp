@@ -3,6 +3,7 @@
 #include <set>
 
 #include "base/white_space.hpp"
+#include "install/content_location.hpp"
 #include "install/listed_paths.hpp"
 #include "install/path_compare.hpp"
 
@@ -12,12 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The folder and every folder above it up to the root.
-bool plain_all_the_way_up(const fs::path& folder) {
-    for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+// The library folder and the content folder that holds it; links above that are the user's
+// layout, resolved before the factory path is built.
+bool plain_library_folders(const fs::path& factory) {
+    for (const fs::path& at : folders_up_to(factory.parent_path(), factory))
         if (entry_kind(at) != EntryKind::PlainFolder) return false;
-        if (at == at.parent_path()) break;
-    }
     return true;
 }
 
@@ -38,7 +38,7 @@ bool factory_record_complete(const records::Installed& record, const fs::path& f
     for (const auto& file : record.files)
         has_marker = has_marker || same_path(file, marker.native());
     if (!has_marker) return false;
-    if (!plain_all_the_way_up(factory)) return false;
+    if (!plain_library_folders(factory)) return false;
 
     std::set<fs::path> plain_folders;
     for (const auto& file : record.files) {

@@ -20,7 +20,8 @@ inline constexpr std::string_view FACTORY_MARKER_NAME = "_velmar-library.json";
 std::filesystem::path factory_folder(const std::filesystem::path& content_folder);
 
 // Whether `record` is the factory library's record and every file it lists is a plain file
-// inside `factory`, reached through plain folders only, the marker among them.
+// inside `factory`, reached through plain folders only (from the content folder down), the marker
+// among them.
 bool factory_record_complete(const records::Installed& record,
                              const std::filesystem::path& factory);
 

@@ -4,10 +4,10 @@
 
 #include "base/try.hpp"
 #include "install/authenticode.hpp"
+#include "install/content_location.hpp"
 #include "install/factory_library.hpp"
 #include "install/installed_record.hpp"
 #include "install/system_plugin_folder.hpp"
-#include "preferences/folders.hpp"
 #include "preferences/owned_files.hpp"
 
 namespace hub::install {
@@ -57,7 +57,7 @@ Result<records::InstallState> product_install_state(platform::AppServices& app,
     records::InstallState state;
     state.product_slug = std::string(slug);
     if (slug == FACTORY_PRODUCT_SLUG) {
-        const fs::path factory = factory_folder(HUB_TRY(preferences::content_folder(app)));
+        const fs::path factory = factory_folder(HUB_TRY(resolved_content_folder(app)));
         for (const auto& record : list) {
             if (factory_record_complete(record, factory)) {
                 state.factory = records::clone_installed(record);

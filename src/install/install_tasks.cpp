@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "base/try.hpp"
+#include "install/content_location.hpp"
 #include "install/content_route.hpp"
 #include "install/factory_library.hpp"
 #include "install/install_lock.hpp"
@@ -61,6 +62,14 @@ class WorkspaceGuard {
     fs::path path_;
 };
 
+// What a process of this program that ended during an install left behind; a folder that cannot
+// be told is not swept (an empty path lists nothing).
+void remove_abandoned_work_folders_of(platform::AppServices& app) {
+    const fs::path downloads = preferences::staging_folder(app).value_or(fs::path());
+    const fs::path content = resolved_content_folder(app).value_or(fs::path());
+    remove_abandoned_work_folders(downloads, content, platform::system_file_ops());
+}
+
 }  // namespace
 
 Result<records::Installed> install_staged_download(platform::AppServices& app,
@@ -93,6 +102,7 @@ Result<records::Installed> install_staged_download(platform::AppServices& app,
 Result<records::Installed> install_request_task(platform::AppServices& app, std::string_view slug,
                                                 std::string_view kind, std::string_view sha256) {
     const auto held = HUB_TRY(INSTALL_LOCK.acquire());
+    remove_abandoned_work_folders_of(app);
     const auto installed = HUB_TRY(install_staged_download(app, slug, kind, sha256));
     HUB_TRY(record_install(app, installed));
     return installed;

@@ -5,6 +5,7 @@
 #include "base/try.hpp"
 #include "install/authenticode.hpp"
 #include "install/windows_package.hpp"
+#include "install/work_folders.hpp"
 #include "preferences/folders.hpp"
 #include "preferences/owned_files.hpp"
 
@@ -77,21 +78,23 @@ std::vector<fs::path> find_plugin_bundles(const fs::path& folder) {
     return bundles;
 }
 
-platform::FileResult<void> copy_bundle_into_place(const fs::path& source, const fs::path& target,
+platform::FileResult<void> copy_bundle_into_place(const fs::path& source,
+                                                  const platform::FolderHandle& target,
                                                   platform::FileOps& ops) {
-    HUB_TRY(ops.create_folders(target));
     std::error_code error;
     fs::directory_iterator it(source, error);
     for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const fs::file_status own = it->symlink_status(error);
         if (error) break;
-        const fs::path to = target / it->path().filename();
+        const std::string name = it->path().filename().native();
         if (fs::is_symlink(own))
             return std::unexpected(platform::FileError{std::string(LINKS_NOT_ALLOWED), false});
-        if (fs::is_directory(own))
-            HUB_TRY(copy_bundle_into_place(it->path(), to, ops));
-        else
-            HUB_TRY(ops.copy_file(it->path(), to));
+        if (fs::is_directory(own)) {
+            const platform::FolderHandle folder = HUB_TRY(ops.make_folders(target, name));
+            HUB_TRY(copy_bundle_into_place(it->path(), folder, ops));
+        } else {
+            HUB_TRY(ops.copy_file(it->path(), target, name));
+        }
     }
     if (error)
         return std::unexpected(platform::FileError{describe_error_code(error),
@@ -118,11 +121,16 @@ Status swap_bundle_into_place(const PlannedBundle& plan, platform::FileOps& ops)
     HUB_TRY(preferences::create_folder(plan.folder));
     const fs::path incoming = work_name(plan, "incoming");
     const fs::path outgoing = work_name(plan, "outgoing");
-    // Leftovers of an interrupted install.
+    // Leftovers of an interrupted install, or anything planted at the easily guessed names,
+    // go without being followed; incoming is then made new, so the copy lands in a folder of ours.
     (void)ops.remove_all(incoming);
     (void)ops.remove_all(outgoing);
+    auto made = ops.create_new_folder(incoming);
+    if (!made)
+        return std::unexpected(internal_error(std::string(COPY_FAILED) + made.error().description));
+    const platform::FolderHandle assembled = std::move(*made);
 
-    if (auto copied = copy_bundle_into_place(plan.source, incoming, ops); !copied) {
+    if (auto copied = copy_bundle_into_place(plan.source, assembled, ops); !copied) {
         (void)ops.remove_all(incoming);
         return std::unexpected(
             internal_error(std::string(COPY_FAILED) + copied.error().description));
@@ -140,9 +148,10 @@ Status swap_bundle_into_place(const PlannedBundle& plan, platform::FileOps& ops)
                 internal_error(std::string(MOVE_ASIDE_FAILED) + aside.error().description));
         }
     }
-    if (auto moved = ops.move(incoming, plan.destination); !moved) {
+    if (auto moved = move_work_folder_in(assembled, incoming, plan.destination, ops); !moved) {
         if (existed) (void)ops.move(outgoing, plan.destination);
-        (void)ops.remove_all(incoming);
+        // What another program put at the work name is not ours to delete.
+        if (assembled.is_at(incoming)) (void)ops.remove_all(incoming);
         return std::unexpected(
             internal_error(std::string(MOVE_IN_FAILED) + moved.error().description));
     }

@@ -53,9 +53,10 @@ bool valid_bundle_name(std::string_view name);
 // Folders directly in `folder` whose extension is exactly "vst3"; links are skipped.
 std::vector<std::filesystem::path> find_plugin_bundles(const std::filesystem::path& folder);
 
-// Copies a folder tree file by file; a link anywhere in it ends the copy.
+// Copies a folder tree file by file below the open `target`, never through a link there; a link
+// anywhere in `source` ends the copy.
 platform::FileResult<void> copy_bundle_into_place(const std::filesystem::path& source,
-                                                  const std::filesystem::path& target,
+                                                  const platform::FolderHandle& target,
                                                   platform::FileOps& ops);
 
 }  // namespace hub::install

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <string>
 #include <system_error>
 
@@ -78,9 +77,40 @@ void remove_bundles(records::Installed& record, std::vector<std::string>& proble
     if (!record.bundles.empty()) record.path = record.bundles.front().path;
 }
 
+// The folder holding the entry that `inner` names below the product's folder, opened one folder
+// at a time from the last one without following a link, so that a folder swapped for a link
+// while the uninstall runs is never passed through. Missing: a folder on the way is gone.
+struct ParentFolder {
+    WayCheck way = WayCheck::Plain;
+    std::optional<platform::FolderHandle> folder;
+};
+
+ParentFolder open_parent(const platform::FolderHandle& product,
+                         const std::vector<std::string>& inner) {
+    auto current = product.open_folder(".");
+    for (std::size_t i = 0; current && i + 1 < inner.size(); ++i)
+        current = current->open_folder(inner[i]);
+    if (!current)
+        return {current.error().not_found ? WayCheck::Missing : WayCheck::NotPlain, std::nullopt};
+    return {WayCheck::Plain, std::move(*current)};
+}
+
+// The product's folder itself must be a folder, not a link to one.
+std::optional<platform::FolderHandle> open_product_folder(const records::Installed& record,
+                                                          WayCheck& way) {
+    way = WayCheck::Plain;
+    auto folder = platform::FolderHandle::open(fs::path(record.path));
+    if (folder) return std::move(*folder);
+    way = folder.error().not_found ? WayCheck::Missing : WayCheck::NotPlain;
+    return std::nullopt;
+}
+
 // Removes the folders that held the removed files, deepest first, when they are empty and lie
 // strictly inside the product's folder.
 void clean_up_folders(const records::Installed& record) {
+    WayCheck way = WayCheck::Plain;
+    const auto product = open_product_folder(record, way);
+    if (!product || !fs::path(record.path).is_absolute()) return;
     std::vector<fs::path> folders;
     for (const auto& file : record.files) {
         const fs::path parent = fs::path(file).parent_path();
@@ -91,36 +121,37 @@ void clean_up_folders(const records::Installed& record) {
     });
     dedup_paths(folders);
     for (const auto& folder : folders) {
-        const std::string_view text = folder.native();
-        if (!fs::path(record.path).is_absolute() || !path_inside(text, record.path) ||
-            same_path(text, record.path))
-            continue;
+        const auto inner = components_inside(folder.native(), record.path);
+        if (!inner) continue;
+        const ParentFolder parent = open_parent(*product, *inner);
         // Only an empty folder goes, never a file or a link standing where it was.
-        (void)platform::remove_empty_folder(folder);
+        if (parent.folder) (void)parent.folder->remove_empty_folder(inner->back());
     }
 }
 
 // Deletes the listed files; a file outside the product's folder or behind a link is left alone
 // and reported.
-Status remove_files(const records::Installed& record, std::vector<std::string>& problems) {
-    const fs::path folder(record.path);
-    std::set<fs::path> plain_folders;
+Status remove_files(const records::Installed& record, std::vector<std::string>& problems,
+                    platform::FileOps& ops) {
+    WayCheck product_way = WayCheck::Plain;
+    // A relative product folder would make every path relative to wherever the process runs.
+    const bool absolute = fs::path(record.path).is_absolute();
+    const auto product = absolute ? open_product_folder(record, product_way) : std::nullopt;
     for (const auto& file : record.files) {
-        // A relative product folder would make every path relative to wherever the process runs.
-        const auto inner =
-            folder.is_absolute() ? components_inside(file, record.path) : std::nullopt;
+        const auto inner = absolute ? components_inside(file, record.path) : std::nullopt;
         if (!inner) {
             problems.push_back(file + " is not inside " + record.path + ", so it was left alone.");
             continue;
         }
-        const WayCheck way = folders_on_the_way(folder, *inner, plain_folders);
-        if (way == WayCheck::Missing) continue;
-        if (way == WayCheck::NotPlain) {
+        const ParentFolder parent =
+            product ? open_parent(*product, *inner) : ParentFolder{product_way, std::nullopt};
+        if (parent.way == WayCheck::Missing) continue;
+        if (parent.way == WayCheck::NotPlain) {
             problems.push_back(file + " is reached through a link, so it was left alone.");
             continue;
         }
         // A folder standing where a file was recorded is a failure, never removed in its place.
-        auto removed = platform::remove_file(joined(folder, *inner));
+        auto removed = ops.remove_file(*parent.folder, inner->back());
         if (!removed && !removed.error().not_found)
             return std::unexpected(
                 internal_error("could not remove " + file + ": " + removed.error().description));
@@ -146,7 +177,8 @@ void dedup_paths(std::vector<fs::path>& list) {
     list.erase(last, list.end());
 }
 
-Status remove_installed_product(platform::AppServices& app, std::string_view slug) {
+Status remove_installed_product(platform::AppServices& app, std::string_view slug,
+                                platform::FileOps& ops) {
     auto list = HUB_TRY(read_installed_record(app));
     const auto found = std::find_if(list.begin(), list.end(), [&](const records::Installed& r) {
         return r.product_slug == slug;
@@ -158,7 +190,7 @@ Status remove_installed_product(platform::AppServices& app, std::string_view slu
 
     std::vector<std::string> problems;
     if (record.kind == records::ItemKind::Content) {
-        HUB_TRY(remove_files(record, problems));
+        HUB_TRY(remove_files(record, problems, ops));
         clean_up_folders(record);
     } else {
         remove_bundles(record, problems);

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "install/install_state.hpp"
+#include "install/installed_record.hpp"
+#include "install/work_folders.hpp"
+#include "platform/process/process_id.hpp"
 #include "preferences/preferences_fixture.hpp"
+#include "tree_snapshot.hpp"
 
 namespace hub::install {
 namespace {
 
 namespace fs = std::filesystem;
+using hub::install::testing::tree_snapshot;
 using hub::preferences::testing::names_in;
 using hub::preferences::testing::PreferencesTest;
 using hub::testing::read_file;
@@ -18,8 +24,8 @@ const std::string UNRECORDED =
     "an empty content location.";
 const std::string THROUGH_LINK = "The factory destination passes through a link or file.";
 
-// The system's folder work, except that chosen moves fail, and that a hook may meddle with the
-// folders before each move, as another program might.
+// The system's folder work, except that chosen moves fail, and that hooks may meddle with the
+// folders before each move or copy and after each removal, as another program might.
 class MeddlingOps : public platform::FileOps {
   public:
     platform::FileResult<void> move(const fs::path& from, const fs::path& to) override {
@@ -29,10 +35,22 @@ class MeddlingOps : public platform::FileOps {
             return std::unexpected(platform::FileError{"refused on cue", false});
         return FileOps::move(from, to);
     }
+    platform::FileResult<void> copy_file(const fs::path& from, const platform::FolderHandle& folder,
+                                         std::string_view name) override {
+        if (before_copy) before_copy();
+        return FileOps::copy_file(from, folder, name);
+    }
+    platform::FileResult<void> remove_all(const fs::path& path) override {
+        auto removed = FileOps::remove_all(path);
+        if (after_remove_all) after_remove_all(path);
+        return removed;
+    }
 
     int moves = 0;
     std::vector<int> failing_moves;
     std::function<void(const fs::path& from, const fs::path& to)> before_move;
+    std::function<void()> before_copy;
+    std::function<void(const fs::path& path)> after_remove_all;
 };
 
 class ContentInstallerTest : public PreferencesTest {
@@ -301,6 +319,147 @@ TEST_F(ContentInstallerTest, AFailedFirstActivationLeavesNothing) {
     EXPECT_EQ(failed.error(), internal_error("refused on cue"));
     EXPECT_FALSE(fs::exists(destination()));
     EXPECT_TRUE(leftovers().empty());
+}
+
+// The work folder's name is easy to guess: the next one this process will use.
+class ContentWorkNames : public ContentInstallerTest {
+  protected:
+    fs::path next_incoming() const {
+        return content() /
+               (".velmar-factory-incoming-" + std::to_string(platform::current_process_id()) + "-" +
+                std::to_string(INSTALL_FOLDER_COUNTER.load()));
+    }
+    // A folder outside the content folder that links point at; nothing may land there.
+    fs::path outside() const { return temp / "outside"; }
+    void plant_link(const fs::path& at) const {
+        fs::create_directories(outside());
+        fs::create_directories(content());
+        fs::create_directory_symlink(outside(), at);
+    }
+    void expect_outside_untouched(const std::string& before, const char* name) const {
+        EXPECT_EQ(tree_snapshot(outside()), before) << name;
+        EXPECT_FALSE(fs::is_symlink(destination())) << name;
+    }
+};
+
+TEST_F(ContentWorkNames, ALinkAtTheWorkNameIsRemovedUnfollowedAndTheLibraryInstalled) {
+    plant_link(next_incoming());
+    auto installed = install(lay_work("one"));
+    ASSERT_TRUE(installed) << installed.error().message;
+    EXPECT_TRUE(fs::is_empty(outside()));
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(destination())));
+    EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick one");
+    EXPECT_TRUE(leftovers().empty());
+}
+
+// Another program puts a link at the work name while the install runs.
+TEST_F(ContentWorkNames, ALinkPlantedDuringTheInstallNeverRedirectsIt) {
+    struct Case {
+        const char* name;
+        bool reinstall;
+        // Lays out the outside folder and sets the meddling on the ops.
+        std::function<void(MeddlingOps& ops, const fs::path& incoming)> meddle;
+        HubError error;
+    };
+    const auto swap_for_link = [this](const fs::path& incoming) {
+        fs::rename(incoming, temp / "moved-away");
+        fs::create_directory_symlink(outside(), incoming);
+    };
+    const auto swap_at_first_copy = [swap_for_link](MeddlingOps& ops, const fs::path& incoming) {
+        ops.before_copy = [swap_for_link, incoming, done = false]() mutable {
+            if (!std::exchange(done, true)) swap_for_link(incoming);
+        };
+    };
+    const HubError replaced = internal_error("the work folder was replaced during the install");
+    const std::vector<Case> cases = {
+        {"re-planted after the clean-up", false,
+         [this](MeddlingOps& ops, const fs::path& incoming) {
+             ops.after_remove_all = [this, incoming](const fs::path& path) {
+                 if (path == incoming) plant_link(incoming);
+             };
+         },
+         internal_error("File exists (os error 17)")},
+        {"swapped in during the copy", false,
+         [this, swap_at_first_copy](MeddlingOps& ops, const fs::path& incoming) {
+             fs::create_directories(outside());
+             swap_at_first_copy(ops, incoming);
+         },
+         hub_error(ErrorKind::Untrusted, "Factory files disappeared while staging the library.")},
+        // The outside folder looks like the staged library, so only the last check can tell.
+        {"swapped in before the activation", false,
+         [this, swap_at_first_copy](MeddlingOps& ops, const fs::path& incoming) {
+             fs::rename(lay_work("new"), outside());
+             swap_at_first_copy(ops, incoming);
+         },
+         replaced},
+        {"swapped in while the old library moves aside", true,
+         [this, swap_for_link](MeddlingOps& ops, const fs::path& incoming) {
+             fs::create_directories(outside());
+             ops.before_move = [this, incoming, swap_for_link](const fs::path& from,
+                                                               const fs::path&) {
+                 if (from == destination()) swap_for_link(incoming);
+             };
+         },
+         replaced},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(content());
+        fs::remove_all(outside());
+        fs::remove_all(temp / "moved-away");
+        recorded = {};
+        if (c.reinstall) {
+            auto first = install(lay_work("old"));
+            ASSERT_TRUE(first) << c.name;
+            record(*first);
+        }
+        const fs::path work = lay_work("new");
+        MeddlingOps ops;
+        const fs::path incoming = next_incoming();
+        c.meddle(ops, incoming);
+        const std::string before = tree_snapshot(outside());
+        auto refused = install(work, ops);
+        ASSERT_FALSE(refused) << c.name;
+        EXPECT_EQ(refused.error(), c.error) << c.name;
+        expect_outside_untouched(before, c.name);
+        if (c.reinstall)
+            EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick old") << c.name;
+        else
+            EXPECT_FALSE(fs::exists(fs::symlink_status(destination()))) << c.name;
+    }
+}
+
+// A linked home folder or a samples disk linked into the home folder is the user's own layout.
+TEST_F(ContentInstallerTest, ALinkAboveTheContentFolderIsFollowedOnceAndInstalledUnder) {
+    const fs::path real_home = temp / "disk/home";
+    fs::create_directories(real_home);
+    fs::create_directory_symlink(real_home, temp / "linked-home");
+    env.set("APPDATA", (temp / "linked-home").string());
+    const fs::path resolved = fs::canonical(real_home) / "ZORVA Works/Content/velmar_factory";
+
+    auto installed = install(lay_work("one"));
+    ASSERT_TRUE(installed) << installed.error().message;
+    EXPECT_EQ(installed->path, resolved.string());
+    EXPECT_EQ(read_file(resolved / "Samples/Kick.wav"), "kick one");
+    for (const std::string& file : installed->files)
+        EXPECT_TRUE(file.starts_with(resolved.string() + "/")) << file;
+
+    // The library is found again where it was put, and a reinstall over it is allowed.
+    ASSERT_TRUE(write_installed_record(app, {*installed}));
+    auto state = product_install_state(app, "velmar");
+    ASSERT_TRUE(state) << state.error().message;
+    ASSERT_TRUE(state->factory);
+    EXPECT_EQ(state->factory->path, resolved.string());
+    record(*installed);
+    EXPECT_TRUE(install(lay_work("two")));
+
+    // A link at the content folder itself or below it is still refused.
+    fs::remove_all(real_home / "ZORVA Works/Content");
+    fs::create_directories(temp / "real");
+    fs::create_directory_symlink(temp / "real", real_home / "ZORVA Works/Content");
+    auto refused = install(lay_work("three"));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), hub_error(ErrorKind::Untrusted, THROUGH_LINK));
+    EXPECT_TRUE(fs::is_empty(temp / "real"));
 }
 
 TEST(ContentRelativePath, AcceptsPlainNamesOnly) {

@@ -183,6 +183,69 @@ TEST_F(PluginInstaller, AnEmptyFolderThatAppearsBeforeTheLastMoveIsNotReplaced) 
     EXPECT_FALSE(fs::exists(incoming()));
 }
 
+// Another program puts a link at the work name, which is easy to guess, while the swap runs:
+// nothing lands in the folder it points to and the bundle's name never becomes a link.
+TEST_F(PluginInstaller, ALinkPlantedAtTheWorkNameNeverRedirectsTheSwap) {
+    struct MeddlingOps : FailingFileOps {
+        std::function<void(const fs::path&)> after_remove_all;
+        std::function<void()> before_copy;
+        platform::FileResult<void> remove_all(const fs::path& path) override {
+            auto removed = FailingFileOps::remove_all(path);
+            if (after_remove_all) after_remove_all(path);
+            return removed;
+        }
+        platform::FileResult<void> copy_file(const fs::path& from,
+                                             const platform::FolderHandle& folder,
+                                             std::string_view name) override {
+            if (before_copy) std::exchange(before_copy, nullptr)();
+            return FailingFileOps::copy_file(from, folder, name);
+        }
+    };
+    const fs::path outside = temp / "outside";
+    const auto plant_link = [&] { fs::create_directory_symlink(outside, incoming()); };
+    struct Case {
+        const char* name;
+        std::function<void(MeddlingOps&)> meddle;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"re-planted after the clean-up",
+         [&](MeddlingOps& ops) {
+             ops.after_remove_all = [&](const fs::path& path) {
+                 if (path == incoming()) plant_link();
+             };
+         },
+         "could not copy the plug-in into place: File exists (os error 17)"},
+        {"swapped in during the copy",
+         [&](MeddlingOps& ops) {
+             ops.before_copy = [&] {
+                 fs::rename(incoming(), temp / "moved-away");
+                 plant_link();
+             };
+         },
+         "could not install: the work folder was replaced during the install"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(plugins());
+        fs::remove_all(work());
+        fs::remove_all(outside);
+        fs::remove_all(temp / "moved-away");
+        fs::create_directories(outside);
+        new_bundle();
+        old_bundle();
+        const std::string before = tree_snapshot(destination());
+        MeddlingOps ops;
+        c.meddle(ops);
+        auto swapped = swap_bundle_into_place(plan(), ops);
+        ASSERT_FALSE(swapped) << c.name;
+        EXPECT_EQ(swapped.error(), internal_error(c.message)) << c.name;
+        EXPECT_TRUE(fs::is_empty(outside)) << c.name;
+        EXPECT_FALSE(fs::is_symlink(destination())) << c.name;
+        EXPECT_EQ(tree_snapshot(destination()), before) << c.name;
+        EXPECT_FALSE(fs::exists(outgoing())) << c.name;
+    }
+}
+
 // Each failing step of the swap, with an older bundle of ours in place.
 struct FaultCase {
     Op op;

@@ -8,6 +8,7 @@
 #include "fake_package_checks.hpp"
 #include "install/install_fixture.hpp"
 #include "install/installed_record.hpp"
+#include "support/failing_file_ops.hpp"
 #include "tree_snapshot.hpp"
 
 namespace hub::install::testing {
@@ -123,6 +124,60 @@ TEST_F(Uninstall, ContentFilesOutsideTheFolderOrBehindALinkAreLeftAlone) {
     EXPECT_EQ(tree_snapshot(temp / "precious"), "keep.txt = keep\nsub/\nsub/keep.txt = keep\n");
     EXPECT_FALSE(fs::exists(pack() / "a.wav"));
     EXPECT_TRUE(recorded().empty());
+}
+
+// Another program swaps a folder of the product for a link while the uninstall runs: the deletes
+// that follow, and the removal of emptied folders, never pass through it.
+TEST_F(Uninstall, AFolderSwappedForALinkMidwayIsNeverPassedThrough) {
+    struct SwappingOps : hub::testing::FailingFileOps {
+        std::function<void()> after_first_remove;
+        platform::FileResult<void> remove_file(const platform::FolderHandle& folder,
+                                               std::string_view name) override {
+            auto removed = FailingFileOps::remove_file(folder, name);
+            if (after_first_remove) std::exchange(after_first_remove, nullptr)();
+            return removed;
+        }
+    };
+    // The foreign folder holds the same file names, and an empty folder where one of ours was.
+    const fs::path foreign = temp / "foreign";
+    Installed record = content_record(
+        {"Samples/a.wav", "Samples/b.wav", "Samples/c.wav", "Samples/Soft/d.wav", "Keys/e.wav"});
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) write_file(foreign / name, "not ours");
+    fs::create_directories(foreign / "Soft");
+    ASSERT_TRUE(write_installed_record(app, {record}));
+    const std::string foreign_before = tree_snapshot(foreign);
+
+    SwappingOps ops;
+    ops.after_first_remove = [&] {
+        fs::rename(pack() / "Samples", temp / "moved-away");
+        fs::create_directory_symlink(foreign, pack() / "Samples");
+    };
+    auto removed = remove_installed_product(app, "pack", ops);
+    ASSERT_FALSE(removed);
+    std::string expected;
+    for (const char* name : {"Samples/b.wav", "Samples/c.wav", "Samples/Soft/d.wav"})
+        expected += (expected.empty() ? "" : " ") + (pack() / name).string() +
+                    " is reached through a link, so it was left alone.";
+    EXPECT_EQ(removed.error(), internal_error(expected));
+    EXPECT_EQ(tree_snapshot(foreign), foreign_before);
+    EXPECT_FALSE(fs::exists(pack() / "Keys"));
+    EXPECT_TRUE(fs::is_symlink(pack() / "Samples"));
+}
+
+TEST_F(Uninstall, AProductFolderThatIsNowALinkIsNotEntered) {
+    Installed record = content_record({"a.wav", "sub/b.wav"});
+    fs::rename(pack(), temp / "moved-away");
+    write_file(temp / "foreign/a.wav", "not ours");
+    write_file(temp / "foreign/sub/b.wav", "not ours");
+    fs::create_directory_symlink(temp / "foreign", pack());
+    ASSERT_TRUE(write_installed_record(app, {record}));
+    auto removed = remove_installed_product(app, "pack");
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(
+        removed.error(),
+        internal_error(record.files[0] + " is reached through a link, so it was left alone. " +
+                       record.files[1] + " is reached through a link, so it was left alone."));
+    EXPECT_EQ(tree_snapshot(temp / "foreign"), "a.wav = not ours\nsub/\nsub/b.wav = not ours\n");
 }
 
 TEST_F(Uninstall, AFileStandingWhereAFolderWasIsNeverRemoved) {

@@ -13,7 +13,8 @@ namespace hub::testing {
 
 class FailingFileOps : public platform::FileOps {
   public:
-    enum class Op { CreateFolders, CopyFile, Move, RemoveAll };
+    // CreateFolders counts folder creation with missing parents, by path or below a handle.
+    enum class Op { CreateFolders, CreateNewFolder, CopyFile, Move, RemoveAll, RemoveFile };
 
     // Fails the `nth` call (counted from 1) of `op` with `description`.
     void fail(Op op, int nth, std::string description = "Input/output error (os error 5)") {
@@ -28,10 +29,26 @@ class FailingFileOps : public platform::FileOps {
         if (auto failed = planned(Op::CreateFolders)) return *failed;
         return FileOps::create_folders(folder);
     }
+    platform::FileResult<platform::FolderHandle> create_new_folder(
+        const std::filesystem::path& folder) override {
+        if (auto failed = planned(Op::CreateNewFolder)) return std::unexpected(failed->error());
+        return FileOps::create_new_folder(folder);
+    }
+    platform::FileResult<platform::FolderHandle> make_folders(const platform::FolderHandle& base,
+                                                              std::string_view relative) override {
+        if (auto failed = planned(Op::CreateFolders)) return std::unexpected(failed->error());
+        return FileOps::make_folders(base, relative);
+    }
     platform::FileResult<void> copy_file(const std::filesystem::path& from,
-                                         const std::filesystem::path& to) override {
+                                         const platform::FolderHandle& folder,
+                                         std::string_view name) override {
         if (auto failed = planned(Op::CopyFile)) return *failed;
-        return FileOps::copy_file(from, to);
+        return FileOps::copy_file(from, folder, name);
+    }
+    platform::FileResult<void> remove_file(const platform::FolderHandle& folder,
+                                           std::string_view name) override {
+        if (auto failed = planned(Op::RemoveFile)) return *failed;
+        return FileOps::remove_file(folder, name);
     }
     platform::FileResult<void> move(const std::filesystem::path& from,
                                     const std::filesystem::path& to) override {

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
+
+#include "base/try.hpp"
 
 namespace hub::platform {
 
@@ -20,6 +23,30 @@ FileError file_error(const std::error_code& error) {
 FileResult<void> checked(const std::error_code& error) {
     if (error) return std::unexpected(file_error(error));
     return {};
+}
+
+// Copies what is left of `from` to `to`, in the kernel where it can.
+FileResult<void> copy_contents(int from, int to) {
+    bool in_kernel = true;
+    char buffer[65536];
+    for (;;) {
+        if (in_kernel) {
+            const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+            if (n > 0) continue;
+            if (n == 0) return {};
+            if (errno == EINTR) continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+                return std::unexpected(last_file_error());
+            in_kernel = false;
+        }
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got == 0) return {};
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(last_file_error());
+        }
+        HUB_TRY(write_all(to, std::string_view(buffer, static_cast<std::size_t>(got))));
+    }
 }
 
 }  // namespace
@@ -47,10 +74,31 @@ FileResult<void> FileOps::create_folders(const fs::path& folder) {
     return checked(error);
 }
 
-FileResult<void> FileOps::copy_file(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    fs::copy_file(from, to, fs::copy_options::none, error);
-    return checked(error);
+FileResult<FolderHandle> FileOps::create_new_folder(const fs::path& folder) {
+    return FolderHandle::create_new(folder);
+}
+
+FileResult<FolderHandle> FileOps::make_folders(const FolderHandle& base,
+                                               std::string_view relative) {
+    return base.make_folders(relative);
+}
+
+FileResult<void> FileOps::copy_file(const fs::path& from, const FolderHandle& folder,
+                                    std::string_view name) {
+    Descriptor source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (source.get() < 0) return std::unexpected(last_file_error());
+    struct stat info {};
+    if (::fstat(source.get(), &info) != 0) return std::unexpected(last_file_error());
+    if (!S_ISREG(info.st_mode)) return std::unexpected(file_error(EINVAL));
+    Descriptor target = HUB_TRY(folder.create_new_file(name));
+    HUB_TRY(copy_contents(source.get(), target.get()));
+    if (::fchmod(target.get(), info.st_mode & 0777) != 0) return std::unexpected(last_file_error());
+    if (!target.close()) return std::unexpected(last_file_error());
+    return {};
+}
+
+FileResult<void> FileOps::remove_file(const FolderHandle& folder, std::string_view name) {
+    return folder.remove_file(name);
 }
 
 FileResult<void> FileOps::move(const fs::path& from, const fs::path& to) {

@@ -1,10 +1,13 @@
 #pragma once
 // Whole-folder file work that installs use: folder creation, file copies, moves that never
 // replace what is already there, and recursive removal. Installs take these through FileOps so
-// that their restore paths can be driven by a stand-in that fails on cue.
+// that their restore paths, and other programs meddling with the folders meanwhile, can be driven
+// by a stand-in on cue.
 
 #include <filesystem>
+#include <string_view>
 
+#include "platform/files/folder_handle.hpp"
 #include "platform/files/owned_file.hpp"
 
 namespace hub::platform {
@@ -24,9 +27,19 @@ class FileOps {
     virtual ~FileOps() = default;
     // Creates `folder` with every missing parent; an existing folder is success.
     virtual FileResult<void> create_folders(const std::filesystem::path& folder);
-    // Copies a regular file to a new file `to`; fails when `to` exists.
+    // Makes `folder` as a new folder and opens it; anything already there, a link included, is
+    // an error.
+    virtual FileResult<FolderHandle> create_new_folder(const std::filesystem::path& folder);
+    // Opens the "/"-separated folders below `base`, making those that are missing; a link on the
+    // way is an error, never followed.
+    virtual FileResult<FolderHandle> make_folders(const FolderHandle& base,
+                                                  std::string_view relative);
+    // Copies the regular file `from` to a new file `name` in `folder`, with its permission bits;
+    // fails when anything is already at `name`.
     virtual FileResult<void> copy_file(const std::filesystem::path& from,
-                                       const std::filesystem::path& to);
+                                       const FolderHandle& folder, std::string_view name);
+    // Removes the file or link `name` in `folder`; a folder there is an error.
+    virtual FileResult<void> remove_file(const FolderHandle& folder, std::string_view name);
     // move_no_replace.
     virtual FileResult<void> move(const std::filesystem::path& from,
                                   const std::filesystem::path& to);

@@ -10,11 +10,31 @@
 namespace hub::platform {
 
 namespace {
+
 constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+FileResult<void> done_or_error(int rc) {
+    if (rc != 0) return std::unexpected(last_file_error());
+    return {};
 }
+
+}  // namespace
 
 FileResult<FolderHandle> FolderHandle::open(const std::filesystem::path& path) {
     Descriptor fd(::open(path.c_str(), FOLDER_FLAGS));
+    if (fd.get() < 0) return std::unexpected(last_file_error());
+    return FolderHandle(std::move(fd));
+}
+
+FileResult<FolderHandle> FolderHandle::create_new(const std::filesystem::path& path) {
+    const std::filesystem::path parent_path =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    Descriptor parent(::open(parent_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.get() < 0) return std::unexpected(last_file_error());
+    const std::string name = path.filename().native();
+    // mkdir never follows a link at the name: a planted one, even dangling, is "File exists".
+    if (::mkdirat(parent.get(), name.c_str(), 0755) != 0) return std::unexpected(last_file_error());
+    Descriptor fd(::openat(parent.get(), name.c_str(), FOLDER_FLAGS));
     if (fd.get() < 0) return std::unexpected(last_file_error());
     return FolderHandle(std::move(fd));
 }
@@ -37,12 +57,36 @@ FileResult<FolderHandle> FolderHandle::make_folders(std::string_view relative) c
     return FolderHandle(std::move(current));
 }
 
+FileResult<FolderHandle> FolderHandle::open_folder(std::string_view name) const {
+    const std::string leaf(name);
+    Descriptor fd(::openat(fd_.get(), leaf.c_str(), FOLDER_FLAGS));
+    if (fd.get() < 0) return std::unexpected(last_file_error());
+    return FolderHandle(std::move(fd));
+}
+
 FileResult<Descriptor> FolderHandle::create_new_file(std::string_view name) const {
     const std::string leaf(name);
     Descriptor fd(::openat(fd_.get(), leaf.c_str(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (fd.get() < 0) return std::unexpected(last_file_error());
     return fd;
+}
+
+FileResult<void> FolderHandle::remove_file(std::string_view name) const {
+    const std::string leaf(name);
+    return done_or_error(::unlinkat(fd_.get(), leaf.c_str(), 0));
+}
+
+FileResult<void> FolderHandle::remove_empty_folder(std::string_view name) const {
+    const std::string leaf(name);
+    return done_or_error(::unlinkat(fd_.get(), leaf.c_str(), AT_REMOVEDIR));
+}
+
+bool FolderHandle::is_at(const std::filesystem::path& path) const {
+    struct stat held {};
+    struct stat there {};
+    if (::fstat(fd_.get(), &held) != 0 || ::lstat(path.c_str(), &there) != 0) return false;
+    return S_ISDIR(there.st_mode) && held.st_dev == there.st_dev && held.st_ino == there.st_ino;
 }
 
 }  // namespace hub::platform

@@ -26,13 +26,11 @@ std::filesystem::path temp_root() {
     return dir && *dir ? std::filesystem::path(dir) : std::filesystem::path("/tmp");
 }
 
-// A new folder only this user can enter, holding the installer as a new executable file.
-std::expected<std::filesystem::path, PlatformError> write_installer(std::string_view bytes) {
-    std::string folder = (temp_root() / "zorva-hub-update-XXXXXX").string();
-    if (!mkdtemp(folder.data()))
-        return std::unexpected(os_error("could not write the installer", errno));
-    const auto path = std::filesystem::path(folder) / "installer";
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+}  // namespace
+
+std::expected<void, PlatformError> write_private_executable(const std::filesystem::path& file,
+                                                            std::string_view bytes) {
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
     if (fd < 0) return std::unexpected(os_error("could not write the installer", errno));
     std::size_t written = 0;
     int failure = 0;
@@ -44,14 +42,24 @@ std::expected<std::filesystem::path, PlatformError> write_installer(std::string_
     if (!failure && fsync(fd) != 0) failure = errno;
     if (close(fd) != 0 && !failure) failure = errno;
     if (failure) {
+        unlink(file.c_str());
+        return std::unexpected(os_error("could not write the installer", failure));
+    }
+    return {};
+}
+
+std::expected<std::filesystem::path, PlatformError> write_installer(std::string_view bytes) {
+    std::string folder = (temp_root() / "zorva-hub-update-XXXXXX").string();
+    if (!mkdtemp(folder.data()))
+        return std::unexpected(os_error("could not write the installer", errno));
+    const auto path = std::filesystem::path(folder) / "installer";
+    if (auto written = write_private_executable(path, bytes); !written) {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
-        return std::unexpected(os_error("could not write the installer", failure));
+        return std::unexpected(written.error());
     }
     return path;
 }
-
-}  // namespace
 
 std::expected<void, PlatformError> start_installer_detached(
     std::string_view installer_bytes, const std::vector<std::string>& arguments) {
