@@ -22,9 +22,7 @@
 namespace hub {
 
 // Between two and four: enough to overlap inflating, hashing and writing.
-inline unsigned spread_workers() {
-    return std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
-}
+inline unsigned spread_workers() { return std::clamp(std::thread::hardware_concurrency(), 2u, 4u); }
 
 template <class Job, class Prepare, class Finish>
 Status spread_in_order(std::size_t count, unsigned workers, Prepare prepare, Finish finish) {

@@ -71,9 +71,8 @@ struct ZipEntryStream::State {
         for (;;) {
             if (inflater->block_state == ISAL_BLOCK_FINISH) return end();
             if (inflater->avail_in == 0 && compressed_left > 0) {
-                const std::size_t n =
-                    static_cast<std::size_t>(std::min<std::uint64_t>(INPUT_CHUNK_BYTES,
-                                                                      compressed_left));
+                const std::size_t n = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(INPUT_CHUNK_BYTES, compressed_left));
                 if (input.size() < n) input.resize(n);
                 if (!read_compressed(std::span<char>(input).first(n)))
                     return failure("the compressed data ends early");
