@@ -33,8 +33,7 @@ void put(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-void end_record(std::string& out, std::uint16_t entries, std::uint32_t size,
-                std::uint32_t offset) {
+void end_record(std::string& out, std::uint16_t entries, std::uint32_t size, std::uint32_t offset) {
     out += "PK\x05\x06";
     put(out, 0, 4);
     put(out, entries, 2);
@@ -100,6 +99,7 @@ struct Cost {
 
 // Runs `work` in a forked child; the child reports how long the work took.
 Cost in_child(const std::function<void()>& work) {
+    std::fflush(stdout);
     int channel[2];
     if (::pipe(channel) != 0) std::exit(1);
     const pid_t child = ::fork();
@@ -123,6 +123,7 @@ Cost in_child(const std::function<void()>& work) {
 
 // `unzip -l` of the file, its output thrown away; timed from outside.
 Cost unzip_list(const fs::path& zip) {
+    std::fflush(stdout);
     const auto start = Clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
@@ -148,7 +149,7 @@ Cost median(std::vector<Cost> costs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     hub::testing::TempDir dir;
     const fs::path declared = dir / "declared.zip", many = dir / "many.zip";
     write_declared_directory(declared);
