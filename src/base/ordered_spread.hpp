@@ -61,26 +61,36 @@ Status spread_in_order(std::size_t count, unsigned workers, Prepare prepare, Fin
             }
         });
 
-    for (std::size_t index = 0; index < count; ++index) {
-        {
+    const auto prepare_all = [&] {
+        for (std::size_t index = 0; index < count; ++index) {
+            {
+                std::lock_guard lock(shared.mutex);
+                if (shared.failed_at < index) break;
+            }
+            Result<std::optional<Job>> prepared = prepare(index);
+            if (!prepared) {
+                shared.fail(index, std::move(prepared).error());
+                break;
+            }
+            if (!*prepared) continue;
+            std::unique_lock lock(shared.mutex);
+            shared.changed.wait(lock, [&] { return shared.queue.size() < capacity; });
+            shared.queue.emplace_back(index, std::move(**prepared));
+            shared.changed.notify_all();
+        }
+    };
+    // However preparation ends, the workers are told that nothing more comes, then joined.
+    struct NoMoreJobs {
+        Shared& shared;
+        ~NoMoreJobs() {
             std::lock_guard lock(shared.mutex);
-            if (shared.failed_at < index) break;
+            shared.done = true;
+            shared.changed.notify_all();
         }
-        Result<std::optional<Job>> prepared = prepare(index);
-        if (!prepared) {
-            shared.fail(index, std::move(prepared).error());
-            break;
-        }
-        if (!*prepared) continue;
-        std::unique_lock lock(shared.mutex);
-        shared.changed.wait(lock, [&] { return shared.queue.size() < capacity; });
-        shared.queue.emplace_back(index, std::move(**prepared));
-        shared.changed.notify_all();
-    }
+    };
     {
-        std::lock_guard lock(shared.mutex);
-        shared.done = true;
-        shared.changed.notify_all();
+        const NoMoreJobs no_more_jobs{shared};
+        prepare_all();
     }
     threads.clear();
     if (shared.failure) return std::unexpected(std::move(*shared.failure));

@@ -90,8 +90,10 @@ struct ZipEntryStream::State {
             delivered += produced;
             if (produced > 0) return produced;
             if (inflater->block_state == ISAL_BLOCK_FINISH) continue;
-            if (inflater->avail_in == input_before && compressed_left == 0)
-                return failure("the compressed data ends early");
+            // Input is refilled whenever it runs out, so no progress means nothing is left.
+            if (inflater->avail_in == input_before)
+                return failure(input_before == 0 ? "the compressed data ends early"
+                                                 : "the compressed data is damaged");
         }
     }
 };
