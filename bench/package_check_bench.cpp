@@ -1,8 +1,8 @@
 // Checking a 200 MB Windows plug-in package (a signed module and many resource files), and
 // checking and installing it as install_product does, against what the same work costs with the
 // stock tools in the same run: `unzip -q` into a folder plus `osslsigncode verify` of the module.
-// Prints the throughput of each, their ratios, and the largest resident set of this process before
-// and after (memory must stay flat).
+// Also the extraction alone against `unzip -q` alone. Prints the throughput of each, their ratios,
+// and the largest resident set of this process before and after (memory must stay flat).
 //
 //   package_check_bench [runs]
 
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     NoDesktop app;
 
     const long rss_before = max_rss_kib();
-    std::vector<double> ours, installs, reference;
+    std::vector<double> ours, installs, reference, extractions, unzips;
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
         auto signer = hub::install::check_windows_package(zip);
@@ -116,9 +116,19 @@ int main(int argc, char** argv) {
             return 1;
         }
 
+        start = Clock::now();
+        auto extracted = hub::install::extract_windows_package(zip, dir / "extracted");
+        extractions.push_back(seconds_since(start));
+        fs::remove_all(dir / "extracted");
+        if (!extracted) {
+            std::fprintf(stderr, "extraction failed: %s\n", extracted.error().message.c_str());
+            return 1;
+        }
+
         const fs::path out = dir / "unzipped";
         start = Clock::now();
         if (!run("unzip", {"-q", zip.string(), "-d", out.string()})) return 1;
+        unzips.push_back(seconds_since(start));
         if (!run("osslsigncode",
                  {"verify", "-in", (out / "Echo.vst3/Contents/x86_64-win/Echo.vst3").string(),
                   "-CAfile", hub::build::CODESIGN_CA_FILE}))
@@ -138,6 +148,12 @@ int main(int argc, char** argv) {
                 unpacked_mb / install_median);
     std::printf("throughput ratio: check %.0f %%, check + install %.0f %%\n",
                 100.0 * reference_median / ours_median, 100.0 * reference_median / install_median);
+    const double extraction_median = median(extractions), unzip_median = median(unzips);
+    std::printf(
+        "extract_windows_package: median %.3f s, %.0f MB/s; unzip -q: median %.3f s, %.0f "
+        "MB/s; ratio %.0f %%\n",
+        extraction_median, unpacked_mb / extraction_median, unzip_median,
+        unpacked_mb / unzip_median, 100.0 * unzip_median / extraction_median);
     std::printf("max resident set: %ld KiB before the checks, %ld KiB after\n", rss_before,
                 rss_after);
     return 0;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/ordered_spread.hpp"
 #include "base/try.hpp"
 #include "base/utf8.hpp"
 #include "content_package/content_errors.hpp"
@@ -89,9 +90,27 @@ Result<install::AuthenticodeSigner> judge_manifest(const fs::path& work, std::st
     return install::verify_authenticode(extracted);
 }
 
-Status check_member(const platform::ZipArchive& archive, std::size_t index,
-                    const std::unordered_map<std::string_view, const records::Member*>& listed,
-                    std::unordered_set<std::string>& seen, const fs::path* payload) {
+// A member whose checks passed (and whose payload file was created): its data is read, hashed
+// and written later, on a worker thread.
+struct PendingMember {
+    platform::ZipEntryStream data;
+    const records::Member* member;
+    std::optional<platform::NewFile> target;
+};
+
+Status finish_member(PendingMember pending) {
+    platform::NewFile* target = pending.target ? &*pending.target : nullptr;
+    HUB_TRY(check_member_data(pending.data, *pending.member, target));
+    if (target != nullptr)
+        if (auto closed = target->close(); !closed)
+            return std::unexpected(file_error(closed.error()));
+    return {};
+}
+
+Result<std::optional<PendingMember>> prepare_member(
+    const platform::ZipArchive& archive, std::size_t index,
+    const std::unordered_map<std::string_view, const records::Member*>& listed,
+    std::unordered_set<std::string>& seen, const fs::path* payload) {
     const platform::ZipEntry* info = &archive.entry(index);
     if (info->encrypted) return std::unexpected(untrusted_error(messages::BAD_MEMBER_ENTRY));
     auto reader = archive.open_entry(index);
@@ -102,7 +121,7 @@ Status check_member(const platform::ZipArchive& archive, std::size_t index,
         return std::unexpected(untrusted_error(messages::BAD_MEMBER_ENTRY));
     if (info->is_symlink() || info->is_folder())
         return std::unexpected(untrusted_error(messages::BAD_MEMBER_ENTRY));
-    if (name == SIGNED_MANIFEST_NAME) return {};
+    if (name == SIGNED_MANIFEST_NAME) return std::nullopt;
 
     const auto found = listed.find(name);
     if (found == listed.end()) return std::unexpected(unsigned_member_error());
@@ -110,7 +129,7 @@ Status check_member(const platform::ZipArchive& archive, std::size_t index,
     if (info->declared_size != member.bytes)
         return std::unexpected(untrusted_error(messages::MEMBER_SIZE_MISMATCH));
 
-    if (payload == nullptr) return check_member_data(*reader, member, nullptr);
+    if (payload == nullptr) return PendingMember{std::move(*reader), &member, std::nullopt};
     const fs::path target = *payload / fs::path(name);
     if (!target.has_parent_path()) return std::unexpected(invalid_member_path_error());
     std::error_code error;
@@ -118,19 +137,23 @@ Status check_member(const platform::ZipArchive& archive, std::size_t index,
     if (error) return std::unexpected(internal_error(error));
     auto file = platform::NewFile::create(target);
     if (!file) return std::unexpected(file_error(file.error()));
-    HUB_TRY(check_member_data(*reader, member, &*file));
-    if (auto closed = file->close(); !closed) return std::unexpected(file_error(closed.error()));
-    return {};
+    return PendingMember{std::move(*reader), &member, std::move(*file)};
 }
 
 }  // namespace
 
 Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_view expected_slug,
                                                const std::optional<fs::path>& destination) {
-    auto opened = platform::ZipArchive::open(zip);
+    auto opened = platform::ZipArchive::open(zip, MAX_CONTENT_ENTRIES);
     if (!opened) {
-        if (opened.error().cannot_open)
-            return std::unexpected(internal_error(opened.error().description));
+        switch (opened.error().failure) {
+            case platform::ZipOpenFailure::CannotOpen:
+                return std::unexpected(internal_error(opened.error().description));
+            case platform::ZipOpenFailure::TooManyEntries:
+                return std::unexpected(untrusted_error(messages::UNEXPECTED_FILE_COUNT));
+            case platform::ZipOpenFailure::Unreadable:
+                break;
+        }
         return std::unexpected(untrusted_error(messages::UNREADABLE_ZIP));
     }
     const platform::ZipArchive& archive = *opened;
@@ -158,9 +181,14 @@ Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_
     const fs::path payload = work.path() / PAYLOAD_FOLDER;
     HUB_TRY(create_single_folder(payload));
 
+    // Checks and new files in entry order; the data of several members at once.
     std::unordered_set<std::string> seen;
-    for (std::size_t index = 0; index < archive.size(); ++index)
-        HUB_TRY(check_member(archive, index, listed, seen, destination ? &payload : nullptr));
+    HUB_TRY(spread_in_order<PendingMember>(
+        archive.size(), spread_workers(),
+        [&](std::size_t index) {
+            return prepare_member(archive, index, listed, seen, destination ? &payload : nullptr);
+        },
+        [](std::size_t, PendingMember pending) { return finish_member(std::move(pending)); }));
 
     if (destination) {
         std::error_code error;

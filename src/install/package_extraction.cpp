@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "base/ordered_spread.hpp"
 #include "base/try.hpp"
 #include "install/member_names.hpp"
 #include "install/windows_package.hpp"
@@ -56,9 +57,28 @@ Status copy_data(platform::ZipEntryStream& data, int fd, std::uint64_t declared_
     }
 }
 
-Status extract_entry(const platform::ZipArchive& zip, std::size_t index,
-                     const platform::FolderHandle& root, std::unordered_set<std::string>& seen,
-                     std::uint64_t& total) {
+// A file entry whose checks passed and whose file was created: its data is copied later, on a
+// worker thread.
+struct PendingCopy {
+    platform::ZipEntryStream data;
+    platform::Descriptor file;
+    std::uint64_t declared_size;
+};
+
+Status finish_copy(PendingCopy copy) {
+    HUB_TRY(copy_data(copy.data, copy.file.get(), copy.declared_size));
+    if (!copy.file.close())
+        return std::unexpected(internal("could not extract the Windows package",
+                                        platform::last_file_error().description));
+    return {};
+}
+
+// Every check of one entry in order, then its folder or its new file; the data is left to
+// `finish_copy`.
+Result<std::optional<PendingCopy>> prepare_entry(const platform::ZipArchive& zip, std::size_t index,
+                                                 const platform::FolderHandle& root,
+                                                 std::unordered_set<std::string>& seen,
+                                                 std::uint64_t& total) {
     const platform::ZipEntry& entry = zip.entry(index);
     if (entry.encrypted) return std::unexpected(untrusted(ENCRYPTED_OR_LINK));
     auto data = zip.open_entry(index);
@@ -77,7 +97,7 @@ Status extract_entry(const platform::ZipArchive& zip, std::size_t index,
     if (entry.is_folder()) {
         if (auto made = root.make_folders(relative); !made)
             return std::unexpected(internal(FOLDER_FAILED, made.error().description));
-        return {};
+        return std::nullopt;
     }
     const std::size_t slash = relative.rfind('/');
     if (relative.empty()) return std::unexpected(untrusted(NO_DIRECTORY));
@@ -90,21 +110,23 @@ Status extract_entry(const platform::ZipArchive& zip, std::size_t index,
     if (!file)
         return std::unexpected(
             internal("could not create an extracted package file", file.error().description));
-    HUB_TRY(copy_data(*data, file->get(), entry.declared_size));
-    if (!file->close())
-        return std::unexpected(internal("could not extract the Windows package",
-                                        platform::last_file_error().description));
-    return {};
+    return PendingCopy{std::move(*data), std::move(*file), entry.declared_size};
 }
 
 }  // namespace
 
 Status extract_windows_package(const fs::path& zip, const fs::path& workspace) {
-    auto archive = platform::ZipArchive::open(zip);
+    auto archive = platform::ZipArchive::open(zip, MAX_PACKAGE_ENTRIES);
     if (!archive) {
-        if (archive.error().cannot_open)
-            return std::unexpected(
-                internal("could not open the Windows package", archive.error().description));
+        switch (archive.error().failure) {
+            case platform::ZipOpenFailure::CannotOpen:
+                return std::unexpected(
+                    internal("could not open the Windows package", archive.error().description));
+            case platform::ZipOpenFailure::TooManyEntries:
+                return std::unexpected(untrusted(ENTRY_COUNT));
+            case platform::ZipOpenFailure::Unreadable:
+                break;
+        }
         return std::unexpected(untrusted(NOT_A_ZIP));
     }
     if (archive->size() < 1 || archive->size() > MAX_PACKAGE_ENTRIES)
@@ -129,9 +151,11 @@ Status extract_windows_package(const fs::path& zip, const fs::path& workspace) {
                 internal("could not create the package workspace", root.error().description));
         std::unordered_set<std::string> seen;
         std::uint64_t total = 0;
-        for (std::size_t i = 0; i < archive->size(); ++i)
-            HUB_TRY(extract_entry(*archive, i, *root, seen, total));
-        return {};
+        // Checks, folders and new files in entry order; the data of several files at once.
+        return spread_in_order<PendingCopy>(
+            archive->size(), spread_workers(),
+            [&](std::size_t i) { return prepare_entry(*archive, i, *root, seen, total); },
+            [](std::size_t, PendingCopy copy) { return finish_copy(std::move(copy)); });
     }();
     if (!extracted) fs::remove_all(workspace, ec);
     return extracted;

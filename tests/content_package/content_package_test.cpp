@@ -339,6 +339,28 @@ std::vector<Refusal> refusals() {
     };
 }
 
+// Members are hashed several at a time, yet the failure reported is that of the first failing
+// member in entry order: a large damaged member before a later small one whose data is wrong,
+// and before a later one that is not listed at all.
+TEST_F(ContentPackageTest, OfSeveralFailingMembersTheFirstInOrderIsReported) {
+    fs::create_directories(staging);
+    std::vector<Member> members = library();
+    members[1].data = sample_bytes(8 << 20, 3);
+    const auto later_wrong_data = [](std::vector<ZipMember>& z) { z[2].data = "other"; };
+    const auto later_unlisted = [](std::vector<ZipMember>& z) { z[2].name = "Presets/Cold.x"; };
+    for (const auto& spoil : {std::function<void(std::vector<ZipMember>&)>(later_wrong_data),
+                              std::function<void(std::vector<ZipMember>&)>(later_unlisted)}) {
+        std::vector<ZipMember> entries = zipped(members);
+        spoil(entries);
+        package(signed_manifest(listed(members)), entries);
+        flip_data_byte(zip, "Samples/Kick.wav");
+        auto verified = verify_content_package(zip, "velmar_factory", staging / "open-1-0");
+        ASSERT_FALSE(verified);
+        EXPECT_EQ(verified.error(), untrusted("Damaged content payload."));
+        EXPECT_TRUE(leftovers().empty());
+    }
+}
+
 TEST_F(ContentPackageTest, RefusesEveryBrokenPackageAndLeavesNothingBehind) {
     for (const Refusal& refusal : refusals()) {
         fs::remove_all(staging);

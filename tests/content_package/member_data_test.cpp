@@ -17,7 +17,7 @@ struct Checked {
 };
 
 Checked check(const std::filesystem::path& zip, const records::Member& member) {
-    auto archive = platform::ZipArchive::open(zip);
+    auto archive = platform::ZipArchive::open(zip, 1);
     EXPECT_TRUE(archive);
     auto reader = archive->open_entry(*archive->find(member.path));
     EXPECT_TRUE(reader);

@@ -63,7 +63,7 @@ TEST(DemoSeed, PluginPackagesPassThePackageCheckWithTheSeedsVersions) {
 }
 
 TEST(DemoSeed, TheFactoryLibraryHasASignedManifestListingEveryMember) {
-    auto zip = platform::ZipArchive::open(files_dir() / "velmar_factory-1.2.0.zip");
+    auto zip = platform::ZipArchive::open(files_dir() / "velmar_factory-1.2.0.zip", 50'001);
     ASSERT_TRUE(zip);
     ASSERT_EQ(zip->entry(0).raw_name, "ZORVA-CONTENT.ps1");
     const std::string document = entry_bytes(*zip, 0);

@@ -195,6 +195,35 @@ TEST_F(Extraction, DataFailures) {
     }
 }
 
+// Files are copied several at a time, yet the error is the one met first in entry order: a
+// large damaged file is reported before a later small one that fails sooner, and before a later
+// name that breaks a rule.
+TEST_F(Extraction, OfSeveralFailingEntriesTheFirstInOrderIsReported) {
+    std::string large(8 << 20, '\0');
+    for (std::size_t k = 0; k < large.size(); ++k) large[k] = static_cast<char>((k * k) >> 9);
+    const auto damaged =
+        with(file_member("Echo.vst3/large.bin", large, true), [](ZipMember& m) { m.crc = 1; });
+    const auto bomb = with(file_member("Echo.vst3/bomb.bin", std::string(1 << 20, 'z'), true),
+                           [](ZipMember& m) { m.declared_size = 10; });
+    const std::string crc_failure =
+        "Something went wrong: could not extract the Windows package: the data does not match "
+        "its CRC-32";
+    const Status before_small = extract(bundle_with({damaged, bomb}));
+    ASSERT_FALSE(before_small);
+    EXPECT_EQ(before_small.error().message, crc_failure);
+    const Status before_name =
+        extract(bundle_with({damaged, file_member("Echo.vst3/../evil", "x")}));
+    ASSERT_FALSE(before_name);
+    EXPECT_EQ(before_name.error().message, crc_failure);
+    EXPECT_FALSE(fs::exists(workspace_));
+    // With the damaged file gone, the later failures show in their own order.
+    EXPECT_EQ(extract(bundle_with({bomb, file_member("Echo.vst3/../evil", "x")})).error(),
+              internal_error("could not extract the Windows package: the data is longer than the "
+                             "size its ZIP directory declares"));
+    EXPECT_EQ(extract(bundle_with({file_member("Echo.vst3/../evil", "x"), bomb})).error(),
+              untrusted(OUTSIDE));
+}
+
 TEST_F(Extraction, UnreadableArchives) {
     testing::write_file(zip_, "PK\x03\x04 this is no archive");
     EXPECT_EQ(extract_windows_package(zip_, workspace_).error(), untrusted(NOT_A_ZIP));

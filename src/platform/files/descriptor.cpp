@@ -39,17 +39,21 @@ FileResult<void> write_all(int fd, std::string_view bytes) {
     return {};
 }
 
-bool read_exact_at(int fd, std::uint64_t offset, std::size_t size, std::string& out) {
-    out.resize(size);
+bool read_exact_at(int fd, std::uint64_t offset, std::span<char> out) {
     std::size_t done = 0;
-    while (done < size) {
+    while (done < out.size()) {
         const ssize_t n =
-            ::pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
+            ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool read_exact_at(int fd, std::uint64_t offset, std::size_t size, std::string& out) {
+    out.resize(size);
+    return read_exact_at(fd, offset, std::span<char>(out));
 }
 
 }  // namespace hub::platform

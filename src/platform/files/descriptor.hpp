@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,5 +43,7 @@ FileResult<void> write_all(int fd, std::string_view bytes);
 
 // Reads exactly `size` bytes at `offset` into `out`; false on an error or an early end.
 bool read_exact_at(int fd, std::uint64_t offset, std::size_t size, std::string& out);
+// Fills all of `out` from `offset`; false on an error or an early end.
+bool read_exact_at(int fd, std::uint64_t offset, std::span<char> out);
 
 }  // namespace hub::platform
