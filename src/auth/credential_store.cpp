@@ -19,6 +19,11 @@ HubError keychain_error(const platform::PlatformError& error) {
 
 Result<std::optional<std::string>> keychain_read_refresh_token() {
     auto secret = platform::secret_store::read_secret(ENTRY);
+    // Without a store nothing can have been saved: signed out, not a failed read.
+    if (!secret && secret.error().no_service) {
+        log_line(LOG_NO_KEYCHAIN, secret.error().message);
+        return std::optional<std::string>{};
+    }
     if (!secret) {
         log_line(LOG_KEYCHAIN_READ_REFUSED, secret.error().message);
         return std::unexpected(hub_error(ErrorKind::Keychain, KEYCHAIN_READ_REFUSED));
@@ -33,7 +38,9 @@ Status keychain_write_refresh_token(std::string token) {
 }
 
 Status keychain_delete_refresh_token() {
-    if (auto deleted = platform::secret_store::delete_secret(ENTRY); !deleted)
+    // Without a store there is nothing to delete.
+    auto deleted = platform::secret_store::delete_secret(ENTRY);
+    if (!deleted && !deleted.error().no_service)
         return std::unexpected(keychain_error(deleted.error()));
     return {};
 }

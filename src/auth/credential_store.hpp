@@ -14,11 +14,12 @@ namespace hub::auth {
 inline constexpr std::string_view CREDENTIAL_SERVICE = "app.zorvaworks.hub";
 inline constexpr std::string_view CREDENTIAL_USER = "supabase-refresh-token";
 
-// The stored token, or nothing when there is no entry. A refused read is logged and reported
-// with a fixed message.
+// The stored token, or nothing when there is no entry or no keychain on the session bus (logged).
+// A refused read is logged and reported with a fixed message.
 Result<std::optional<std::string>> keychain_read_refresh_token();
+// Fails also without a keychain, so a sign-in can say that it will not be kept.
 Status keychain_write_refresh_token(std::string token);
-// A missing entry counts as deleted.
+// A missing entry, or no keychain on the session bus, counts as deleted.
 Status keychain_delete_refresh_token();
 
 asio::awaitable<Status> save_refresh_token(std::string token);

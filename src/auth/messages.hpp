@@ -27,5 +27,7 @@ inline constexpr std::string_view LOG_REFRESH_NOT_SAVED =
 inline constexpr std::string_view LOG_SIGN_IN_NOT_SAVED =
     "[hub] signed in, but staying signed in will not work: ";
 inline constexpr std::string_view LOG_KEYCHAIN_READ_REFUSED = "[hub] keychain read refused: ";
+inline constexpr std::string_view LOG_NO_KEYCHAIN =
+    "[hub] no keychain on the session bus, so sign-ins are not kept: ";
 
 }  // namespace hub::auth

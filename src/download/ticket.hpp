@@ -36,8 +36,9 @@ HubError download_error_message(std::uint16_t status, std::string_view body);
 Status validate_download_ticket(const records::Ticket& ticket,
                                 std::string_view expected_content_slug, bool factory);
 
-// Whether a ticket's link may be followed: https, and the host libcurl will connect to is the
-// service's own, with no port and nothing normalised beyond letter case.
+// Whether a ticket's link may be followed: https, no port, and both the host as written (after
+// the last "@" of the authority) and the host libcurl will connect to are the service's own,
+// with nothing normalised beyond letter case.
 bool is_trusted_download_url(std::string_view url);
 
 // The service's host: what follows "https://" in its origin, lower case.

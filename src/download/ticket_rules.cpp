@@ -47,14 +47,34 @@ Status validate_download_ticket(const records::Ticket& ticket,
     return {};
 }
 
-bool is_trusted_download_url(std::string_view url) {
+namespace {
+
+bool is_trusted_host(std::string_view host) {
+    return host.size() == TRUSTED_HOST_LENGTH && ascii_lower(host) == trusted_download_host();
+}
+
+// The link as written: the authority ends at the first "/", "?", "#" or backslash, and the host
+// is what follows its last "@". Nothing but letter case is normalised.
+bool written_rule_trusts(std::string_view url) {
     if (!url.starts_with(HTTPS_PREFIX)) return false;
-    // The host a transfer of this link would connect to is the one libcurl reads from it; a
-    // split of our own reads "\" and "@" differently and could approve a link to another host.
+    const std::string_view rest = url.substr(HTTPS_PREFIX.size());
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#\\"));
+    const std::size_t at = authority.rfind('@');
+    return is_trusted_host(at == std::string_view::npos ? authority : authority.substr(at + 1));
+}
+
+// What a transfer of the link would connect to is the host libcurl reads from it, which differs
+// from the written one where a backslash and "@" meet.
+bool libcurl_reading_trusts(std::string_view url) {
     const auto parts = http::parse_url(url);
-    if (!parts || parts->scheme != "https" || parts->port) return false;
-    return parts->host.size() == TRUSTED_HOST_LENGTH &&
-           ascii_lower(parts->host) == trusted_download_host();
+    return parts && parts->scheme == "https" && !parts->port && is_trusted_host(parts->host);
+}
+
+}  // namespace
+
+bool is_trusted_download_url(std::string_view url) {
+    // Followed only when both readings name the service.
+    return written_rule_trusts(url) && libcurl_reading_trusts(url);
 }
 
 }  // namespace hub::download

@@ -117,6 +117,7 @@ struct Transfer {
     EasyPtr easy;
     ListPtr connect_to;
     ListPtr headers;
+    AddressPtr address;
     char error_buffer[CURL_ERROR_SIZE] = {};
     CURLcode rc = CURLE_OK;
     StallWatch stall;
@@ -168,7 +169,8 @@ void prepare(Transfer& t, const HttpRequest& request, const HttpClientSettings& 
         t.set(CURLOPT_XFERINFODATA, &t.stall);
         t.set(CURLOPT_NOPROGRESS, 0L);
     }
-    t.set(CURLOPT_URL, request.url.c_str());
+    if (t.rc == CURLE_OK)
+        t.rc = static_cast<CURLcode>(apply_address(t.easy.get(), request.url, t.address));
     t.set(CURLOPT_HTTPHEADER, t.headers.get());
     if (request.method == HttpRequest::Method::Post) {
         const char* data = request.body ? request.body->data() : "";

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "http/url_parts.hpp"
+
 namespace hub {
 
 static_assert(HttpError::BUILDER_CODE == CURLE_FAILED_INIT);
@@ -41,8 +43,9 @@ bool is_connect(const HttpError& e) {
 
 bool is_decode(const HttpError& e) { return e.code == CURLE_BAD_CONTENT_ENCODING; }
 
+// A connection closed before any reply arrived ("Empty reply from server") failed while sending.
 bool is_send(const HttpError& e) {
-    return e.code == CURLE_SEND_ERROR || e.code == CURLE_READ_ERROR;
+    return e.code == CURLE_SEND_ERROR || e.code == CURLE_READ_ERROR || e.code == CURLE_GOT_NOTHING;
 }
 }  // namespace
 
@@ -52,7 +55,11 @@ HubError hub_error_from_http(const HttpError& error) {
     if (is_decode(error)) return server_error(UNREADABLE_REPLY_MESSAGE);
     if (is_send(error)) return hub_error(ErrorKind::Offline, OFFLINE_MESSAGE);
     std::string text = error.description;
-    if (error.url) text += " for url (" + *error.url + ")";
+    if (error.url) {
+        text += " for url (";
+        text += http::address_without_query(*error.url);
+        text += ")";
+    }
     return internal_error(std::move(text));
 }
 

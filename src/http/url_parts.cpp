@@ -41,4 +41,8 @@ std::optional<std::string> url_host(const std::string& url) {
     return std::move(parts->host);
 }
 
+std::string_view address_without_query(std::string_view url) {
+    return url.substr(0, url.find_first_of("?#"));
+}
+
 }  // namespace hub::http

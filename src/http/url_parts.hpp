@@ -21,4 +21,8 @@ std::optional<UrlParts> parse_url(std::string_view text);
 // The host of `url` as libcurl itself reads it; nothing when it reads no host there.
 std::optional<std::string> url_host(const std::string& url);
 
+// The address up to its query or fragment, which may carry a signed link's token: what a message
+// may show of it.
+std::string_view address_without_query(std::string_view url);
+
 }  // namespace hub::http

@@ -36,9 +36,27 @@ std::optional<fs::path> variable_folder(std::string_view name) {
     return std::nullopt;
 }
 
-Result<fs::path> env_folder(std::string_view name) {
-    if (auto folder = variable_folder(name)) return *folder;
-    return std::unexpected(internal_error("no " + std::string(name) + " directory"));
+Result<fs::path> default_folder_under(std::string_view name, const fs::path& windows_tail,
+                                      const std::optional<fs::path>& linux_folder) {
+    std::optional<fs::path> folder = linux_folder;
+    if (platform::environment_variable(name)) {
+        folder = variable_folder(name);
+        if (folder) *folder /= windows_tail;
+    }
+    if (!folder) return std::unexpected(internal_error("no " + std::string(name) + " directory"));
+    return *folder;
+}
+
+std::optional<fs::path> linux_content_folder() {
+    auto data = platform::user_data_folder();
+    if (!data) return std::nullopt;
+    return *data / "ZORVA Works" / "Content";
+}
+
+std::optional<fs::path> linux_plugin_folder() {
+    auto home = platform::home_folder();
+    if (!home) return std::nullopt;
+    return *home / ".vst3";
 }
 
 }  // namespace hub::preferences

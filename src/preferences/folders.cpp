@@ -17,9 +17,11 @@ Result<fs::path> default_folder(Location location) {
         case Location::Download:
             return HUB_TRY(app_local_data_folder()) / STAGING_FOLDER_NAME;
         case Location::Plugin:
-            return HUB_TRY(env_folder("LOCALAPPDATA")) / "Programs" / "Common" / "VST3";
+            return default_folder_under("LOCALAPPDATA", fs::path("Programs") / "Common" / "VST3",
+                                        linux_plugin_folder());
         case Location::Content:
-            return HUB_TRY(env_folder("APPDATA")) / "ZORVA Works" / "Content";
+            return default_folder_under("APPDATA", fs::path("ZORVA Works") / "Content",
+                                        linux_content_folder());
     }
     return std::unexpected(internal_error("unknown location"));
 }

@@ -1,4 +1,5 @@
-// The refresh token's store when it is not there (no bus) or refuses (a locked keyring).
+// The refresh token's store when it is not there (no bus, or no Secret Service on the bus) or
+// refuses (a locked keyring).
 #include <gtest/gtest.h>
 
 #include "account_harness.hpp"
@@ -29,6 +30,31 @@ TEST_F(SecretStore, UnavailableStore) {
     EXPECT_NE(err.find("[hub] signed in, but staying signed in will not work: Could not use the "
                        "system keychain: "
                        "Couldn't access platform secure storage: "),
+              std::string::npos)
+        << err;
+}
+
+// A desktop without a keyring: nothing can have been stored, so restoring is simply signed out
+// and signing out succeeds; a sign-in still says why it will not be kept.
+TEST_F(SecretStore, BusWithoutSecretService) {
+    const hub::testing::KeyringSession bus(home_.path / "bare-bus",
+                                           hub::testing::NoSecretService{});
+    auto h = hub({{"DBUS_SESSION_BUS_ADDRESS", bus.bus_address()}});
+    EXPECT_EQ(h->call("restore_session"), ok(nullptr));
+    EXPECT_TRUE(sign_in_demo(*h).contains("ok"));
+    EXPECT_EQ(h->call("sign_out"), ok(nullptr));
+    EXPECT_EQ(h->call("current_account"), ok(nullptr));
+    h->finish();
+    const std::string err = h->err();
+    const std::string no_keychain =
+        "[hub] no keychain on the session bus, so sign-ins are not kept: "
+        "Couldn't access platform secure storage: ";
+    const auto first = err.find(no_keychain);
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(no_keychain, first + 1), std::string::npos) << err;
+    EXPECT_EQ(err.find("keychain read refused"), std::string::npos) << err;
+    EXPECT_NE(err.find("[hub] signed in, but staying signed in will not work: Could not use the "
+                       "system keychain: Couldn't access platform secure storage: "),
               std::string::npos)
         << err;
 }

@@ -112,6 +112,19 @@ TEST_F(FaultsTest, CutReplyDropsTheConnectionMidBody) {
     EXPECT_TRUE(empty.body.empty());
 }
 
+TEST_F(FaultsTest, DroppedConnectionSendsNoReplyAtAll) {
+    ASSERT_EQ(service
+                  .admin("POST", "/__admin/fault",
+                         {{"path", "/rest/v1/products"}, {"drop_before_reply", true}})
+                  .status,
+              200);
+    HttpReply dropped = service.send({.url = std::string(ORIGIN) + "/rest/v1/products"});
+    EXPECT_EQ(dropped.curl, CURLE_GOT_NOTHING);
+    EXPECT_EQ(dropped.status, 0);
+    // The request itself arrived.
+    EXPECT_EQ(service.admin("GET", "/__admin/requests").json().size(), 1u);
+}
+
 TEST_F(FaultsTest, TicketsAndFilesBentForDownloadTests) {
     std::string token = service.sign_in(BUYER, BUYER_PASSWORD)["access_token"];
     const Json request = {{"platform", "windows"}, {"product_slug", "velmar"}};

@@ -1,6 +1,7 @@
 // The ticket side of the download commands through hub-invoke: what is asked for, every
 // refusal of the download function, the slug rules and the link rule on real tickets.
 #include "download_harness.hpp"
+#include "link_forms.hpp"
 
 namespace hub::download_test {
 namespace {
@@ -126,6 +127,8 @@ TEST_F(DownloadTest, LinkRuleOnRealTickets) {
         "https://" + host + "." + rest,
         "https://" + host + "@127.0.0.1" + rest,
         "https://" + host + "\\@127.0.0.1" + rest,
+        "https://127.0.0.1\\@" + host + rest,
+        "https://" + first_character_escaped(host) + rest,
         "https://localhost" + rest,
         "HTTPS://" + host + rest,
         "http://" + host + rest,
@@ -133,6 +136,7 @@ TEST_F(DownloadTest, LinkRuleOnRealTickets) {
     const std::vector<std::string> followed = {
         "https://" + upper + rest,
         "https://someone@" + host + rest,
+        "https://kit:secret@" + host + rest,
         url + "#@127.0.0.1",
     };
     auto h = signed_in_hub();
@@ -153,7 +157,10 @@ TEST_F(DownloadTest, LinkRuleOnRealTickets) {
                {"merge_body", {{"url", link}}}});
         Json answer = h->call("download_product", {{"productSlug", "zeta"}});
         EXPECT_NE(answer, rejected("untrusted", UNEXPECTED_LINK)) << link;
-        EXPECT_EQ(file_requests().size(), 1u) << link;
+        const Json sent = file_requests();
+        ASSERT_EQ(sent.size(), 1u) << link;
+        // The link's user information is never turned into credentials.
+        EXPECT_FALSE(sent[0]["headers"].contains("authorization")) << link << sent[0].dump();
     }
 }
 

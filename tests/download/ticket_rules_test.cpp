@@ -5,6 +5,7 @@
 
 #include "download/ticket.hpp"
 #include "hub/build_config.hpp"
+#include "link_forms.hpp"
 
 namespace hub::download {
 namespace {
@@ -104,7 +105,7 @@ TEST(TicketRules, FirstFailingTestDecides) {
     }
 }
 
-TEST(TicketRules, LinkHostIsTheOneLibcurlConnectsTo) {
+TEST(TicketRules, LinkIsFollowedOnlyWhenBothTheWrittenRuleAndLibcurlNameTheService) {
     const std::string h = trusted_download_host();
     std::string upper = h;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -120,8 +121,14 @@ TEST(TicketRules, LinkHostIsTheOneLibcurlConnectsTo) {
         {"https://" + h + "./a.zip", false},
         {"https://" + h + "@evil.example/a.zip", false},
         {"https://evil.example/" + h, false},
-        {"https://evil.example\\@" + h + "/a.zip", true},   // libcurl connects to the service
-        {"https://" + h + "\\@evil.example/a.zip", false},  // libcurl connects to evil.example
+        // The written host ends at the backslash; libcurl connects to the service.
+        {"https://evil.example\\@" + h + "/a.zip", false},
+        {"https://127.0.0.1\\@" + h + "/a.zip", false},
+        // The written host is the service; libcurl connects to evil.example.
+        {"https://" + h + "\\@evil.example/a.zip", false},
+        // libcurl decodes the escape to the service's host; as written it is another text.
+        {"https://" + download_test::first_character_escaped(h) + "/a.zip", false},
+        {"https://user@" + download_test::first_character_escaped(h) + "/a.zip", false},
         {"https://" + h + "\\a.zip", false},
         {"https://" + h + ".evil.example/a.zip", false},
         {"https://x" + h + "/a.zip", false},

@@ -221,6 +221,42 @@ TEST_F(DownloadTest, BodiesThatBreakTheTicketLeaveNothing) {
     }
 }
 
+TEST_F(DownloadTest, BrokenTransfersNameTheLinkWithoutItsToken) {
+    const std::string link = ticket("zeta")["url"];
+    ASSERT_NE(link.find("?token="), std::string::npos) << link;
+    const std::string shown = link.substr(0, link.find('?'));
+    const Json offline = rejected(
+        "offline", "Could not reach ZORVA Works. Check your internet connection and try again.");
+    struct Case {
+        const char* name;
+        Json fault;
+        Json expected;
+    };
+    const Case cases[] = {
+        {"body dropped after 1000 of 4096 bytes",
+         {{"method", "GET"}, {"path", STORAGE}, {"cut_after_bytes", 1000}},
+         rejected("internal",
+                  internal("transfer closed with 3096 bytes remaining to read for url (" + shown +
+                           ")"))},
+        {"link closed before any reply",
+         {{"method", "GET"}, {"path", STORAGE}, {"drop_before_reply", true}},
+         offline},
+        // On a kept-alive connection libcurl sends the request once more on a new one.
+        {"ticket request closed before any reply",
+         {{"method", "POST"},
+          {"path", "/functions/v1/download"},
+          {"drop_before_reply", true},
+          {"times", 2}},
+         offline},
+    };
+    auto h = signed_in_hub();
+    for (const auto& c : cases) {
+        fault(c.fault);
+        EXPECT_EQ(h->call("download_product", {{"productSlug", "zeta"}}), c.expected) << c.name;
+        EXPECT_TRUE(staged_names().empty()) << c.name;
+    }
+}
+
 TEST_F(DownloadTest, SilenceEndsTheDownloadButASlowBodyDoesNot) {
     auto h = signed_in_hub({{"HUB_DEV_DOWNLOAD_STALL_SECS", "2"}});
     // Pieces half a second apart: the wait for data restarts with every piece.

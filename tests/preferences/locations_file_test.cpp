@@ -33,7 +33,7 @@ TEST_F(PreferencesTest, LocationsNeedAnAppDataVariableThatIsNotEmpty) {
     env.set("APPDATA", std::nullopt);
     ASSERT_TRUE(record_locations(app));
     EXPECT_EQ(read_file(temp / "config/ZORVA Works/locations.json"),
-              locations_text((temp / "config/ZORVA Works/Content").string(), default_plugin()));
+              locations_text((temp / "data/ZORVA Works/Content").string(), default_plugin()));
 }
 
 TEST_F(PreferencesTest, LocationsAskTheContentFolderFirst) {

@@ -211,6 +211,19 @@ TEST_F(PreferenceCommands, EmptyFolderVariablesFailTheViewAndOnlyWarnAtStartUp) 
     EXPECT_TRUE(run_local.other_lines().empty());
 }
 
+TEST_F(PreferenceCommands, WithoutWindowsVariablesContentAndPlugInsGoWhereLinuxKeepsThem) {
+    env["APPDATA"] = std::nullopt;
+    env["LOCALAPPDATA"] = std::nullopt;
+    const std::string linux_content = (temp / "data/ZORVA Works/Content").string();
+    const std::string linux_plugin = (temp / "home/.vst3").string();
+    auto shown = run("get_settings");
+    EXPECT_EQ(shown.answer(1), view("system", download(), linux_plugin, linux_content, true));
+    EXPECT_EQ(shown.err, "");
+    // locations.json lies in the configuration folder and names the same folders.
+    EXPECT_EQ(read_file(temp / "config/ZORVA Works/locations.json"),
+              locations_text(linux_content, linux_plugin));
+}
+
 TEST_F(PreferenceCommands, AFailedRecordAfterAChoiceFailsTheCommandButKeepsTheChoice) {
     write_file(locations_file() / "keep", "x");
     const std::string picked = (temp / "content").string();

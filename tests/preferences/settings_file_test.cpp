@@ -182,7 +182,7 @@ struct MissingVariableCase {
 class FolderVariables : public PreferencesTest,
                         public ::testing::WithParamInterface<MissingVariableCase> {};
 
-TEST_P(FolderVariables, EmptyIsAnErrorAndUnsetFallsBackToTheDesktopFolder) {
+TEST_P(FolderVariables, EmptyIsAnErrorAndUnsetFallsBackToTheLinuxFolder) {
     const auto& c = GetParam();
     env.set(c.variable, c.value);
     auto view = settings_view(app);
@@ -204,8 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MissingVariableCase{"APPDATA", "", "Something went wrong: no APPDATA directory"},
         MissingVariableCase{"LOCALAPPDATA", "", "Something went wrong: no LOCALAPPDATA directory"},
-        MissingVariableCase{"APPDATA", std::nullopt, "config/ZORVA Works/Content"},
-        MissingVariableCase{"LOCALAPPDATA", std::nullopt, "data/Programs/Common/VST3"}),
+        // Unset, as on Linux: the XDG data folder for content, the Linux hosts' ~/.vst3.
+        MissingVariableCase{"APPDATA", std::nullopt, "data/ZORVA Works/Content"},
+        MissingVariableCase{"LOCALAPPDATA", std::nullopt, "home/.vst3"}),
     hub::testing::case_index);
 
 TEST_F(PreferencesTest, FolderPathsThatAreNotUtf8AreShownWithReplacementCharacters) {

@@ -89,7 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
         HttpCase{{CURLE_SEND_ERROR, 0, "Failed sending data to the peer", {}},
                  ErrorKind::Offline,
                  OFFLINE},
+        // The connection closed before any reply: the request was not delivered.
+        HttpCase{{CURLE_GOT_NOTHING, 0, "Empty reply from server", std::string("https://h/x")},
+                 ErrorKind::Offline,
+                 OFFLINE},
         HttpCase{HttpError::builder(), ErrorKind::Internal, "Something went wrong: builder error"},
+        // A signed link's token lives in its query: the address is shown without it.
+        HttpCase{{CURLE_PARTIAL_FILE, 0, "transfer closed with 3096 bytes remaining to read",
+                  std::string("https://h/object/sign/f/zeta.zip?token=secret#part")},
+                 ErrorKind::Internal,
+                 "Something went wrong: transfer closed with 3096 bytes remaining to read for url "
+                 "(https://h/object/sign/f/zeta.zip)"},
+        HttpCase{{CURLE_RECV_ERROR, 0, "Failure when receiving data from the peer",
+                  std::string("https://h/f.zip#token=secret")},
+                 ErrorKind::Internal,
+                 "Something went wrong: Failure when receiving data from the peer for url "
+                 "(https://h/f.zip)"},
         HttpCase{
             {CURLE_TOO_MANY_REDIRECTS, 0, "Number of redirects hit maximum amount",
              std::string("https://h/x")},

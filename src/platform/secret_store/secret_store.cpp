@@ -41,15 +41,23 @@ struct ErrorFree {
 };
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
+StoreError store_error(std::string message) {
+    StoreError error;
+    error.message = std::move(message);
+    return error;
+}
+
 // Failures outside libsecret's own domain come from D-Bus: no bus, or no Secret Service on it.
-PlatformError describe(const GError* error) {
+StoreError describe(const GError* error) {
     const std::string_view prefix = error->domain == SECRET_ERROR ? FAILURE : UNAVAILABLE;
-    return PlatformError{std::string(prefix) + error->message};
+    StoreError described = store_error(std::string(prefix) + error->message);
+    described.no_service = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN);
+    return described;
 }
 
 // A locked keyring hides its entries instead of reporting an error; tell that apart from an
 // entry that does not exist.
-std::expected<bool, PlatformError> default_collection_locked() {
+std::expected<bool, StoreError> default_collection_locked() {
     GError* raw = nullptr;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &raw);
     ErrorPtr error(raw);
@@ -66,16 +74,16 @@ std::expected<bool, PlatformError> default_collection_locked() {
 }
 
 // "Nothing found" counts only when the store could have shown the entry.
-std::expected<void, PlatformError> require_unlocked() {
+std::expected<void, StoreError> require_unlocked() {
     auto locked = default_collection_locked();
     if (!locked) return std::unexpected(locked.error());
-    if (*locked) return std::unexpected(PlatformError{std::string(FAILURE) + std::string(LOCKED)});
+    if (*locked) return std::unexpected(store_error(std::string(FAILURE) + std::string(LOCKED)));
     return {};
 }
 
 }  // namespace
 
-std::expected<std::optional<std::string>, PlatformError> read_secret(const Entry& entry) {
+std::expected<std::optional<std::string>, StoreError> read_secret(const Entry& entry) {
     const std::string service(entry.service), user(entry.user);
     GError* raw = nullptr;
     SecretValue* value =
@@ -92,15 +100,15 @@ std::expected<std::optional<std::string>, PlatformError> read_secret(const Entry
     std::string secret(bytes, length);
     secret_value_unref(value);
     if (!g_utf8_validate(secret.data(), static_cast<gssize>(secret.size()), nullptr))
-        return std::unexpected(PlatformError{std::string(NOT_UTF8)});
+        return std::unexpected(store_error(std::string(NOT_UTF8)));
     return std::optional<std::string>{std::move(secret)};
 }
 
-std::expected<void, PlatformError> write_secret(const Entry& entry, std::string_view secret) {
+std::expected<void, StoreError> write_secret(const Entry& entry, std::string_view secret) {
     if (utf16_byte_length(secret) > SECRET_LIMIT_BYTES)
-        return std::unexpected(PlatformError{
-            "Attribute 'password encoded as UTF-16' is longer than platform limit of " +
-            std::to_string(SECRET_LIMIT_BYTES) + " chars"});
+        return std::unexpected(
+            store_error("Attribute 'password encoded as UTF-16' is longer than platform limit of " +
+                        std::to_string(SECRET_LIMIT_BYTES) + " chars"));
     const std::string service(entry.service), user(entry.user);
     const std::string label = user + "." + service;
     // Stored with its length, so a token that holds a NUL comes back whole.
@@ -116,7 +124,7 @@ std::expected<void, PlatformError> write_secret(const Entry& entry, std::string_
     return {};
 }
 
-std::expected<void, PlatformError> delete_secret(const Entry& entry) {
+std::expected<void, StoreError> delete_secret(const Entry& entry) {
     const std::string service(entry.service), user(entry.user);
     GError* raw = nullptr;
     const gboolean removed =

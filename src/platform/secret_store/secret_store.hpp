@@ -16,12 +16,18 @@ struct Entry {
     std::string_view user;
 };
 
+// A failure of the store, with the store's description as its message.
+struct StoreError : PlatformError {
+    // The session bus has no Secret Service, nor one it could start: nothing can have been stored.
+    bool no_service = false;
+};
+
 // The secret, or nothing when the store holds no such entry. The error's message is the store's
 // description of what failed.
-std::expected<std::optional<std::string>, PlatformError> read_secret(const Entry& entry);
+std::expected<std::optional<std::string>, StoreError> read_secret(const Entry& entry);
 // Creates the entry or replaces its secret.
-std::expected<void, PlatformError> write_secret(const Entry& entry, std::string_view secret);
+std::expected<void, StoreError> write_secret(const Entry& entry, std::string_view secret);
 // A missing entry counts as deleted.
-std::expected<void, PlatformError> delete_secret(const Entry& entry);
+std::expected<void, StoreError> delete_secret(const Entry& entry);
 
 }  // namespace hub::platform::secret_store

@@ -59,6 +59,8 @@ std::expected<Fault, std::string> parse_fault(const Json& object) {
             else if (key == "corrupt_at")
                 fault.corrupt_at =
                     value.is_null() ? std::nullopt : std::optional(value.get<std::uint64_t>());
+            else if (key == "drop_before_reply")
+                fault.drop_before_reply = value.get<bool>();
             else if (key == "times")
                 fault.times = value.get<int>();
             else
@@ -93,6 +95,7 @@ Json fault_json(const Fault& fault) {
     out["merge_body"] = fault.merge_body;
     out["extra_bytes"] = fault.extra_bytes;
     out["corrupt_at"] = fault.corrupt_at ? Json(*fault.corrupt_at) : Json(nullptr);
+    out["drop_before_reply"] = fault.drop_before_reply;
     out["times"] = fault.times;
     return out;
 }

@@ -31,6 +31,7 @@ struct Fault {
     Json merge_body;
     std::uint64_t extra_bytes = 0;            // sent after the real body: a longer reply
     std::optional<std::uint64_t> corrupt_at;  // this body byte is flipped: same size, other hash
+    bool drop_before_reply = false;           // the connection closes with no reply at all
     int times = 1;                            // 0: every matching request
 };
 

@@ -1,5 +1,8 @@
 #include "router.hpp"
 
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -128,6 +131,12 @@ void write_reply(Reply reply, const std::optional<Fault>& fault, Stopper& stoppe
         });
 }
 
+// Shuts the request's connection down before anything is written: the client sees it closed
+// right after sending its request.
+void drop_connection(const httplib::Request& request) {
+    if (request.ssl) shutdown(SSL_get_fd(request.ssl), SHUT_RDWR);
+}
+
 void log_line(bool verbose, const httplib::Request& request, const httplib::Response& response) {
     if (!verbose) return;
     std::fprintf(stderr, "[devservice] %s %s -> %d\n", request.method.c_str(),
@@ -148,6 +157,10 @@ void install_routes(httplib::Server& server, Service& service, bool verbose) {
             service.faults.take(request.method, request.path, raw_query(request));
         if (fault && fault->delay_ms > 0 && !service.stopper.sleep_ms(fault->delay_ms)) {
             response.status = 503;
+            return;
+        }
+        if (fault && fault->drop_before_reply) {
+            drop_connection(request);
             return;
         }
         Reply reply = fault && fault->status ? fault_reply(*fault) : dispatch(service, request);
