@@ -45,10 +45,12 @@ TEST(PeSignatureBlob, TheFirstSignedDataEntryOfTheTable) {
     const Case cases[] = {
         {"one entry", win_certificate(REVISION_2, SIGNED_DATA, der), der},
         {"after an entry of another type",
-         win_certificate(REVISION_2, X509_TYPE, "x509") + win_certificate(REVISION_2, SIGNED_DATA, der),
+         win_certificate(REVISION_2, X509_TYPE, "x509") +
+             win_certificate(REVISION_2, SIGNED_DATA, der),
          der},
-        {"the first of two", win_certificate(REVISION_2, SIGNED_DATA, der) +
-                                 win_certificate(REVISION_2, SIGNED_DATA, "second"),
+        {"the first of two",
+         win_certificate(REVISION_2, SIGNED_DATA, der) +
+             win_certificate(REVISION_2, SIGNED_DATA, "second"),
          der},
         {"no table", std::nullopt, std::nullopt},
         {"empty table", "", std::nullopt},
@@ -87,7 +89,8 @@ TEST(PeSignatureBlob, SurvivesDamagedImages) {
         const int flips = 1 + static_cast<int>(random() % 8);
         for (int i = 0; i < flips; ++i) {
             // Half of the flips land in the headers and the table, where they matter most.
-            const std::size_t at = random() % 2 ? random() % 512 : image.size() - 1 - random() % 700;
+            const std::size_t at =
+                random() % 2 ? random() % 512 : image.size() - 1 - random() % 700;
             damaged[at] = static_cast<char>(random() % 3 == 0 ? 0xFF : random());
         }
         (void)blob_of(damaged);

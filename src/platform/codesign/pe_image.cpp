@@ -48,8 +48,8 @@ std::optional<PeImage> PeImage::read(const ReadAt& read_at) {
     if (section_count > MAX_SECTIONS || optional_size > MAX_OPTIONAL_HEADER) return std::nullopt;
 
     std::string optional;
-    if (optional_size < 2 || !image.read(std::uint64_t{pe_at} + PE_HEADER_BYTES, optional_size,
-                                         optional))
+    if (optional_size < 2 ||
+        !image.read(std::uint64_t{pe_at} + PE_HEADER_BYTES, optional_size, optional))
         return std::nullopt;
     std::size_t count_at = 0;
     switch (le16(optional, 0)) {
@@ -77,7 +77,8 @@ std::optional<PeImage> PeImage::read(const ReadAt& read_at) {
         return std::nullopt;
     for (std::size_t i = 0; i < section_count; ++i) {
         const std::size_t at = i * SECTION_HEADER_BYTES;
-        image.sections_.push_back({le32(table, at + 12), le32(table, at + 16), le32(table, at + 20)});
+        image.sections_.push_back(
+            {le32(table, at + 12), le32(table, at + 16), le32(table, at + 20)});
     }
     return image;
 }

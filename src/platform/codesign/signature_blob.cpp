@@ -47,8 +47,7 @@ std::optional<std::string> decode_base64(std::string_view text) {
     int last = 0;
     auto* to = reinterpret_cast<unsigned char*>(out.data());
     const bool ok =
-        EVP_DecodeUpdate(context, to, &written,
-                         reinterpret_cast<const unsigned char*>(text.data()),
+        EVP_DecodeUpdate(context, to, &written, reinterpret_cast<const unsigned char*>(text.data()),
                          static_cast<int>(text.size())) >= 0 &&
         EVP_DecodeFinal(context, to + written, &last) == 1;
     EVP_ENCODE_CTX_free(context);
