@@ -21,8 +21,8 @@
 #include "install/authenticode.hpp"
 #include "install/plugin_installer.hpp"
 #include "install/windows_package.hpp"
-#include "platform/app_services.hpp"
 #include "platform/process/child_process.hpp"
+#include "support/no_desktop.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -50,19 +50,12 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-class NoDesktop : public hub::platform::AppServices {
-  public:
-    void emit(std::string_view, std::string) override {}
-    std::optional<fs::path> pick_folder(std::string_view) override { return std::nullopt; }
-    std::expected<void, hub::platform::PlatformError> open_url(std::string_view) override {
-        return {};
-    }
-    std::expected<void, hub::platform::PlatformError> reveal(const fs::path&) override {
-        return {};
-    }
-    std::string_view package_version() const override { return "0.1.11"; }
-    [[noreturn]] void end_process(int exit_code) override { std::exit(exit_code); }
-};
+}
+std::expected<void, hub::platform::PlatformError> reveal(const fs::path&) override { return {}; }
+std::string_view package_version() const override { return "0.1.11"; }
+[[noreturn]] void end_process(int exit_code) override { std::exit(exit_code); }
+}
+;
 
 fs::path on_path(const std::string& program) {
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -105,16 +98,15 @@ int main(int argc, char** argv) {
 
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "APPDATA", "LOCALAPPDATA"})
         ::setenv(name, (dir / "home" / name).c_str(), 1);
-    NoDesktop app;
+    hub::testing::NoDesktop app;
 
     // Counting: a stand-in of the tool on the search path notes each start and hands over.
     const fs::path real_tool = on_path("osslsigncode");
     const fs::path counter = dir / "counter";
     const fs::path log = dir / "starts.log";
     fs::create_directories(counter);
-    std::ofstream(counter / "osslsigncode")
-        << "#!/bin/sh\necho \"$1\" >> '" << log.string() << "'\nexec '" << real_tool.string()
-        << "' \"$@\"\n";
+    std::ofstream(counter / "osslsigncode") << "#!/bin/sh\necho \"$1\" >> '" << log.string()
+                                            << "'\nexec '" << real_tool.string() << "' \"$@\"\n";
     fs::permissions(counter / "osslsigncode", fs::perms::owner_all);
     const std::string path = std::getenv("PATH");
     ::setenv("PATH", (counter.string() + ":" + path).c_str(), 1);
@@ -138,8 +130,8 @@ int main(int argc, char** argv) {
                          (downloaded ? installed.error() : downloaded.error()).message.c_str());
             return 1;
         }
-        std::printf("%s road (download check, install check, install): %d child processes\n",
-                    road, starts());
+        std::printf("%s road (download check, install check, install): %d child processes\n", road,
+                    starts());
     }
     ::setenv("PATH", path.c_str(), 1);
 

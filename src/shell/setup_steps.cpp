@@ -7,11 +7,23 @@ namespace hub::shell::setup_steps {
 
 Status record_locations(platform::AppServices& app) { return preferences::record_locations(app); }
 
-Status register_api_state(SharedValues& shared) {
-    auto state = auth::build_api_state();
-    if (!state) return std::unexpected(std::move(state).error());
-    shared.manage(std::move(*state));
-    return {};
+namespace {
+ApiStateRegistration built_api_state() {
+    return [state = auth::build_api_state()](SharedValues& shared) -> Status {
+        if (!state) return std::unexpected(state.error());
+        shared.manage(*state);
+        return {};
+    };
+}
+}  // namespace
+
+std::shared_future<ApiStateRegistration> build_api_state_ahead() {
+    return std::async(std::launch::async, built_api_state).share();
+}
+
+Status register_api_state(SharedValues& shared,
+                          const std::shared_future<ApiStateRegistration>& ahead) {
+    return (ahead.valid() ? ahead.get() : built_api_state())(shared);
 }
 
 }  // namespace hub::shell::setup_steps
