@@ -47,22 +47,22 @@ CurlLibrary open_library() {
     CurlLibrary lib;
     void* handle = ::dlopen(LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!handle) return lib;
-    lib.loaded =
-        find(handle, "curl_global_init", lib.global_init) &&
-        find(handle, "curl_easy_init", lib.easy_init) &&
-        find(handle, "curl_easy_setopt", lib.easy_setopt) &&
-        find(handle, "curl_easy_perform", lib.easy_perform) &&
-        find(handle, "curl_easy_getinfo", lib.easy_getinfo) &&
-        find(handle, "curl_easy_cleanup", lib.easy_cleanup) &&
-        find(handle, "curl_easy_strerror", lib.easy_strerror) &&
-        find(handle, "curl_share_init", lib.share_init) &&
-        find(handle, "curl_share_setopt", lib.share_setopt) &&
-        find(handle, "curl_share_cleanup", lib.share_cleanup) &&
-        find(handle, "curl_slist_append", lib.slist_append) &&
-        find(handle, "curl_slist_free_all", lib.slist_free_all) &&
-        find(handle, "curl_url", lib.url) && find(handle, "curl_url_get", lib.url_get) &&
-        find(handle, "curl_url_set", lib.url_set) &&
-        find(handle, "curl_url_cleanup", lib.url_cleanup) && find(handle, "curl_free", lib.free);
+    lib.loaded = find(handle, "curl_global_init", lib.global_init) &&
+                 find(handle, "curl_easy_init", lib.easy_init) &&
+                 find(handle, "curl_easy_setopt", lib.easy_setopt) &&
+                 find(handle, "curl_easy_perform", lib.easy_perform) &&
+                 find(handle, "curl_easy_getinfo", lib.easy_getinfo) &&
+                 find(handle, "curl_easy_cleanup", lib.easy_cleanup) &&
+                 find(handle, "curl_easy_strerror", lib.easy_strerror) &&
+                 find(handle, "curl_share_init", lib.share_init) &&
+                 find(handle, "curl_share_setopt", lib.share_setopt) &&
+                 find(handle, "curl_share_cleanup", lib.share_cleanup) &&
+                 find(handle, "curl_slist_append", lib.slist_append) &&
+                 find(handle, "curl_slist_free_all", lib.slist_free_all) &&
+                 find(handle, "curl_url", lib.url) && find(handle, "curl_url_get", lib.url_get) &&
+                 find(handle, "curl_url_set", lib.url_set) &&
+                 find(handle, "curl_url_cleanup", lib.url_cleanup) &&
+                 find(handle, "curl_free", lib.free);
     return lib;
 }
 

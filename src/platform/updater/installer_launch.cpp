@@ -41,7 +41,7 @@ std::expected<std::filesystem::path, PlatformError> write_installer(std::string_
         if (n < 0 && errno != EINTR) failure = errno;
         if (n > 0) written += static_cast<std::size_t>(n);
     }
-    if (!failure && fsync(fd) != 0) failure = errno;
+    // Not forced to storage: it runs at once, from the same files, and a crash makes it moot.
     if (close(fd) != 0 && !failure) failure = errno;
     if (failure) {
         std::error_code ignored;
