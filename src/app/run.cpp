@@ -102,9 +102,9 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
             return std::unexpected(platform::PlatformError{"forced setup failure"});
         runtime.emplace();
         dispatcher.emplace(shared, services, *runtime);
-        if (auto ok =
-                shell::setup_app(shared, services, *runtime, {.api_state_ahead = api_state_ahead});
-            !ok)
+        shell::SetupOptions setup;
+        setup.api_state_ahead = api_state_ahead;
+        if (auto ok = shell::setup_app(shared, services, *runtime, setup); !ok)
             return std::unexpected(platform::PlatformError{ok.error().message});
         return {};
     });

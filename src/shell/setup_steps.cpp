@@ -1,5 +1,7 @@
 #include "shell/setup_steps.hpp"
 
+#include <system_error>
+
 #include "auth/api_state.hpp"
 #include "preferences/locations_file.hpp"
 
@@ -18,7 +20,12 @@ ApiStateRegistration built_api_state() {
 }  // namespace
 
 std::shared_future<ApiStateRegistration> build_api_state_ahead() {
-    return std::async(std::launch::async, built_api_state).share();
+    try {
+        return std::async(std::launch::async, built_api_state).share();
+    } catch (const std::system_error&) {
+        // No thread to spare: the setup hook builds the state itself.
+        return {};
+    }
 }
 
 Status register_api_state(SharedValues& shared,
