@@ -50,13 +50,6 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-}
-std::expected<void, hub::platform::PlatformError> reveal(const fs::path&) override { return {}; }
-std::string_view package_version() const override { return "0.1.11"; }
-[[noreturn]] void end_process(int exit_code) override { std::exit(exit_code); }
-}
-;
-
 fs::path on_path(const std::string& program) {
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     std::size_t at = 0;
