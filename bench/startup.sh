@@ -1,25 +1,36 @@
 #!/usr/bin/env bash
-# Start-up benchmark with the real front end against the floor of a bare page, run alternately on
-# one virtual display:
+# Start-up benchmark with the real front end against two floors, run in turn on one virtual
+# display:
 #   - the application: time from process start to its "[ui/boot] render called" line;
-#   - the floor (bench/startup_floor.cpp, built here): a bare GTK window with a WebKitGTK view that
-#     loads one page from a custom scheme, whose module script posts one message; time to
-#     "[floor] message received".
+#   - the front-end floor (bench/startup_floor.cpp, built here): a bare GTK window with a WebKitGTK
+#     view serving the same built front end (ui/dist) from a custom scheme, with a bridge that only
+#     posts each call; time to "[floor] render called";
+#   - the one-line floor: the same window serving one page whose module script posts one message;
+#     time to "[floor] message received".
 # Memory is the PSS summed over the process and its WebKit processes once the page has settled.
-# The first pair warms the caches and is not counted. Prints every run, the medians and the ratios.
+# The first round warms the caches and is not counted. Prints every round, the medians and the
+# ratios of the medians (no best-of).
 #   bench/startup.sh [path/to/zorva-hub] [runs]
-# Environment: FLOOR_ARGS (default --app-settings: the floor draws the way the application does;
-# empty for WebKit's defaults); any WEBKIT_* variable set here reaches both programs alike.
+# Environment: FLOOR_ARGS (default --app-settings: the floors draw the way the application does;
+# empty for WebKit's defaults); FRONT_END (default ui/dist, the front end the build embeds);
+# REFERENCE_APP (another build of the application, e.g. an earlier commit's, measured in the same
+# rounds and reported beside it); any WEBKIT_* variable set here reaches every program alike.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 app=${1:-build/release/src/zorva-hub}
 runs=${2:-7}
 floor_args=${FLOOR_ARGS---app-settings}
+front_end=${FRONT_END:-ui/dist}
+reference_app=${REFERENCE_APP:-}
 settle=${SETTLE_SECONDS:-3}
 work=$(mktemp -d)
 trap '[ -z "${xvfb_pid:-}" ] || kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-[ -x "$app" ] || { echo "no application at $app (build it: cmake --preset release && cmake --build build/release --target zorva-hub)"; exit 1; }
+# The release preset needs an origin and a key; start-up never reaches the service, so any will do.
+[ -x "$app" ] || { echo "no application at $app; build it with:"
+  echo "  cmake --preset release -DHUB_BACKEND_BASE_URL=https://hub.example.com -DHUB_BACKEND_API_KEY=startup-benchmark && cmake --build build/release --target zorva-hub"
+  exit 1; }
+[ -f "$front_end/index.html" ] || { echo "no built front end in $front_end (the release build makes it)"; exit 1; }
 floor="$work/startup_floor"
 # shellcheck disable=SC2046
 c++ -std=c++20 -O2 -Wall -Wextra -o "$floor" bench/startup_floor.cpp $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
@@ -78,25 +89,45 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 # shellcheck disable=SC2086
 for run in $(seq 0 "$runs"); do
   measure app "[ui/boot] render called" "$app"
-  measure floor "[floor] message received" "$floor" $floor_args
-  if [ "$run" -eq 0 ]; then rm -f "$work/app" "$work/floor"; continue; fi
+  measure front "[floor] render called" "$floor" $floor_args --front-end "$front_end"
+  measure bare "[floor] message received" "$floor" $floor_args
+  [ -z "$reference_app" ] || measure reference "[ui/boot] render called" "$reference_app"
+  if [ "$run" -eq 0 ]; then rm -f "$work/app" "$work/front" "$work/bare" "$work/reference"; continue; fi
   read -r at am < <(tail -n 1 "$work/app")
-  read -r ft fm < <(tail -n 1 "$work/floor")
-  printf 'run %d: application %.3f s %d MB PSS | floor %.3f s %d MB PSS\n' "$run" "$at" $((am / 1024)) "$ft" $((fm / 1024))
+  read -r ft fm < <(tail -n 1 "$work/front")
+  read -r bt bm < <(tail -n 1 "$work/bare")
+  printf 'run %d: application %.3f s %d MB | front-end floor %.3f s %d MB | one-line floor %.3f s %d MB' \
+    "$run" "$at" $((am / 1024)) "$ft" $((fm / 1024)) "$bt" $((bm / 1024))
+  if [ -n "$reference_app" ]; then
+    read -r rt rmb < <(tail -n 1 "$work/reference")
+    printf ' | reference %.3f s %d MB' "$rt" $((rmb / 1024))
+  fi
+  echo
 done
 
-app_time=$(cut -d' ' -f1 "$work/app" | median)
-floor_time=$(cut -d' ' -f1 "$work/floor" | median)
-app_mb=$(cut -d' ' -f2 "$work/app" | median | awk '{ printf "%.0f", $1 / 1024 }')
-floor_mb=$(cut -d' ' -f2 "$work/floor" | median | awk '{ printf "%.0f", $1 / 1024 }')
-echo "median over $runs runs (floor args: ${floor_args:-none})"
-printf 'application: render called after %.3f s, %d MB PSS\n' "$app_time" "$app_mb"
-printf 'floor:       message received after %.3f s, %d MB PSS\n' "$floor_time" "$floor_mb"
+time_of() { cut -d' ' -f1 "$work/$1" | median; }
+mb_of() { cut -d' ' -f2 "$work/$1" | median | awk '{ printf "%.0f", $1 / 1024 }'; }
 # PSS shares library pages with every process that maps them, other programs' WebKit included, so
-# it moves with what else runs on the machine: the pairs, measured seconds apart, compare better.
-pair_mb=$(paste -d' ' "$work/app" "$work/floor" | awk '{ print ($2 - $4) / 1024 }' | median)
-pair_ratio=$(paste -d' ' "$work/app" "$work/floor" | awk '{ print $1 / $3 }' | median)
-printf 'time ratio of the medians %.3f (goal <= 1.05); median of the pairs %.3f\n' \
-  "$(echo "$app_time / $floor_time" | bc -l)" "$pair_ratio"
-printf 'memory: difference of the medians %+d MB, median of the pairs %+.0f MB (goal <= +25 MB)\n' \
-  $((app_mb - floor_mb)) "$pair_mb"
+# it moves with what else runs on the machine: the rounds, measured seconds apart, compare better.
+pair_mb() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print ($2 - $4) / 1024 }' | median; }
+pair_ratio() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print $1 / $3 }' | median; }
+
+app_time=$(time_of app)
+app_mb=$(mb_of app)
+echo "medians over $runs rounds (floor args: ${floor_args:-none})"
+printf 'application:     render called after %.3f s, %d MB PSS\n' "$app_time" "$app_mb"
+if [ -n "$reference_app" ]; then
+  printf 'reference application (%s): render called after %.3f s, %d MB PSS\n' "$reference_app" \
+    "$(time_of reference)" "$(mb_of reference)"
+fi
+for floor_name in front bare; do
+  floor_time=$(time_of "$floor_name")
+  floor_mb=$(mb_of "$floor_name")
+  if [ "$floor_name" = front ]; then label='front-end floor'; goals=' (goals: time <= 1.02, memory <= +25 MB)'; else label='one-line floor '; goals=''; fi
+  printf '%s: ready after %.3f s, %d MB PSS\n' "$label" "$floor_time" "$floor_mb"
+  for name in app ${reference_app:+reference}; do
+    printf '  %s against it: time ratio of the medians %.3f, median of the rounds %.3f; memory %+d MB, median of the rounds %+.0f MB%s\n' \
+      "$name" "$(echo "$(time_of "$name") / $floor_time" | bc -l)" "$(pair_ratio "$name" "$floor_name")" \
+      $(($(mb_of "$name") - floor_mb)) "$(pair_mb "$name" "$floor_name")" "$goals"
+  done
+done

@@ -15,6 +15,7 @@
 #include "runtime/runtime.hpp"
 #include "shell/dispatcher.hpp"
 #include "shell/setup.hpp"
+#include "shell/setup_steps.hpp"
 #if HUB_TEST_PROBE
 #include "app/test_probe.hpp"
 #endif
@@ -73,6 +74,10 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
     }
     if (std::holds_alternative<platform::AlreadyRunning>(*claim)) return 0;
 
+    // Opening the HTTP stack and building its client run beside the window's creation; the
+    // setup hook takes the result.
+    auto api_state_ahead = shell::setup_steps::build_api_state_ahead();
+
     auto context = build_context_on_own_thread(front_end);
     if (!context) {
         log_line(context.error());
@@ -97,7 +102,9 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
             return std::unexpected(platform::PlatformError{"forced setup failure"});
         runtime.emplace();
         dispatcher.emplace(shared, services, *runtime);
-        if (auto ok = shell::setup_app(shared, services, *runtime); !ok)
+        shell::SetupOptions setup;
+        setup.api_state_ahead = api_state_ahead;
+        if (auto ok = shell::setup_app(shared, services, *runtime, setup); !ok)
             return std::unexpected(platform::PlatformError{ok.error().message});
         return {};
     });

@@ -20,12 +20,13 @@ std::optional<std::string> read_product_version(const std::filesystem::path& bun
     return read_version_output(platform::run_version_script(*module));
 }
 
-std::optional<std::string> bundle_signer(const std::filesystem::path& bundle) {
-    auto module = check_vst3_bundle(bundle);
-    if (!module) return std::nullopt;
-    auto signer = verify_authenticode(*module);
-    if (!signer) return std::nullopt;
-    return std::move(signer->subject);
+Result<std::optional<std::string>> bundle_signer(const std::filesystem::path& bundle) {
+    const auto module = check_vst3_bundle(bundle);
+    auto signer = module ? verify_authenticode(*module)
+                         : Result<AuthenticodeSigner>(std::unexpected(module.error()));
+    if (signer) return std::move(signer->subject);
+    if (signer.error().kind == ErrorKind::Untrusted) return std::nullopt;
+    return std::unexpected(std::move(signer).error());
 }
 
 }  // namespace hub::install

@@ -25,7 +25,9 @@ Result<AuthenticodeSigner> verify_authenticode(const std::filesystem::path& path
 // "major.minor.patch" from the bundle module's ProductVersion; absent on any problem.
 std::optional<std::string> read_product_version(const std::filesystem::path& bundle);
 
-// The subject of the bundle module's signer; absent on any problem.
-std::optional<std::string> bundle_signer(const std::filesystem::path& bundle);
+// The subject of the bundle module's signer; absent when the bundle's layout or its module's
+// signature is refused. A check that could not run says nothing about the bundle: it is an
+// internal error, never an absent signer.
+Result<std::optional<std::string>> bundle_signer(const std::filesystem::path& bundle);
 
 }  // namespace hub::install

@@ -62,7 +62,9 @@ Status write_installed_record(platform::AppServices& app,
                               const std::vector<records::Installed>& list) {
     const fs::path path = HUB_TRY(installed_record_path(app));
     const std::string text = records::installed_file_text(list);
-    auto replaced = platform::replace_file(path, platform::temp_sibling(path), text);
+    // The only record of what the Hub installed where.
+    auto replaced = platform::replace_file(path, platform::temp_sibling(path), text,
+                                           platform::Durability::WholeAfterCrash);
     if (!replaced)
         return std::unexpected(
             internal_error(std::string(WRITE_FAILED) + replaced.error().description));

@@ -44,9 +44,10 @@ bool present(const fs::path& path) {
     return fs::exists(path, error);
 }
 
-bool same_signer_at(const fs::path& destination, const std::string& signer) {
-    const auto found = bundle_signer(destination);
-    return found && *found == signer;
+// A check that could not run is the caller's error, never a different plug-in.
+Result<bool> same_signer_at(const fs::path& destination, const std::string& signer) {
+    const auto found = HUB_TRY(bundle_signer(destination));
+    return found == signer;
 }
 
 fs::path work_name(const PlannedBundle& plan, std::string_view suffix) {
@@ -107,12 +108,12 @@ Result<PlannedBundle> plan_bundle(const fs::path& bundle, const fs::path& plugin
     plan.source = bundle;
     plan.name = bundle.filename().string();
     if (!valid_bundle_name(plan.name)) return std::unexpected(untrusted(UNEXPECTED_SHAPE));
-    auto signer = bundle_signer(bundle);
+    auto signer = HUB_TRY(bundle_signer(bundle));
     if (!signer) return std::unexpected(untrusted(NO_IDENTIFIER));
     plan.signer = std::move(*signer);
     plan.folder = plugin_folder;
     plan.destination = plugin_folder / plan.name;
-    if (present(plan.destination) && !same_signer_at(plan.destination, plan.signer))
+    if (present(plan.destination) && !HUB_TRY(same_signer_at(plan.destination, plan.signer)))
         return std::unexpected(already_there(plan.name));
     return plan;
 }
@@ -138,9 +139,10 @@ Status swap_bundle_into_place(const PlannedBundle& plan, platform::FileOps& ops)
     // Another program may have put something at the destination since the plan was made.
     const bool existed = present(plan.destination);
     if (existed) {
-        if (!same_signer_at(plan.destination, plan.signer)) {
+        const auto same = same_signer_at(plan.destination, plan.signer);
+        if (!same || !*same) {
             (void)ops.remove_all(incoming);
-            return std::unexpected(appeared_meanwhile(plan.name));
+            return std::unexpected(same ? appeared_meanwhile(plan.name) : same.error());
         }
         if (auto aside = ops.move(plan.destination, outgoing); !aside) {
             (void)ops.remove_all(incoming);

@@ -10,7 +10,6 @@
 #include "install/installed_record.hpp"
 #include "install/listed_paths.hpp"
 #include "install/path_compare.hpp"
-#include "install/windows_package.hpp"
 #include "platform/files/file_ops.hpp"
 
 namespace hub::install {
@@ -31,22 +30,16 @@ std::string left_alone(const std::string& path) {
 
 enum class BundleCheck { Ours, NotOurs, Unknown };
 
-Result<AuthenticodeSigner> module_signer(const fs::path& bundle) {
-    const fs::path module = HUB_TRY(check_vst3_bundle(bundle));
-    return verify_authenticode(module);
-}
-
-// Only an untrusted verdict shows that a bundle is no longer ours; a check that could not run
-// says nothing about the bundle, so the bundle stays in the record.
+// Only a refused bundle or signature shows that a bundle is no longer ours; a check that could
+// not run says nothing about the bundle, so the bundle stays in the record.
 BundleCheck check_bundle(const records::Bundle& bundle, std::string& problem) {
-    const auto signer = module_signer(bundle.path);
+    const auto signer = bundle_signer(bundle.path);
     if (!signer) {
-        if (signer.error().kind == ErrorKind::Untrusted) return BundleCheck::NotOurs;
         problem = bundle.path +
                   " could not be checked, so it was kept: " + detail_of(signer.error()) + ".";
         return BundleCheck::Unknown;
     }
-    return signer->subject == bundle.id ? BundleCheck::Ours : BundleCheck::NotOurs;
+    return *signer == bundle.id ? BundleCheck::Ours : BundleCheck::NotOurs;
 }
 
 void remove_bundles(records::Installed& record, std::vector<std::string>& problems) {

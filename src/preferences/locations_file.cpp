@@ -44,9 +44,11 @@ Status record_locations(platform::AppServices& app, const PreferencesLock&) {
     const fs::path plugin = HUB_TRY(folder_in_effect(settings, Location::Plugin));
 
     const fs::path target = folder / LOCATIONS_FILE;
+    // Written again from settings.json at every start and every change of folders.
     auto replaced =
         platform::replace_file(target, platform::temp_sibling(target),
-                               locations_file_text(path_text(content), path_text(plugin)));
+                               locations_file_text(path_text(content), path_text(plugin)),
+                               platform::Durability::Rewritten);
     if (!replaced)
         return std::unexpected(
             internal_error(std::string(RECORD_FAILED) + replaced.error().description));

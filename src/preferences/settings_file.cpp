@@ -35,7 +35,9 @@ Status save_settings(platform::AppServices& app, const records::Settings& settin
                      const PreferencesLock&) {
     const fs::path target = HUB_TRY(settings_path(app));
     const std::string text = records::settings_file_text(settings);
-    auto replaced = platform::replace_file(target, platform::temp_sibling(target), text);
+    // The user's own choices, kept nowhere else.
+    auto replaced = platform::replace_file(target, platform::temp_sibling(target), text,
+                                           platform::Durability::WholeAfterCrash);
     if (!replaced)
         return std::unexpected(
             internal_error(std::string(SAVE_FAILED) + replaced.error().description));

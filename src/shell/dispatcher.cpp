@@ -9,8 +9,11 @@
 namespace hub::shell {
 
 namespace {
-// Owns the call for the life of its task; an entry that throws answers as internal.
-asio::awaitable<void> run_command(CommandEntry entry, std::unique_ptr<Call> call) {
+// Owns the call for the life of its task; an entry that throws answers as internal. Runs once
+// the start-up work is done.
+asio::awaitable<void> run_command(CommandEntry entry, std::unique_ptr<Call> call,
+                                  std::shared_ptr<StartupDone> startup) {
+    if (startup) co_await startup->gate.passed();
     std::string failure;
     try {
         if (!call->read_payload()) co_return;
@@ -37,7 +40,7 @@ void Dispatcher::dispatch_invoke(Invocation invocation) {
         ui_log(*call);
         return;
     }
-    runtime_.spawn(run_command(row->entry, std::move(call)));
+    runtime_.spawn(run_command(row->entry, std::move(call), shared_.get<StartupDone>()));
 }
 
 void Dispatcher::ui_log(Call& call) {

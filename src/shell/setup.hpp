@@ -2,11 +2,14 @@
 // The setup hook and the start-up watchdog.
 
 #include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 
 #include "base/hub_error.hpp"
 #include "platform/app_services.hpp"
 #include "runtime/runtime.hpp"
+#include "shell/setup_steps.hpp"
 #include "shell/shared_values.hpp"
 
 namespace hub::shell {
@@ -22,9 +25,15 @@ struct SetupOptions {
     // The headless driver has no page to wait for.
     bool start_watchdog = true;
     std::chrono::seconds watchdog_delay{UI_WATCHDOG_DELAY_SECS};
+    // The account service's state from setup_steps::build_api_state_ahead; when not valid, the
+    // hook builds it.
+    std::shared_future<setup_steps::ApiStateRegistration> api_state_ahead;
+    // What writes locations.json (tests hold it back to see what waits for it).
+    std::function<Status(platform::AppServices&)> record_locations = setup_steps::record_locations;
 };
 
-// Records the content locations, builds and registers the shared values, starts the watchdog.
+// Registers the shared values, starts the write of locations.json on the blocking pool (command
+// tasks wait for it through StartupDone) and the watchdog.
 Status setup_app(SharedValues& shared, platform::AppServices& app, runtime::Runtime& runtime,
                  const SetupOptions& options = {});
 

@@ -1,5 +1,7 @@
 #include "shell/setup_steps.hpp"
 
+#include <system_error>
+
 #include "auth/api_state.hpp"
 #include "preferences/locations_file.hpp"
 
@@ -7,11 +9,28 @@ namespace hub::shell::setup_steps {
 
 Status record_locations(platform::AppServices& app) { return preferences::record_locations(app); }
 
-Status register_api_state(SharedValues& shared) {
-    auto state = auth::build_api_state();
-    if (!state) return std::unexpected(std::move(state).error());
-    shared.manage(std::move(*state));
-    return {};
+namespace {
+ApiStateRegistration built_api_state() {
+    return [state = auth::build_api_state()](SharedValues& shared) -> Status {
+        if (!state) return std::unexpected(state.error());
+        shared.manage(*state);
+        return {};
+    };
+}
+}  // namespace
+
+std::shared_future<ApiStateRegistration> build_api_state_ahead() {
+    try {
+        return std::async(std::launch::async, built_api_state).share();
+    } catch (const std::system_error&) {
+        // No thread to spare: the setup hook builds the state itself.
+        return {};
+    }
+}
+
+Status register_api_state(SharedValues& shared,
+                          const std::shared_future<ApiStateRegistration>& ahead) {
+    return (ahead.valid() ? ahead.get() : built_api_state())(shared);
 }
 
 }  // namespace hub::shell::setup_steps

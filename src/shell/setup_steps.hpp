@@ -2,6 +2,9 @@
 // The setup hook's calls into the subsystems. A subsystem that is part of the build fills in its
 // step in setup_steps.cpp.
 
+#include <functional>
+#include <future>
+
 #include "base/hub_error.hpp"
 #include "platform/app_services.hpp"
 #include "shell/shared_values.hpp"
@@ -10,7 +13,15 @@ namespace hub::shell::setup_steps {
 
 // Writes locations.json for the maker's plug-ins.
 Status record_locations(platform::AppServices& app);
-// Builds the account service's state and registers it as a shared value.
-Status register_api_state(SharedValues& shared);
+
+// Registers the account service's state in `shared`, or gives the error of building it.
+using ApiStateRegistration = std::function<Status(SharedValues& shared)>;
+// Builds the account service's state (opening the HTTP stack, building its client) on a thread of
+// its own, started before the window so that none of it runs on the main thread.
+std::shared_future<ApiStateRegistration> build_api_state_ahead();
+// Registers the state that `ahead` built, waiting for it when it is not done yet; an invalid
+// `ahead` builds it here.
+Status register_api_state(SharedValues& shared,
+                          const std::shared_future<ApiStateRegistration>& ahead);
 
 }  // namespace hub::shell::setup_steps

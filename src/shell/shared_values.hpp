@@ -8,11 +8,19 @@
 #include <mutex>
 #include <typeindex>
 
+#include "runtime/gate.hpp"
+
 namespace hub::shell {
 
 // Set by every ui_log call; read once by the start-up watchdog.
 struct UiAlive {
     std::atomic<bool> value{false};
+};
+
+// Opened once the start-up work that commands rely on (locations.json) is done: every command task
+// waits for it before it runs, so that a command arriving at once still finds that work done.
+struct StartupDone {
+    runtime::Gate gate;
 };
 
 class SharedValues {

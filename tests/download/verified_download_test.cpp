@@ -4,6 +4,7 @@
 #include "support/code_signing.hpp"
 #include "support/pe_module.hpp"
 #include "support/plugin_package.hpp"
+#include "support/temp_dir.hpp"
 
 namespace hub::download_test {
 namespace {
@@ -41,16 +42,23 @@ TEST_F(VerifiedDownloadTest, PackageIsStagedVerifiedAndReusedAfterACheckThatCoul
     const std::string hex = devservice_test::sha256_hex(bytes);
     const fs::path staged = staging() / (hex + ".zip");
 
-    // Without the signature tool the check cannot run: that is no verdict on the package,
-    // which stays for the next attempt.
-    auto broken = signed_in_hub({{"PATH", "/nonexistent"}});
-    const Json failed = broken->call("download_product", {{"productSlug", "zeta"}});
-    ASSERT_TRUE(failed.contains("reject")) << failed.dump();
-    EXPECT_EQ(failed["reject"]["kind"], "internal") << failed.dump();
-    EXPECT_TRUE(fs::is_regular_file(staged));
-    broken->finish();
+    // A check that cannot come to a verdict is no verdict on the package, which stays for the
+    // next attempt.
+    testing::TempDir tools;
+    for (const auto& check : testing::unrunnable_signature_checks(tools.path())) {
+        auto broken = signed_in_hub({{"PATH", check.env.at("PATH")}});
+        const Json failed = broken->call("download_product", {{"productSlug", "zeta"}});
+        ASSERT_TRUE(failed.contains("reject")) << check.name << ": " << failed.dump();
+        EXPECT_EQ(failed["reject"]["kind"], "internal") << check.name << ": " << failed.dump();
+        EXPECT_TRUE(failed["reject"]["message"].get<std::string>().starts_with(
+            "Something went wrong: could not run \"osslsigncode\": "))
+            << check.name << ": " << failed.dump();
+        EXPECT_TRUE(fs::is_regular_file(staged)) << check.name;
+        broken->finish();
+    }
 
-    auto h = signed_in_hub();
+    // The check needs no temporary folder.
+    auto h = signed_in_hub({{"TMPDIR", (tools / "no-such-folder").string()}});
     clear_requests();
     const Json answer = h->call("download_product", {{"productSlug", "zeta"}});
     ASSERT_TRUE(answer.contains("ok")) << answer.dump();

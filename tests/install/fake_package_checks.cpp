@@ -52,12 +52,13 @@ Result<AuthenticodeSigner> verify_authenticode(const fs::path& path) {
     return AuthenticodeSigner{subject, subject + " (AB12)"};
 }
 
-std::optional<std::string> bundle_signer(const fs::path& bundle) {
-    auto module = check_vst3_bundle(bundle);
-    if (!module) return std::nullopt;
-    auto signer = verify_authenticode(*module);
-    if (!signer) return std::nullopt;
-    return signer->subject;
+Result<std::optional<std::string>> bundle_signer(const fs::path& bundle) {
+    const auto module = check_vst3_bundle(bundle);
+    auto signer = module ? verify_authenticode(*module)
+                         : Result<AuthenticodeSigner>(std::unexpected(module.error()));
+    if (signer) return signer->subject;
+    if (signer.error().kind == ErrorKind::Untrusted) return std::nullopt;
+    return std::unexpected(signer.error());
 }
 
 std::optional<std::string> read_product_version(const fs::path& bundle) {

@@ -184,6 +184,39 @@ TEST_F(InstallCommands, UninstallLeavesAReplacedBundleAndKeepsOneThatCannotBeChe
     EXPECT_EQ(read_file(record()), "[]");
 }
 
+// A signature check that cannot come to a verdict judges nothing: the install fails as an internal
+// error and places nothing, the uninstall keeps the bundle on disk and in the record, the staged
+// package stays. The checks need no temporary folder.
+TEST_F(InstallCommands, SignatureChecksThatCannotRunJudgeNothing) {
+    // As the reply's JSON text writes it.
+    const std::string cannot_run = R"(could not run \"osslsigncode\": )";
+    stage(SHA_A, "1.0.0", publisher);
+    stage(SHA_B, "1.1.0", publisher);
+    env["TMPDIR"] = (temp / "no-such-folder").string();
+    ASSERT_EQ(install(SHA_A), "ok " + installed_json("1.0.0"));
+    const std::string installed = read_file(record());
+
+    for (const auto& check : hub::testing::unrunnable_signature_checks(temp / "tools")) {
+        const std::string before = tree_snapshot(plugins());
+        env["PATH"] = check.env.at("PATH");
+        const std::string refused = install(SHA_B);
+        EXPECT_TRUE(refused.starts_with(INTERNAL + cannot_run)) << check.name << ": " << refused;
+        const std::string kept = one("uninstall_product", R"({"productSlug":"echo"})");
+        EXPECT_TRUE(kept.starts_with(INTERNAL + bundle().string() +
+                                     " could not be checked, so it was kept: " + cannot_run))
+            << check.name << ": " << kept;
+        env.erase("PATH");
+        EXPECT_EQ(tree_snapshot(plugins()), before) << check.name;
+        EXPECT_EQ(read_file(record()), installed) << check.name;
+        EXPECT_EQ(staging_names(), (std::vector<std::string>{SHA_A + ".zip", SHA_B + ".zip"}))
+            << check.name;
+    }
+
+    EXPECT_EQ(one("uninstall_product", R"({"productSlug":"echo"})"), "ok null");
+    EXPECT_FALSE(fs::exists(bundle()));
+    EXPECT_EQ(read_file(record()), "[]");
+}
+
 TEST_F(InstallCommands, InstallStateListsAMachineWideCopy) {
     stage(SHA_A, "1.0.0", publisher);
     ASSERT_EQ(install(SHA_A), "ok " + installed_json("1.0.0"));

@@ -8,6 +8,7 @@
 #include "case_names.hpp"
 #include "install/install_fixture.hpp"
 #include "install/previous_files.hpp"
+#include "support/storage_syncs.hpp"
 
 namespace hub::install::testing {
 namespace {
@@ -50,6 +51,14 @@ TEST_F(InstalledRecord, MissingFileReadsEmptyAndTheFirstInstallCreatesIt) {
               "        \"id\": \"CN=x\",\n        \"path\": \"/p/echo.vst3\",\n"
               "        \"format\": \"vst3\"\n      }\n    ],\n    \"files\": [],\n"
               "    \"version\": \"1.0.0\",\n    \"path\": \"/p/echo.vst3\"\n  }\n]");
+}
+
+// The only record of what was installed where: its new content reaches storage before it replaces
+// the old, once, and nothing more is forced.
+TEST_F(InstalledRecord, EachWriteForcesTheNewRecordToStorageOnce) {
+    const int before = hub::testing::storage_syncs();
+    ASSERT_TRUE(write_installed_record(app, {plugin_record("echo", "1.0.0")}));
+    EXPECT_EQ(hub::testing::storage_syncs() - before, 1);
 }
 
 TEST_F(InstalledRecord, EmptyListIsWrittenAsBracketsAndBackslashesAreDoubled) {

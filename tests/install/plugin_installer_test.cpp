@@ -164,6 +164,24 @@ TEST_F(PluginInstaller, ADifferentBundleThatAppearsBeforeTheSwapIsLeftAlone) {
     EXPECT_EQ(tree_snapshot(plugins()), before);
 }
 
+// A signer check that could not run is no verdict on either bundle: the plan and the swap end
+// with the check's own error and change nothing.
+TEST_F(PluginInstaller, ASignerCheckThatCannotRunIsNoVerdict) {
+    const HubError cannot_run = internal_error("could not run \"powershell.exe\": not found");
+    make_bundle(work(), "Tone.vst3", "crash");
+    EXPECT_EQ(plan_bundle(work() / "Tone.vst3", plugins()).error(), cannot_run);
+
+    new_bundle();
+    const PlannedBundle planned = plan();
+    make_bundle(plugins(), "Tone.vst3", "crash");
+    const std::string before = tree_snapshot(plugins());
+    EXPECT_EQ(plan_bundle(work() / "Tone.vst3", plugins()).error(), cannot_run);
+    auto swapped = swap_bundle_into_place(planned, platform::system_file_ops());
+    ASSERT_FALSE(swapped);
+    EXPECT_EQ(swapped.error(), cannot_run);
+    EXPECT_EQ(tree_snapshot(plugins()), before);
+}
+
 TEST_F(PluginInstaller, AnEmptyFolderThatAppearsBeforeTheLastMoveIsNotReplaced) {
     new_bundle();
     const PlannedBundle planned = plan();

@@ -11,6 +11,7 @@
 #include "support/code_signing.hpp"
 #include "support/hub_error_printer.hpp"
 #include "support/pe_module.hpp"
+#include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hub::install {
@@ -195,29 +196,51 @@ TEST_F(RealSignatures, SubjectsAreWrittenTheWindowsWay) {
         << run->out;
 }
 
-TEST_F(RealSignatures, AToolThatCannotRunIsAnInternalError) {
+TEST_F(RealSignatures, ACheckThatCannotComeToAVerdictIsAnInternalError) {
     const fs::path module = signed_module(root_->publisher);
-    const std::string path = getenv("PATH");
-    setenv("PATH", dir_.path().c_str(), 1);
-    const auto result = verify_authenticode(module);
-    setenv("PATH", path.c_str(), 1);
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, ErrorKind::Internal);
-    EXPECT_TRUE(result.error().message.starts_with(
-        "Something went wrong: could not run \"osslsigncode\": "))
-        << result.error().message;
+    const fs::path bundle = dir_ / "Echo.vst3";
+    testing::write_file(bundle / "Contents/x86_64-win/Echo.vst3", testing::read_file(module));
+    for (const auto& check : testing::unrunnable_signature_checks(dir_ / "tools")) {
+        const testing::Environment env(check.env);
+        const auto result = verify_authenticode(module);
+        ASSERT_FALSE(result) << check.name;
+        EXPECT_EQ(result.error().kind, ErrorKind::Internal) << check.name;
+        EXPECT_TRUE(result.error().message.starts_with(
+            "Something went wrong: could not run \"osslsigncode\": "))
+            << check.name << ": " << result.error().message;
+        const auto signer = bundle_signer(bundle);
+        ASSERT_FALSE(signer) << check.name;
+        EXPECT_EQ(signer.error(), result.error()) << check.name;
+    }
+    // A module that cannot be read has no verdict either.
+    const auto gone = verify_authenticode(dir_ / "gone.dll");
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error().kind, ErrorKind::Internal);
+    EXPECT_TRUE(gone.error().message.starts_with("Something went wrong: could not read "))
+        << gone.error().message;
+}
+
+TEST_F(RealSignatures, TheCheckNeedsNoTemporaryFolder) {
+    const fs::path module = signed_module(root_->publisher);
+    const testing::Environment env({{"TMPDIR", (dir_ / "no-such-folder").string()}});
+    const auto signer = verify_authenticode(module);
+    ASSERT_TRUE(signer) << signer.error().message;
+    EXPECT_EQ(signer->subject, SUBJECT);
 }
 
 TEST_F(RealSignatures, BundleSigner) {
     const fs::path bundle = dir_ / "Echo.vst3";
     fs::create_directories(bundle / "Contents/x86_64-win");
     fs::rename(signed_module(root_->publisher), bundle / "Contents/x86_64-win/Echo.vst3");
-    EXPECT_EQ(bundle_signer(bundle), SUBJECT);
+    EXPECT_EQ(bundle_signer(bundle).value(), std::optional<std::string>(SUBJECT));
 
+    const std::optional<std::string> none;
     fs::rename(signed_module(root_->other_publisher), bundle / "Contents/x86_64-win/Echo.vst3");
-    EXPECT_EQ(bundle_signer(bundle), std::nullopt);
+    EXPECT_EQ(bundle_signer(bundle).value(), none);
+    testing::write_file(bundle / "Contents/x86_64-win/Echo.vst3", module_);
+    EXPECT_EQ(bundle_signer(bundle).value(), none);
     fs::remove(bundle / "Contents/x86_64-win/Echo.vst3");
-    EXPECT_EQ(bundle_signer(bundle), std::nullopt);
+    EXPECT_EQ(bundle_signer(bundle).value(), none);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "preferences/settings_file.hpp"
 #include "preferences_fixture.hpp"
+#include "support/storage_syncs.hpp"
 
 namespace hub::preferences::testing {
 namespace {
@@ -21,6 +22,18 @@ TEST_F(PreferencesTest, LocationsNameTheFoldersInEffectWithSortedKeys) {
     ASSERT_TRUE(record_locations(app));
     EXPECT_EQ(read_file(locations_file()), locations_text("/c", "C:\\\\Plug \\\"ins\\\""));
     EXPECT_EQ(names_in(locations_file().parent_path()), std::vector<std::string>{"locations.json"});
+}
+
+// Only the user's own record is forced to storage before it replaces the old one; locations.json
+// is written again from it at every start.
+TEST_F(PreferencesTest, OnlySettingsAreForcedToStorage) {
+    int before = hub::testing::storage_syncs();
+    ASSERT_TRUE(record_locations(app));
+    EXPECT_EQ(hub::testing::storage_syncs() - before, 0);
+
+    before = hub::testing::storage_syncs();
+    ASSERT_TRUE(save_settings(app, {records::Theme::Dark, "/d", "/p", "/c"}));
+    EXPECT_EQ(hub::testing::storage_syncs() - before, 1);
 }
 
 TEST_F(PreferencesTest, LocationsNeedAnAppDataVariableThatIsNotEmpty) {

@@ -14,6 +14,7 @@
 
 #include "platform/app_services.hpp"
 #include "support/isolated_env.hpp"
+#include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hub::preferences::testing {
@@ -45,31 +46,7 @@ class StubApp : public platform::AppServices {
     std::vector<fs::path> revealed;
 };
 
-// Sets variables for one test and puts the old values back afterwards.
-class Environment {
-  public:
-    void set(const std::string& name, std::optional<std::string> value) {
-        if (!saved_.contains(name)) {
-            const char* old = std::getenv(name.c_str());
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-    ~Environment() {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-
-  private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
+using hub::testing::Environment;
 
 class PreferencesTest : public ::testing::Test {
   protected:

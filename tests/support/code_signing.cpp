@@ -69,6 +69,20 @@ Publisher make_publisher(const CodeSigningRoot& root, const fs::path& folder,
     return p;
 }
 
+std::vector<UnrunnableSignatureCheck> unrunnable_signature_checks(const fs::path& folder) {
+    const auto tool_folder = [&](const std::string& name, const std::string& body) {
+        const fs::path dir = folder / name;
+        write_file(dir / "osslsigncode", "#!/bin/sh\n" + body + "\n");
+        fs::permissions(dir / "osslsigncode", fs::perms::owner_all);
+        return dir.string();
+    };
+    return {
+        {"no tool", {{"PATH", (folder / "no-tools").string()}}},
+        {"tool stopped by a signal", {{"PATH", tool_folder("killed", "kill -KILL $$")}}},
+        {"tool ends with no verdict", {{"PATH", tool_folder("odd-exit", "exit 3")}}},
+    };
+}
+
 bool have_signing_tools() {
     for (const char* tool : {"osslsigncode", "openssl"}) {
         auto outcome = platform::run_child({tool, {"--version"}, {}});

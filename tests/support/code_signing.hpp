@@ -4,8 +4,10 @@
 // and Authenticode signatures made with osslsigncode.
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace hub::testing {
 
@@ -33,6 +35,16 @@ CodeSigningRoot make_code_signing_root(const std::filesystem::path& folder, cons
 // Another publisher under `root`, with an OpenSSL subject such as "/C=DE/ST=…/L=…/O=…/CN=…".
 Publisher make_publisher(const CodeSigningRoot& root, const std::filesystem::path& folder,
                          const std::string& name, const std::string& openssl_subject);
+
+// An environment in which the signature check cannot come to a verdict.
+struct UnrunnableSignatureCheck {
+    std::string name;
+    std::map<std::string, std::string> env;
+};
+// No tool on the search path, a tool stopped by a signal, a tool that ends with an exit code that
+// is no verdict; the stand-in tools are written into `folder`.
+std::vector<UnrunnableSignatureCheck> unrunnable_signature_checks(
+    const std::filesystem::path& folder);
 
 // Whether osslsigncode and openssl can be run.
 bool have_signing_tools();

@@ -156,9 +156,20 @@ std::string make_pe_module(const PeModuleOptions& options) {
     for (int i = 0; i < 4; ++i) options.pe32 ? put32(out, 0x100000) : put64(out, 0x100000);
     put32(out, 0);
     put32(out, 16);
+    const auto certificates_at =
+        static_cast<std::uint32_t>(FILE_ALIGNMENT + rsrc.size() + filler.size());
+    const std::string certificates = options.certificate_table.value_or("");
     for (int i = 0; i < 16; ++i) {
-        put32(out, i == 2 ? RSRC_RVA : 0);
-        put32(out, i == 2 ? rsrc_size : 0);
+        if (i == 2) {
+            put32(out, RSRC_RVA);
+            put32(out, rsrc_size);
+        } else if (i == 4 && options.certificate_table) {
+            put32(out, certificates_at);
+            put32(out, static_cast<std::uint32_t>(certificates.size()));
+        } else {
+            put32(out, 0);
+            put32(out, 0);
+        }
     }
 
     auto section = [&](const char* name, std::uint32_t rva, std::uint32_t size,
@@ -181,6 +192,18 @@ std::string make_pe_module(const PeModuleOptions& options) {
     pad_to(out, FILE_ALIGNMENT);
     out += rsrc;
     out += filler;
+    out += certificates;
+    return out;
+}
+
+std::string win_certificate(std::uint16_t revision, std::uint16_t type, const std::string& data,
+                            std::optional<std::uint32_t> declared_length) {
+    std::string out;
+    put32(out, declared_length.value_or(static_cast<std::uint32_t>(8 + data.size())));
+    put16(out, revision);
+    put16(out, type);
+    out += data;
+    pad_to(out, 8);
     return out;
 }
 

@@ -3,6 +3,7 @@
 // VST3 module looks like to the package checks, the signer and the version reader.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,7 +17,14 @@ struct PeModuleOptions {
     bool pe32 = false;
     // Bytes of filler in a data section, to make a large module.
     std::size_t filler_bytes = 0;
+    // Appended after the sections and named by data directory 4 (the certificate table).
+    std::optional<std::string> certificate_table;
 };
+
+// One WIN_CERTIFICATE entry of a certificate table: length, revision, type, `data`, padded to
+// eight bytes. `declared_length` replaces the length field when given.
+std::string win_certificate(std::uint16_t revision, std::uint16_t type, const std::string& data,
+                            std::optional<std::uint32_t> declared_length = std::nullopt);
 
 // The VS_VERSIONINFO blob alone.
 std::string version_resource(const PeModuleOptions& options);

@@ -107,7 +107,9 @@ int main(int argc, char** argv) {
     invoke::HeadlessServices services(out, pick, build::PACKAGE_VERSION);
     shell::Dispatcher dispatcher(shared, services, runtime);
 
-    if (auto ok = shell::setup_app(shared, services, runtime, {.start_watchdog = false}); !ok) {
+    shell::SetupOptions setup;
+    setup.start_watchdog = false;
+    if (auto ok = shell::setup_app(shared, services, runtime, setup); !ok) {
         std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
                      ok.error().message.c_str());
         return 101;

@@ -4,61 +4,16 @@
 #include <vector>
 
 #include "base/utf8.hpp"
+#include "platform/codesign/pe_image.hpp"
 
 namespace hub::platform {
 
 namespace {
 
 constexpr std::uint32_t RT_VERSION = 16;
-constexpr std::size_t MAX_SECTIONS = 96;
-constexpr std::size_t MAX_OPTIONAL_HEADER = 4096;
 constexpr std::size_t MAX_DIRECTORY_ENTRIES = 4096;
 // A version resource's own length field has 16 bits.
 constexpr std::size_t MAX_VERSION_BLOB = 0xFFFF;
-
-std::uint16_t u16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                      (static_cast<unsigned char>(b[at + 1]) << 8));
-}
-std::uint32_t u32(std::string_view b, std::size_t at) {
-    return static_cast<std::uint32_t>(u16(b, at)) |
-           (static_cast<std::uint32_t>(u16(b, at + 2)) << 16);
-}
-
-struct Section {
-    std::uint32_t virtual_address;
-    std::uint32_t raw_size;
-    std::uint32_t raw_pointer;
-};
-
-class Image {
-  public:
-    explicit Image(const ReadAt& read_at) : read_at_(read_at) {}
-
-    bool read(std::uint64_t offset, std::size_t size, std::string& out) const {
-        return read_at_(offset, size, out);
-    }
-
-    // File offset of `size` bytes at a relative virtual address, inside one section's data.
-    std::optional<std::uint64_t> file_offset(std::uint64_t rva, std::uint64_t size) const {
-        for (const Section& s : sections_) {
-            if (rva >= s.virtual_address &&
-                rva + size <= std::uint64_t{s.virtual_address} + s.raw_size)
-                return std::uint64_t{s.raw_pointer} + (rva - s.virtual_address);
-        }
-        return std::nullopt;
-    }
-
-    bool read_rva(std::uint64_t rva, std::size_t size, std::string& out) const {
-        const auto at = file_offset(rva, size);
-        return at && read(*at, size, out);
-    }
-
-    std::vector<Section> sections_;
-
-  private:
-    const ReadAt& read_at_;
-};
 
 struct ResourceEntry {
     std::uint32_t name;
@@ -68,23 +23,23 @@ struct ResourceEntry {
     std::uint32_t target() const { return offset & 0x7FFFFFFFu; }
 };
 
-std::optional<std::vector<ResourceEntry>> resource_directory(const Image& image,
+std::optional<std::vector<ResourceEntry>> resource_directory(const PeImage& image,
                                                              std::uint64_t root_rva,
                                                              std::uint32_t offset) {
     std::string header;
     if (!image.read_rva(root_rva + offset, 16, header)) return std::nullopt;
-    const std::size_t count = std::size_t{u16(header, 12)} + u16(header, 14);
+    const std::size_t count = std::size_t{le16(header, 12)} + le16(header, 14);
     if (count == 0 || count > MAX_DIRECTORY_ENTRIES) return std::nullopt;
     std::string raw;
     if (!image.read_rva(root_rva + offset + 16, count * 8, raw)) return std::nullopt;
     std::vector<ResourceEntry> entries;
     for (std::size_t i = 0; i < count; ++i)
-        entries.push_back({u32(raw, i * 8), u32(raw, i * 8 + 4)});
+        entries.push_back({le32(raw, i * 8), le32(raw, i * 8 + 4)});
     return entries;
 }
 
 // The version resource's data: type 16, its first name, that name's first language.
-std::optional<std::string> version_blob(const Image& image, std::uint64_t root_rva) {
+std::optional<std::string> version_blob(const PeImage& image, std::uint64_t root_rva) {
     auto types = resource_directory(image, root_rva, 0);
     if (!types) return std::nullopt;
     std::optional<ResourceEntry> level;
@@ -99,9 +54,9 @@ std::optional<std::string> version_blob(const Image& image, std::uint64_t root_r
     if (level->directory()) return std::nullopt;
     std::string data_entry;
     if (!image.read_rva(root_rva + level->target(), 16, data_entry)) return std::nullopt;
-    const std::uint32_t size = std::min<std::uint32_t>(u32(data_entry, 4), MAX_VERSION_BLOB);
+    const std::uint32_t size = std::min<std::uint32_t>(le32(data_entry, 4), MAX_VERSION_BLOB);
     std::string blob;
-    if (!image.read_rva(u32(data_entry, 0), size, blob)) return std::nullopt;
+    if (!image.read_rva(le32(data_entry, 0), size, blob)) return std::nullopt;
     return blob;
 }
 
@@ -119,16 +74,16 @@ std::size_t align4(std::size_t at) { return (at + 3) & ~std::size_t{3}; }
 
 std::optional<Block> block_at(std::string_view blob, std::size_t at, std::size_t limit) {
     if (at + 6 > limit) return std::nullopt;
-    const std::size_t length = u16(blob, at);
+    const std::size_t length = le16(blob, at);
     if (length < 6 || at + length > limit) return std::nullopt;
     Block b;
     b.end = at + length;
-    const std::size_t value_length = u16(blob, at + 2);
-    const bool text = u16(blob, at + 4) == 1;
+    const std::size_t value_length = le16(blob, at + 2);
+    const bool text = le16(blob, at + 4) == 1;
     std::size_t p = at + 6;
     for (;;) {
         if (p + 2 > b.end) return std::nullopt;
-        const char16_t c = u16(blob, p);
+        const char16_t c = le16(blob, p);
         p += 2;
         if (c == 0) break;
         b.key += c;
@@ -190,7 +145,7 @@ std::string string_value(std::string_view blob, const Block& b) {
     std::u16string text;
     if (b.value_words == 0) return {};
     for (std::size_t p = b.value_begin; p + 2 <= b.end; p += 2) {
-        const char16_t c = u16(blob, p);
+        const char16_t c = le16(blob, p);
         if (c == 0) break;
         text += c;
     }
@@ -215,8 +170,8 @@ std::optional<std::string> product_version_of_blob(std::string_view blob) {
         } else if (child.key == u"VarFileInfo") {
             for_each_child(blob, child, [&](const Block& var) {
                 if (var.key == u"Translation" && !translation && var.value_begin + 4 <= var.end)
-                    translation = hex8((std::uint32_t{u16(blob, var.value_begin)} << 16) |
-                                       u16(blob, var.value_begin + 2));
+                    translation = hex8((std::uint32_t{le16(blob, var.value_begin)} << 16) |
+                                       le16(blob, var.value_begin + 2));
                 return true;
             });
         }
@@ -243,57 +198,17 @@ std::optional<std::string> product_version_of_blob(std::string_view blob) {
 }
 
 std::optional<std::string> read_pe_product_version(const ReadAt& read_at) {
-    Image image(read_at);
-    std::string dos;
-    if (!image.read(0, 64, dos) || dos[0] != 'M' || dos[1] != 'Z') return std::nullopt;
-    const std::uint32_t pe_at = u32(dos, 0x3C);
-    std::string pe;
-    if (!image.read(pe_at, 24, pe) || pe.compare(0, 4, std::string_view("PE\0\0", 4)) != 0)
-        return std::nullopt;
-    const std::size_t section_count = u16(pe, 6);
-    const std::size_t optional_size = u16(pe, 20);
-    if (section_count > MAX_SECTIONS || optional_size > MAX_OPTIONAL_HEADER) return std::nullopt;
-
-    std::string optional;
-    if (!image.read(std::uint64_t{pe_at} + 24, optional_size, optional) || optional_size < 2)
-        return std::nullopt;
-    std::size_t directories = 0;
-    switch (u16(optional, 0)) {
-        case 0x10B:
-            directories = 92;
-            break;
-        case 0x20B:
-            directories = 108;
-            break;
-        default:
-            return std::nullopt;
-    }
-    // The resource table is data directory 2.
-    if (directories + 4 > optional_size || u32(optional, directories) < 3) return std::nullopt;
-    const std::size_t resource_entry = directories + 4 + 2 * 8;
-    if (resource_entry + 8 > optional_size) return std::nullopt;
-    const std::uint32_t resource_rva = u32(optional, resource_entry);
-    if (resource_rva == 0) return std::nullopt;
-
-    std::string table;
-    if (!image.read(std::uint64_t{pe_at} + 24 + optional_size, section_count * 40, table))
-        return std::nullopt;
-    for (std::size_t i = 0; i < section_count; ++i)
-        image.sections_.push_back(
-            {u32(table, i * 40 + 12), u32(table, i * 40 + 16), u32(table, i * 40 + 20)});
-
-    auto blob = version_blob(image, resource_rva);
+    const auto image = PeImage::read(read_at);
+    if (!image) return std::nullopt;
+    const auto resources = image->directory(PE_RESOURCE_DIRECTORY);
+    if (!resources) return std::nullopt;
+    auto blob = version_blob(*image, resources->address);
     if (!blob) return std::nullopt;
     return product_version_of_blob(*blob);
 }
 
 std::optional<std::string> read_pe_product_version(std::string_view image) {
-    return read_pe_product_version(
-        ReadAt([image](std::uint64_t offset, std::size_t size, std::string& out) {
-            if (offset > image.size() || size > image.size() - offset) return false;
-            out.assign(image.substr(offset, size));
-            return true;
-        }));
+    return read_pe_product_version(read_from_bytes(image));
 }
 
 }  // namespace hub::platform

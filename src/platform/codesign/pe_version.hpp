@@ -1,17 +1,14 @@
 #pragma once
 // The ProductVersion text of a Windows module's version resource (VS_VERSIONINFO), read by our
-// own bounds-checked walk: DOS header, PE header, resource directory, version blocks.
+// own bounds-checked walk: the image's headers, its resource directory, the version blocks.
 
-#include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace hub::platform {
+#include "platform/codesign/pe_image.hpp"
 
-// Fills `out` with exactly `size` bytes from `offset`; false when the file holds fewer.
-using ReadAt = std::function<bool(std::uint64_t offset, std::size_t size, std::string& out)>;
+namespace hub::platform {
 
 // The ProductVersion string in UTF-8, absent when the file is no module or has none.
 std::optional<std::string> read_pe_product_version(const ReadAt& read_at);

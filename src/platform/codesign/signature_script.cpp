@@ -3,13 +3,11 @@
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
 #include "base/json_quote.hpp"
+#include "platform/codesign/signature_blob.hpp"
 #include "platform/codesign/windows_name.hpp"
 
 namespace hub::platform {
@@ -26,27 +24,6 @@ struct Signer {
 ChildCommand tool_command(const std::filesystem::path& target, std::vector<std::string> args) {
     return {TOOL, std::move(args), {{VERIFY_TARGET_VARIABLE, target.string()}}};
 }
-
-// A private folder for the extracted signature, removed again on every path.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::error_code ec;
-        std::string pattern =
-            (std::filesystem::temp_directory_path(ec) / "hub-signer-XXXXXX").string();
-        if (!ec && ::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 std::optional<Signer> signer_of_der(const std::string& der) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
@@ -65,20 +42,30 @@ std::optional<Signer> signer_of_der(const std::string& der) {
     return signer;
 }
 
-// The signer certificate of `target`, absent for a file without a readable signature.
-std::expected<std::optional<Signer>, ChildOutcome> read_signer(
+// The signer named by the file's own signature; absent for a file without a readable one.
+std::expected<std::optional<Signer>, PlatformError> read_signer(
     const std::filesystem::path& target) {
-    ScratchFolder scratch;
-    if (scratch.path().empty()) return std::optional<Signer>{};
-    const std::filesystem::path der_file = scratch.path() / "signature.der";
-    auto extracted = run_child(tool_command(
-        target, {"extract-signature", "-in", target.string(), "-out", der_file.string()}));
-    if (!extracted) return std::optional<Signer>{};
-    if (extracted->killed) return std::unexpected(*extracted);
-    if (extracted->exit_code != 0) return std::optional<Signer>{};
-    std::ifstream in(der_file, std::ios::binary);
-    const std::string der{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return signer_of_der(der);
+    auto blob = read_signature_blob(target);
+    if (!blob) return std::unexpected(std::move(blob).error());
+    if (!*blob) return std::optional<Signer>{};
+    return signer_of_der(**blob);
+}
+
+// The tool answers 0 for a valid signature and 1 for every refusal; anything else, or a signal,
+// means it did not come to a verdict.
+std::expected<bool, PlatformError> tool_finds_valid(const std::filesystem::path& target,
+                                                    const std::filesystem::path& anchors) {
+    auto verified = run_child(
+        tool_command(target, {"verify", "-in", target.string(), "-CAfile", anchors.string()}));
+    if (!verified) return std::unexpected(std::move(verified).error());
+    const std::string failed = std::string("could not run \"") + TOOL + "\": ";
+    if (verified->killed)
+        return std::unexpected(PlatformError{failed + "stopped by signal " +
+                                             std::to_string(verified->exit_code - 128)});
+    if (verified->exit_code != 0 && verified->exit_code != 1)
+        return std::unexpected(
+            PlatformError{failed + "ended with exit code " + std::to_string(verified->exit_code)});
+    return verified->exit_code == 0;
 }
 
 void append_optional(std::string& out, const std::optional<Signer>& signer,
@@ -93,18 +80,16 @@ void append_optional(std::string& out, const std::optional<Signer>& signer,
 
 std::expected<ChildOutcome, PlatformError> run_signature_script(
     const std::filesystem::path& target, const std::filesystem::path& anchors) {
-    // Without trust anchors nothing is valid: the tool would otherwise fall back to the
-    // system's web roots.
+    const auto signer = read_signer(target);
+    if (!signer) return std::unexpected(signer.error());
+    // A file without a signer is refused for that alone: no tool needs to judge it. Without
+    // trust anchors nothing is valid: the tool would otherwise fall back to the system's roots.
     bool valid = false;
-    if (!anchors.empty()) {
-        auto verified = run_child(
-            tool_command(target, {"verify", "-in", target.string(), "-CAfile", anchors.string()}));
-        if (!verified) return std::unexpected(verified.error());
-        if (verified->killed) return ChildOutcome{verified->exit_code, true, {}, verified->err};
-        valid = verified->exit_code == 0;
+    if (*signer && !anchors.empty()) {
+        const auto judged = tool_finds_valid(target, anchors);
+        if (!judged) return std::unexpected(judged.error());
+        valid = *judged;
     }
-    auto signer = read_signer(target);
-    if (!signer) return ChildOutcome{signer.error().exit_code, true, {}, signer.error().err};
 
     ChildOutcome outcome;
     outcome.out = valid ? R"({"valid":true,"subject":)" : R"({"valid":false,"subject":)";

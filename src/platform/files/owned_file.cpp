@@ -13,17 +13,6 @@ namespace hub::platform {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-void sync_folder(const fs::path& folder) {
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-}  // namespace
-
 fs::path temp_sibling(const fs::path& target) {
     fs::path temp = target;
     temp += "." + std::to_string(::getpid()) + ".tmp";
@@ -55,8 +44,8 @@ FileResult<std::string> read_file(const fs::path& path) {
     return text;
 }
 
-FileResult<void> replace_file(const fs::path& target, const fs::path& temp,
-                              std::string_view bytes) {
+FileResult<void> replace_file(const fs::path& target, const fs::path& temp, std::string_view bytes,
+                              Durability durability) {
     // A leftover or planted entry at the temporary name goes; unlink never follows a link.
     if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return std::unexpected(last_file_error());
     Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
@@ -66,10 +55,10 @@ FileResult<void> replace_file(const fs::path& target, const fs::path& temp,
         return std::unexpected(std::move(error));
     };
     if (auto written = write_all(fd.get(), bytes); !written) return fail(written.error());
-    if (::fsync(fd.get()) != 0) return fail(last_file_error());
+    if (durability == Durability::WholeAfterCrash && ::fsync(fd.get()) != 0)
+        return fail(last_file_error());
     if (!fd.close()) return fail(last_file_error());
     if (::rename(temp.c_str(), target.c_str()) != 0) return fail(last_file_error());
-    sync_folder(target.parent_path());
     return {};
 }
 

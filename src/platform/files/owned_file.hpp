@@ -28,11 +28,22 @@ std::filesystem::path temp_sibling(const std::filesystem::path& target);
 // pipe or device in its place is an error too. A link at `path` itself is followed.
 FileResult<std::string> read_file(const std::filesystem::path& path);
 
+// How far a replaced file is forced to storage.
+enum class Durability {
+    // The new content reaches storage before it replaces the old, so that a crash leaves the old
+    // file or the new one whole, never an empty or torn one: for a record that exists nowhere
+    // else. Whether the replacement itself survives a crash is left to the system.
+    WholeAfterCrash,
+    // Nothing is forced: for a file written afresh from other records whenever they change.
+    Rewritten,
+};
+
 // Writes `bytes` to `temp` (created new: an existing file or link there is removed first and a
-// link is never followed), flushes it to disk, renames it over `target` and flushes the folder.
-// On failure the temporary copy is removed when it was created; `target` is then unchanged.
+// link is never followed) and renames it over `target`, forcing it to storage as `durability`
+// says. On failure the temporary copy is removed when it was created; `target` is then unchanged.
 FileResult<void> replace_file(const std::filesystem::path& target,
-                              const std::filesystem::path& temp, std::string_view bytes);
+                              const std::filesystem::path& temp, std::string_view bytes,
+                              Durability durability);
 
 // Shows that a new file can be made at `file`: creates it (a link there is never followed and a
 // pipe never waited on; a regular file there is truncated) and removes it again.

@@ -39,7 +39,7 @@ std::expected<void, PlatformError> write_private_executable(const std::filesyste
         if (n < 0 && errno != EINTR) failure = errno;
         if (n > 0) written += static_cast<std::size_t>(n);
     }
-    if (!failure && fsync(fd) != 0) failure = errno;
+    // Not forced to storage: it runs at once, from the same files, and a crash makes it moot.
     if (close(fd) != 0 && !failure) failure = errno;
     if (failure) {
         unlink(file.c_str());
