@@ -48,17 +48,30 @@ TempDir::~TempDir() {
 
 Json HttpReply::json() const { return Json::parse(body, nullptr, false); }
 
-DevService::DevService(const Json& seed, const std::map<std::string, std::string>& files) {
+DevService::DevService(const Json& seed, const std::map<std::string, std::string>& files)
+    : DevService(seed, files, fs::path()) {}
+
+DevService::DevService(const Json& seed, const std::map<std::string, std::string>& files,
+                       const fs::path& state_file)
+    : seed_file_(dir_.path / "seed.json"), state_file_(state_file) {
     for (const auto& [name, content] : files) write_file(dir_.path / "files" / name, content);
-    write_file(dir_.path / "seed.json", seed.dump(2));
-    start(dir_.path / "seed.json");
+    write_file(seed_file_, seed.dump(2));
+    start();
 }
 
-DevService::DevService(const fs::path& seed_file, const fs::path& files_dir) {
-    start(seed_file, files_dir);
+DevService::DevService(const fs::path& seed_file, const fs::path& files_dir)
+    : seed_file_(seed_file), files_dir_(files_dir) {
+    start();
 }
 
-void DevService::start(const fs::path& seed_file, const fs::path& files_dir) {
+void DevService::restart() {
+    if (pid_ > 0) {
+        EXPECT_EQ(stop(), 0) << "devservice did not stop cleanly on SIGTERM";
+    }
+    start();
+}
+
+void DevService::start() {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
@@ -66,13 +79,17 @@ void DevService::start(const fs::path& seed_file, const fs::path& files_dir) {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string port_file = (dir_.path / "port").string();
-    std::string seed = seed_file.string();
+    std::string seed = seed_file_.string();
     std::string tls = tls_dir().string();
     std::vector<std::string> args = {DEVSERVICE_EXE, "--seed", seed,          "--tls-dir", tls,
                                      "--port",       "0",      "--port-file", port_file};
-    if (!files_dir.empty()) {
+    if (!files_dir_.empty()) {
         args.push_back("--files");
-        args.push_back(files_dir.string());
+        args.push_back(files_dir_.string());
+    }
+    if (!state_file_.empty()) {
+        args.push_back("--state");
+        args.push_back(state_file_.string());
     }
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
