@@ -27,7 +27,8 @@ class StateFileTest : public ::testing::Test {
 
 TEST_F(StateFileTest, SessionsRefreshTokensAndClaimsOutliveARestart) {
     const Json first = service.sign_in(BUYER, BUYER_PASSWORD);
-    const Json second = service.post_json(REFRESH, {{"refresh_token", first["refresh_token"]}}).json();
+    const Json second =
+        service.post_json(REFRESH, {{"refresh_token", first["refresh_token"]}}).json();
     ASSERT_TRUE(second.contains("refresh_token")) << second.dump();
     const std::string access = second["access_token"];
     ASSERT_EQ(service.post_json(CLAIM, Json::object(), access).json(), 1);
@@ -38,7 +39,8 @@ TEST_F(StateFileTest, SessionsRefreshTokensAndClaimsOutliveARestart) {
     // The access token still reaches the claimed products.
     HttpReply products = service.get(PRODUCTS, access);
     ASSERT_EQ(products.status, 200) << products.body;
-    EXPECT_EQ(slugs(products.json()), (std::vector<std::string>{"alpha", "mute", "velmar", "zeta"}));
+    EXPECT_EQ(slugs(products.json()),
+              (std::vector<std::string>{"alpha", "mute", "velmar", "zeta"}));
     // The spent token is still known as spent; the live one still works once.
     HttpReply reused = service.post_json(REFRESH, {{"refresh_token", first["refresh_token"]}});
     EXPECT_EQ(reused.status, 400);
