@@ -81,9 +81,12 @@ class RoadEndToEnd : public AppWindow {
                     "); return c && (" + condition + ") && c; }, " + js(what) + ");");
     }
 
-    // A card's menu, then one of its entries.
+    // A card's menu, then one of its entries. The entries of the closed menu count as hidden, so
+    // the entry is looked for only once the press on the menu has opened it.
     void card_menu(const std::string& name, const std::string& entry) {
         const std::string root = "() => __e2e.card(" + js(name) + ")";
+        ASSERT_EQ(page("return __e2e.all('.menu-item', undefined, " + root + ").length;"), 0)
+            << "the closed menu of " << name << " shows entries";
         click_at(page("return await __e2e.centre('summary', undefined, " + root + ");"),
                  "the menu of " + name);
         click_at(page("return await __e2e.centre('.menu-item', " + js(entry) + ", " + root + ");"),
