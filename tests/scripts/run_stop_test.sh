@@ -45,10 +45,14 @@ Xvfb -displayfd 1 -screen 0 640x480x24 -nolisten tcp >"$work/bystander-display" 
 bystander=$!
 
 start_run() {
-  mkdir -p "$work/home"
+  # A runtime folder of its own: the program would otherwise hand over to any other instance the
+  # same user runs (its single-instance guard lives there).
+  mkdir -p "$work/home" "$work/runtime"
+  chmod 700 "$work/runtime"
   : >"$work/run.err"
-  env -i PATH="$PATH" HOME="$work/home" HUB_RUN_BUILD=0 HUB_RUN_BUILD_DIR="$build" \
-    HUB_RUN_DIR="$work/run" "$mark" "$src/scripts/run" </dev/null 2>"$work/run.err" >/dev/null &
+  env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" HUB_RUN_BUILD=0 \
+    HUB_RUN_BUILD_DIR="$build" HUB_RUN_DIR="$work/run" "$mark" "$src/scripts/run" </dev/null \
+    2>"$work/run.err" >/dev/null &
   run_pid=$!
   # Up once the window is on the display it names and WebKit's page process runs.
   display=
