@@ -1,6 +1,5 @@
 // Scripted faults: canned replies, slow replies, cut replies, held replies.
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "support/standin_service.hpp"
@@ -173,16 +172,6 @@ TEST_F(FaultsTest, TicketsAndFilesBentForDownloadTests) {
     EXPECT_EQ(stalled.body, file.substr(0, 1000));
 }
 
-// Waits (bounded) until `count` replies are held; answers how many are.
-int held_when(const DevService& service, int count) {
-    int held = -1;
-    for (int i = 0; i < 500 && held != count; ++i) {
-        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        held = service.admin("GET", "/__admin/held").json().value("held", -1);
-    }
-    return held;
-}
-
 TEST_F(FaultsTest, AHeldBodyGoesOnAtEachRelease) {
     std::string token = service.sign_in(BUYER, BUYER_PASSWORD)["access_token"];
     Json ticket = service
@@ -204,14 +193,14 @@ TEST_F(FaultsTest, AHeldBodyGoesOnAtEachRelease) {
         done = true;
     });
     for (int hold = 0; hold < 2; ++hold) {
-        EXPECT_EQ(held_when(service, 1), 1) << "hold " << hold;
+        EXPECT_EQ(service.held_when(1), 1) << "hold " << hold;
         EXPECT_FALSE(done) << "hold " << hold;
         EXPECT_EQ(service.admin("POST", "/__admin/release").status, 200);
     }
     download.join();
     EXPECT_EQ(whole.curl, CURLE_OK);
     EXPECT_EQ(sha256_hex(whole.body), ticket["sha256"]);
-    EXPECT_EQ(held_when(service, 0), 0);
+    EXPECT_EQ(service.held_when(0), 0);
 }
 
 TEST_F(FaultsTest, MalformedFaultsAreRefused) {

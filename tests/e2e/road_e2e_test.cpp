@@ -44,12 +44,7 @@ class RoadEndToEnd : public AppWindow {
 
     // Waits until the download has stopped at its next hold point.
     void until_download_held() {
-        int held = 0;
-        for (int i = 0; i < 600 && held != 1; ++i) {
-            if (i > 0) std::this_thread::sleep_for(50ms);
-            held = service_->admin("GET", "/__admin/held").json().value("held", 0);
-        }
-        ASSERT_EQ(held, 1) << "the download never reached its hold point";
+        ASSERT_EQ(service_->held_when(1), 1) << "the download never reached its hold point";
     }
 
     void release_download() { ASSERT_EQ(service_->admin("POST", "/__admin/release").status, 200); }

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -129,6 +131,15 @@ int DevService::stop() {
     waitpid(pid_, &status, 0);
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int DevService::held_when(int count) const {
+    int held = -1;
+    for (int i = 0; i < 3000 && held != count; ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        held = admin("GET", "/__admin/held").json().value("held", -1);
+    }
+    return held;
 }
 
 HttpReply DevService::send(const HttpRequest& request) const {

@@ -75,6 +75,9 @@ class DevService {
                     const Json& body = nullptr) const;
 
     Json sign_in(const std::string& email, const std::string& password) const;  // token reply
+    // Asks until `count` replies wait at a hold point (for half a minute at most); answers how
+    // many do.
+    int held_when(int count) const;
 
   private:
     void start();
