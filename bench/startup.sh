@@ -28,7 +28,7 @@ trap '[ -z "${xvfb_pid:-}" ] || kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$w
 
 # The release preset needs an origin and a key; start-up never reaches the service, so any will do.
 [ -x "$app" ] || { echo "no application at $app; build it with:"
-  echo "  cmake --preset release -DHUB_BACKEND_BASE_URL=https://hub.example.com -DHUB_BACKEND_API_KEY=startup-benchmark && cmake --build build/release --target zorva-hub"
+  echo "  cmake --preset release -DHUB_BACKEND_BASE_URL=https://startup-benchmark-origin.example -DHUB_BACKEND_API_KEY=startup-benchmark && cmake --build build/release --target zorva-hub"
   exit 1; }
 [ -f "$front_end/index.html" ] || { echo "no built front end in $front_end (the release build makes it)"; exit 1; }
 floor="$work/startup_floor"

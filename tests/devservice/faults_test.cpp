@@ -1,4 +1,7 @@
-// Scripted faults: canned replies, slow replies, cut replies.
+// Scripted faults: canned replies, slow replies, cut replies, held replies.
+#include <atomic>
+#include <thread>
+
 #include "support/standin_service.hpp"
 
 namespace devservice_test {
@@ -182,6 +185,37 @@ TEST_F(FaultsTest, TicketsAndFilesBentForDownloadTests) {
     EXPECT_EQ(stalled.body, file.substr(0, 1000));
 }
 
+TEST_F(FaultsTest, AHeldBodyGoesOnAtEachRelease) {
+    std::string token = service.sign_in(BUYER, BUYER_PASSWORD)["access_token"];
+    Json ticket = service
+                      .post_json("/functions/v1/download",
+                                 {{"platform", "windows"}, {"product_slug", "velmar"}}, token)
+                      .json();
+    const std::string url = ticket["url"];
+    ASSERT_EQ(service
+                  .admin("POST", "/__admin/fault",
+                         {{"path", "/storage/v1/object/sign/*"},
+                          {"chunk_bytes", 16384},
+                          {"hold_at", {100000, 200000}}})
+                  .status,
+              200);
+    std::atomic<bool> done = false;
+    HttpReply whole;
+    std::thread download([&] {
+        whole = service.send({.url = url, .timeout_ms = 60000});
+        done = true;
+    });
+    for (int hold = 0; hold < 2; ++hold) {
+        EXPECT_EQ(service.held_when(1), 1) << "hold " << hold;
+        EXPECT_FALSE(done) << "hold " << hold;
+        EXPECT_EQ(service.admin("POST", "/__admin/release").status, 200);
+    }
+    download.join();
+    EXPECT_EQ(whole.curl, CURLE_OK);
+    EXPECT_EQ(sha256_hex(whole.body), ticket["sha256"]);
+    EXPECT_EQ(service.held_when(0), 0);
+}
+
 TEST_F(FaultsTest, MalformedFaultsAreRefused) {
     const Json bad[] = {
         Json::array(),
@@ -189,6 +223,7 @@ TEST_F(FaultsTest, MalformedFaultsAreRefused) {
         Json{{"path", "/x"}, {"status", 42}},
         Json{{"path", "/x"}, {"delay_ms", -1}},
         Json{{"path", "/x"}, {"surprise", true}},
+        Json{{"path", "/x"}, {"hold_at", {2000, 1000}}},
     };
     for (const Json& fault : bad) {
         HttpReply reply = service.admin("POST", "/__admin/fault", fault);

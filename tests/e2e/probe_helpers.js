@@ -6,9 +6,12 @@ const LIMIT_MS = 20000;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// What a user sees: a box with a size that nothing hides. A box alone is not enough: WebKit lays
+// out the content of a closed <details> too (one row away from where the open menu shows it), and
+// a click aimed there before the menu has opened lands on the next entry.
 function visible(el) {
   const box = el.getBoundingClientRect();
-  return box.width > 0 && box.height > 0;
+  return box.width > 0 && box.height > 0 && el.checkVisibility({ visibilityProperty: true });
 }
 
 function matches(el, text) {

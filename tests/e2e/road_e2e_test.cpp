@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app_window_fixture.hpp"
 
@@ -30,13 +32,37 @@ class RoadEndToEnd : public AppWindow {
         ASSERT_EQ(reply.status, 200) << reply.body;
     }
 
-    // Velmar's package served slowly enough that a user sees the bar move.
-    void slow_velmar_download() {
+    // Velmar's package stops at each of `holds` (bytes) until release_download(): the download
+    // is in flight for as long as the test looks at it, however slowly the machine runs.
+    void hold_velmar_download(const std::vector<std::uint64_t>& holds) {
         ASSERT_NO_FATAL_FAILURE(arm({{"method", "GET"},
                                      {"path", VELMAR_FILE},
-                                     {"chunk_bytes", 512 * 1024},
-                                     {"chunk_delay_ms", 100},
+                                     {"chunk_bytes", 256 * 1024},
+                                     {"hold_at", holds},
                                      {"times", 1}}));
+    }
+
+    // Waits until the download has stopped at its next hold point.
+    void until_download_held() {
+        ASSERT_EQ(service_->held_when(1), 1) << "the download never reached its hold point";
+    }
+
+    void release_download() { ASSERT_EQ(service_->admin("POST", "/__admin/release").status, 200); }
+
+    // A bar that `read` (a page expression giving an object with "progress") shows, then, once
+    // the held download goes on, the same bar further along; or gone, when `may_end`.
+    std::pair<Json, Json> progress_moves(const std::string& read, const std::string& what,
+                                         bool may_end) {
+        const Json first = page("return await __e2e.waitFor(() => { const s = " + read +
+                                "; return s?.progress?.value > 0 && s; }, " + js(what) + ");");
+        release_download();
+        const std::string further =
+            "s?.progress?.value > " + std::to_string(first["progress"].value("value", 0.0));
+        const std::string ended = may_end ? "!s || !s.progress || " : "";
+        const Json later = page("const seen = await __e2e.waitFor(() => { const s = " + read +
+                                "; return (" + ended + further + ") && (s ?? 'gone'); }, " +
+                                js(what + " to move") + "); await __e2e.painted(); return seen;");
+        return {first, later};
     }
 
     // What the stand-in logged for `path` (everything when empty), oldest first.
@@ -81,9 +107,12 @@ class RoadEndToEnd : public AppWindow {
                     "); return c && (" + condition + ") && c; }, " + js(what) + ");");
     }
 
-    // A card's menu, then one of its entries.
+    // A card's menu, then one of its entries. The entries of the closed menu count as hidden, so
+    // the entry is looked for only once the press on the menu has opened it.
     void card_menu(const std::string& name, const std::string& entry) {
         const std::string root = "() => __e2e.card(" + js(name) + ")";
+        ASSERT_EQ(page("return __e2e.all('.menu-item', undefined, " + root + ").length;"), 0)
+            << "the closed menu of " << name << " shows entries";
         click_at(page("return await __e2e.centre('summary', undefined, " + root + ");"),
                  "the menu of " + name);
         click_at(page("return await __e2e.centre('.menu-item', " + js(entry) + ", " + root + ");"),
@@ -151,35 +180,26 @@ TEST_F(RoadEndToEnd, InstallUpdateUninstallFailAndEndTheSession) {
     shoot("20-road-signed-in");
 
     // Install: the bar on the card moves with the download's progress events.
-    ASSERT_NO_FATAL_FAILURE(slow_velmar_download());
+    ASSERT_NO_FATAL_FAILURE(hold_velmar_download({1 << 20, 2 << 20}));
     ASSERT_NO_FATAL_FAILURE(click_install("Velmar"));
-    const Json moved = page(
-        "const first = await __e2e.waitFor(() => __e2e.cardState('Velmar')?.progress?.value > 0 &&"
-        " __e2e.cardState('Velmar'), 'progress on the card');"
-        "const later = await __e2e.waitFor(() => { const c = __e2e.cardState('Velmar');"
-        " return c?.progress?.value > first.progress.value && c; }, 'the card\\'s bar to move');"
-        "await __e2e.painted(); return [first, later];");
-    ASSERT_TRUE(moved.is_array()) << moved.dump();
-    EXPECT_LT(moved[0]["progress"]["value"], moved[1]["progress"]["value"]);
-    EXPECT_LE(moved[1]["progress"]["value"], moved[1]["progress"]["max"]);
-    EXPECT_NE(moved[1]["progressText"].get<std::string>().find(" of "), std::string::npos)
-        << moved.dump();
+    ASSERT_NO_FATAL_FAILURE(until_download_held());
+    auto [on_card, further_on_card] =
+        progress_moves("__e2e.cardState('Velmar')", "the card's bar", false);
+    ASSERT_TRUE(further_on_card.is_object()) << further_on_card.dump();
+    EXPECT_LT(on_card["progress"]["value"], further_on_card["progress"]["value"]);
+    EXPECT_LE(further_on_card["progress"]["value"], further_on_card["progress"]["max"]);
+    EXPECT_NE(further_on_card["progressText"].get<std::string>().find(" of "), std::string::npos)
+        << further_on_card.dump();
     shoot_card("Velmar", "21-road-card-progress");
 
     // The same job in Downloads, its bar moving there too, then done.
     ASSERT_NO_FATAL_FAILURE(show_view("Downloads"));
-    const Json listed = page(
-        "const running = () => __e2e.jobs().find((j) => j.list === 'Running' && j.name === "
-        "'Velmar');"
-        "const first = await __e2e.waitFor(() => running()?.progress && running(), 'Velmar "
-        "running');"
-        "const later = await __e2e.waitFor(() => { const j = running();"
-        " return (!j || !j.progress || j.progress.value > first.progress.value) && (j ?? 'gone'); "
-        "},"
-        " 'the bar in Downloads to move');"
-        "await __e2e.painted(); return [first, later];");
-    ASSERT_TRUE(listed.is_array()) << listed.dump();
-    EXPECT_EQ(listed[0]["stage"], "downloading");
+    ASSERT_NO_FATAL_FAILURE(until_download_held());
+    auto [listed, further_listed] =
+        progress_moves("__e2e.jobs().find((j) => j.list === 'Running' && j.name === 'Velmar')",
+                       "Velmar's bar in Downloads", true);
+    EXPECT_EQ(listed["stage"], "downloading") << listed.dump();
+    EXPECT_FALSE(further_listed.is_null());
     shoot("22-road-downloads-running");
     const Json done = page(
         "return await __e2e.waitFor(() => __e2e.jobs().find((j) => j.list === 'Recent' &&"
@@ -263,8 +283,9 @@ TEST_F(RoadEndToEnd, InstallUpdateUninstallFailAndEndTheSession) {
     // refresh token no longer works, so the window goes back to the sign-in form. A staged copy
     // would be reused without downloading, so the first install's copies are cleared first.
     clear_staged_copies();
-    ASSERT_NO_FATAL_FAILURE(slow_velmar_download());
+    ASSERT_NO_FATAL_FAILURE(hold_velmar_download({1 << 20}));
     ASSERT_NO_FATAL_FAILURE(click_install("Velmar"));
+    ASSERT_NO_FATAL_FAILURE(until_download_held());
     card_when("Velmar", "c.progress?.value > 0", "the download under way");
     ASSERT_EQ(service_->admin("DELETE", "/__admin/requests").status, 200);
     ASSERT_EQ(service_->admin("POST", "/__admin/expire_tokens").status, 200);
@@ -277,6 +298,7 @@ TEST_F(RoadEndToEnd, InstallUpdateUninstallFailAndEndTheSession) {
                                    {"error_code", "refresh_token_not_found"},
                                    {"msg", "Invalid Refresh Token: Refresh Token Not Found"}}},
                                  {"times", 0}}));
+    ASSERT_NO_FATAL_FAILURE(release_download());
     const Json state = sign_in_state("the sign-in form after the session ended");
     EXPECT_EQ(state["notices"], Json::array({SESSION_ENDED})) << state.dump();
     // What ended it: the factory library's ticket, asked for once the package had arrived.

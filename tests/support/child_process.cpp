@@ -140,7 +140,7 @@ ChildResult run_child(const std::filesystem::path& program, const ChildOptions& 
 }
 
 namespace {
-// Far beyond what a window start needs; only a hang ever reaches it.
+// Far beyond what any one wait of a test needs; only a hang ever reaches it.
 constexpr auto HANG_GUARD = std::chrono::seconds(120);
 }  // namespace
 
@@ -217,22 +217,43 @@ void ChildProcess::read_output(int fd) {
 
 void ChildProcess::guard() {
     std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, HANG_GUARD, [this] { return ended_; })) ::kill(-pid_, SIGKILL);
+    while (!ended_) {
+        if (!give_up_at_) {
+            changed_.wait(lock);
+            continue;
+        }
+        const auto give_up_at = *give_up_at_;
+        if (changed_.wait_until(lock, give_up_at,
+                                [&] { return ended_ || give_up_at_ != give_up_at; }))
+            continue;
+        ::kill(-pid_, SIGKILL);
+        give_up_at_.reset();
+    }
 }
 
 std::optional<std::string> ChildProcess::wait_for_line(std::string_view prefix) {
     std::unique_lock lock(mutex_);
-    std::size_t seen = 0;
-    for (;;) {
-        for (; seen < lines_.size(); ++seen)
-            if (std::string_view(lines_[seen]).starts_with(prefix)) return lines_[seen];
-        if (output_ended_) return std::nullopt;
+    give_up_at_ = std::chrono::steady_clock::now() + HANG_GUARD;
+    changed_.notify_all();
+    std::optional<std::string> found;
+    for (std::size_t seen = 0; !found;) {
+        for (; seen < lines_.size() && !found; ++seen)
+            if (std::string_view(lines_[seen]).starts_with(prefix)) found = lines_[seen];
+        if (found || output_ended_) break;
         changed_.wait(lock);
     }
+    give_up_at_.reset();
+    changed_.notify_all();
+    return found;
 }
 
 int ChildProcess::wait() {
     if (status_) return *status_;
+    {
+        std::lock_guard lock(mutex_);
+        give_up_at_ = std::chrono::steady_clock::now() + HANG_GUARD;
+    }
+    changed_.notify_all();
     int raw = 0;
     while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
     }

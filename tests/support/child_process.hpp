@@ -65,6 +65,8 @@ class ChildProcess {
     std::optional<std::string> wait_for_line(std::string_view prefix);
     // The exit code (128 + signal when killed).
     int wait();
+    // Both waits end the child when they last longer than a hang could explain; a child that
+    // nobody waits for (a display server, the program of a long end-to-end test) lives on.
     std::vector<std::string> lines();
 
   private:
@@ -78,6 +80,8 @@ class ChildProcess {
     std::vector<std::string> lines_;
     bool output_ended_ = false;
     bool ended_ = false;
+    // When the wait under way gives up on the child; none while nobody waits.
+    std::optional<std::chrono::steady_clock::time_point> give_up_at_;
     std::thread reader_;
     std::thread guard_;
 };

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -48,17 +50,30 @@ TempDir::~TempDir() {
 
 Json HttpReply::json() const { return Json::parse(body, nullptr, false); }
 
-DevService::DevService(const Json& seed, const std::map<std::string, std::string>& files) {
+DevService::DevService(const Json& seed, const std::map<std::string, std::string>& files)
+    : DevService(seed, files, fs::path()) {}
+
+DevService::DevService(const Json& seed, const std::map<std::string, std::string>& files,
+                       const fs::path& state_file)
+    : seed_file_(dir_.path / "seed.json"), state_file_(state_file) {
     for (const auto& [name, content] : files) write_file(dir_.path / "files" / name, content);
-    write_file(dir_.path / "seed.json", seed.dump(2));
-    start(dir_.path / "seed.json");
+    write_file(seed_file_, seed.dump(2));
+    start();
 }
 
-DevService::DevService(const fs::path& seed_file, const fs::path& files_dir) {
-    start(seed_file, files_dir);
+DevService::DevService(const fs::path& seed_file, const fs::path& files_dir)
+    : seed_file_(seed_file), files_dir_(files_dir) {
+    start();
 }
 
-void DevService::start(const fs::path& seed_file, const fs::path& files_dir) {
+void DevService::restart() {
+    if (pid_ > 0) {
+        EXPECT_EQ(stop(), 0) << "devservice did not stop cleanly on SIGTERM";
+    }
+    start();
+}
+
+void DevService::start() {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
@@ -66,13 +81,17 @@ void DevService::start(const fs::path& seed_file, const fs::path& files_dir) {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string port_file = (dir_.path / "port").string();
-    std::string seed = seed_file.string();
+    std::string seed = seed_file_.string();
     std::string tls = tls_dir().string();
     std::vector<std::string> args = {DEVSERVICE_EXE, "--seed", seed,          "--tls-dir", tls,
                                      "--port",       "0",      "--port-file", port_file};
-    if (!files_dir.empty()) {
+    if (!files_dir_.empty()) {
         args.push_back("--files");
-        args.push_back(files_dir.string());
+        args.push_back(files_dir_.string());
+    }
+    if (!state_file_.empty()) {
+        args.push_back("--state");
+        args.push_back(state_file_.string());
     }
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -112,6 +131,15 @@ int DevService::stop() {
     waitpid(pid_, &status, 0);
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int DevService::held_when(int count) const {
+    int held = -1;
+    for (int i = 0; i < 3000 && held != count; ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        held = admin("GET", "/__admin/held").json().value("held", -1);
+    }
+    return held;
 }
 
 HttpReply DevService::send(const HttpRequest& request) const {

@@ -49,6 +49,10 @@ class DevService {
     // Starts the server on `seed` (written into a fresh folder) with `files`
     // (relative name -> content) as its release files.
     DevService(const Json& seed, const std::map<std::string, std::string>& files);
+    // The same, keeping the server's state in `state_file` (--state), so that it outlives
+    // restart().
+    DevService(const Json& seed, const std::map<std::string, std::string>& files,
+               const std::filesystem::path& state_file);
     // Starts the server on an existing seed file, with the release files in `files_dir` (none
     // when empty).
     explicit DevService(const std::filesystem::path& seed_file,
@@ -59,6 +63,8 @@ class DevService {
     const std::filesystem::path& folder() const { return dir_.path; }
     // SIGTERM, then the exit status.
     int stop();
+    // Stops the server (if it runs) and starts a new one on the same seed, files and state file.
+    void restart();
 
     HttpReply send(const HttpRequest& request) const;
     // Conveniences over send(): the key is sent; a token adds the bearer.
@@ -69,11 +75,17 @@ class DevService {
                     const Json& body = nullptr) const;
 
     Json sign_in(const std::string& email, const std::string& password) const;  // token reply
+    // Asks until `count` replies wait at a hold point (for half a minute at most); answers how
+    // many do.
+    int held_when(int count) const;
 
   private:
-    void start(const std::filesystem::path& seed_file, const std::filesystem::path& files_dir = {});
+    void start();
 
     TempDir dir_;
+    std::filesystem::path seed_file_;
+    std::filesystem::path files_dir_;
+    std::filesystem::path state_file_;
     pid_t pid_ = -1;
     int port_ = 0;
 };

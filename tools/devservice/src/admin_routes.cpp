@@ -52,6 +52,12 @@ Reply handle_admin(Service& service, const httplib::Request& request) {
         service.log.clear();
         return json_reply(200, {{"ok", true}});
     }
+    if (m == "GET" && p == "/__admin/held")
+        return json_reply(200, {{"held", service.stopper.held()}});
+    if (m == "POST" && p == "/__admin/release") {
+        service.stopper.release();
+        return json_reply(200, {{"ok", true}});
+    }
     if (m == "POST" && p == "/__admin/expire_tokens") {
         service.state.expire_access_tokens();
         return json_reply(200, {{"ok", true}});

@@ -31,6 +31,8 @@ std::expected<Options, std::string> parse_options(int argc, char** argv,
             options.port_file = value;
         } else if (arg == "--files") {
             options.files_dir = value;
+        } else if (arg == "--state") {
+            options.state_file = value;
         } else if (arg == "--port") {
             auto [end, error] =
                 std::from_chars(value.data(), value.data() + value.size(), options.port);

@@ -14,18 +14,20 @@ struct Options {
     int port = 0;  // 0: the system picks a free one
     std::optional<std::filesystem::path> port_file;
     std::optional<std::filesystem::path> files_dir;
+    std::optional<std::filesystem::path> state_file;
     bool verbose = false;
     bool help = false;
 };
 
 inline constexpr const char* USAGE =
     "usage: devservice --tls-dir DIR [--seed FILE] [--port N] [--port-file FILE] [--files DIR] "
-    "[--verbose]\n"
+    "[--state FILE] [--verbose]\n"
     "  --tls-dir DIR     folder holding server.pem and server.key (see make-ca.sh)\n"
     "  --seed FILE       seed data (default: the seed.json beside the sources)\n"
     "  --port N          loopback port; 0 picks a free one (default 0)\n"
     "  --port-file FILE  write the port there once listening\n"
     "  --files DIR       folder of release files, instead of the seed's files_dir\n"
+    "  --state FILE      keep sessions and claimed purchases there, across restarts\n"
     "  --verbose         one line per request on standard error\n";
 
 std::expected<Options, std::string> parse_options(int argc, char** argv,

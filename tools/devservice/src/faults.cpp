@@ -61,6 +61,8 @@ std::expected<Fault, std::string> parse_fault(const Json& object) {
                     value.is_null() ? std::nullopt : std::optional(value.get<std::uint64_t>());
             else if (key == "drop_before_reply")
                 fault.drop_before_reply = value.get<bool>();
+            else if (key == "hold_at")
+                fault.hold_at = value.get<std::vector<std::uint64_t>>();
             else if (key == "times")
                 fault.times = value.get<int>();
             else
@@ -76,6 +78,8 @@ std::expected<Fault, std::string> parse_fault(const Json& object) {
         fault.chunk_bytes == 0) {
         return std::unexpected("delays and times must not be negative, chunk_bytes not zero");
     }
+    if (!std::is_sorted(fault.hold_at.begin(), fault.hold_at.end()))
+        return std::unexpected("hold_at must be ascending");
     return fault;
 }
 
@@ -96,6 +100,7 @@ Json fault_json(const Fault& fault) {
     out["extra_bytes"] = fault.extra_bytes;
     out["corrupt_at"] = fault.corrupt_at ? Json(*fault.corrupt_at) : Json(nullptr);
     out["drop_before_reply"] = fault.drop_before_reply;
+    out["hold_at"] = fault.hold_at;
     out["times"] = fault.times;
     return out;
 }

@@ -32,7 +32,10 @@ struct Fault {
     std::uint64_t extra_bytes = 0;            // sent after the real body: a longer reply
     std::optional<std::uint64_t> corrupt_at;  // this body byte is flipped: same size, other hash
     bool drop_before_reply = false;           // the connection closes with no reply at all
-    int times = 1;                            // 0: every matching request
+    // Body offsets, ascending, where the reply stops until POST /__admin/release lets it go on:
+    // a test sees a download in flight for as long as it needs to.
+    std::vector<std::uint64_t> hold_at;
+    int times = 1;  // 0: every matching request
 };
 
 std::expected<Fault, std::string> parse_fault(const Json& object);

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <thread>
 
+#include "atomic_file.hpp"
 #include "cli.hpp"
 #include "router.hpp"
 #include "seed.hpp"
@@ -25,19 +25,6 @@ namespace {
 
 // Delays scripted past a client's time-out hold a worker each; keep plenty.
 constexpr std::size_t WORKER_THREADS = 64;
-
-bool write_port_file(const fs::path& file, int port) {
-    fs::path temporary = file;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << port << "\n";
-        if (!out.flush()) return false;
-    }
-    std::error_code error;
-    fs::rename(temporary, file, error);
-    return !error;
-}
 
 void warn_about_missing_files(const Seed& seed) {
     for (const SeedProduct& product : seed.products) {
@@ -89,6 +76,12 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     Service service(std::move(*seed));
+    if (options->state_file) {
+        if (auto kept = service.state.keep_in(*options->state_file); !kept) {
+            std::fprintf(stderr, "devservice: %s\n", kept.error().c_str());
+            return 1;
+        }
+    }
     fs::path cert = options->tls_dir / "server.pem";
     fs::path key = options->tls_dir / "server.key";
     httplib::SSLServer server(cert.c_str(), key.c_str());
@@ -109,7 +102,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "devservice: cannot listen on 127.0.0.1:%d\n", options->port);
         return 1;
     }
-    if (options->port_file && !write_port_file(*options->port_file, port)) {
+    if (options->port_file &&
+        !write_file_atomically(*options->port_file, std::to_string(port) + "\n")) {
         std::fprintf(stderr, "devservice: cannot write %s\n", options->port_file->c_str());
         return 1;
     }

@@ -65,6 +65,7 @@ struct BodyStream {
     std::uint64_t file_position = 0;
     std::uint64_t chunk = 65536;
     std::int64_t chunk_delay_ms = 0;
+    std::vector<std::uint64_t> hold_at;  // the hold points not yet passed, ascending
     Stopper* stopper = nullptr;
 };
 
@@ -73,7 +74,7 @@ void write_reply(Reply reply, const std::optional<Fault>& fault, Stopper& stoppe
     response.status = reply.status;
     for (const auto& [name, value] : reply.headers) response.set_header(name, value);
     bool shaped = fault && (fault->cut_after_bytes || fault->chunk_delay_ms > 0 ||
-                            fault->extra_bytes > 0 || fault->corrupt_at);
+                            fault->extra_bytes > 0 || fault->corrupt_at || !fault->hold_at.empty());
     if (!reply.file && !shaped) {
         if (!reply.body.empty() || !reply.content_type.empty())
             response.set_content(reply.body, reply.content_type);
@@ -93,6 +94,7 @@ void write_reply(Reply reply, const std::optional<Fault>& fault, Stopper& stoppe
     if (fault) {
         stream->chunk = fault->chunk_bytes;
         stream->chunk_delay_ms = fault->chunk_delay_ms;
+        stream->hold_at = fault->hold_at;
     }
     stream->stopper = &stopper;
     bool cut = fault && fault->cut_after_bytes && *fault->cut_after_bytes < size;
@@ -104,8 +106,15 @@ void write_reply(Reply reply, const std::optional<Fault>& fault, Stopper& stoppe
                 !stream->stopper->sleep_ms(stream->chunk_delay_ms)) {
                 return false;
             }
+            std::uint64_t until = stream->limit;
+            auto& holds = stream->hold_at;
+            while (!holds.empty() && holds.front() <= offset) {
+                if (!stream->stopper->hold()) return false;
+                holds.erase(holds.begin());
+            }
+            if (!holds.empty()) until = std::min(until, holds.front());
             std::size_t n = static_cast<std::size_t>(
-                std::min<std::uint64_t>({length, stream->chunk, stream->limit - offset}));
+                std::min<std::uint64_t>({length, stream->chunk, until - offset}));
             // One buffer per reply, read straight from disk: large files never sit in memory.
             std::vector<char>& piece = stream->piece;
             piece.resize(n);

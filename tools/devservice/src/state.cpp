@@ -16,6 +16,7 @@ void State::reset() {
     access_tokens_.clear();
     refresh_tokens_.clear();
     links_.clear();
+    save_locked();
 }
 
 Settings State::settings() const {
@@ -61,7 +62,9 @@ Grant State::issue_locked(const SeedAccount& account, const std::string& session
 
 Grant State::open_session(const SeedAccount& account) {
     std::lock_guard lock(mutex_);
-    return issue_locked(account, random_hex(16));
+    Grant grant = issue_locked(account, random_hex(16));
+    save_locked();
+    return grant;
 }
 
 std::expected<Grant, RefreshRefusal> State::refresh(const std::string& refresh_token) {
@@ -71,12 +74,15 @@ std::expected<Grant, RefreshRefusal> State::refresh(const std::string& refresh_t
     if (it->second.spent) {
         std::string session_id = it->second.session_id;  // the entry itself goes too
         revoke_locked(session_id);
+        save_locked();
         return std::unexpected(RefreshRefusal::spent);
     }
     auto account = account_by_id(it->second.account_id);
     if (!account) return std::unexpected(RefreshRefusal::unknown);
     it->second.spent = true;
-    return issue_locked(*account, it->second.session_id);
+    Grant grant = issue_locked(*account, it->second.session_id);
+    save_locked();
+    return grant;
 }
 
 Access State::check_access(const std::string& access_token) const {
@@ -99,6 +105,7 @@ void State::revoke_locked(std::string session_id) {
 void State::end_session(std::string session_id) {
     std::lock_guard lock(mutex_);
     revoke_locked(session_id);
+    save_locked();
 }
 
 void State::expire_access_tokens() {
@@ -106,6 +113,7 @@ void State::expire_access_tokens() {
     std::int64_t now = now_ms();
     for (auto& [token, entry] : access_tokens_)
         entry.expires_at_ms = std::min(entry.expires_at_ms, now);
+    save_locked();
 }
 
 int State::claim_pending(const SeedAccount& account) {
@@ -118,6 +126,7 @@ int State::claim_pending(const SeedAccount& account) {
             ++claimed;
         }
     }
+    if (claimed > 0) save_locked();
     return claimed;
 }
 
@@ -145,6 +154,7 @@ std::string State::issue_link(const std::string& object, const std::filesystem::
     std::lock_guard lock(mutex_);
     std::string token = random_hex(20);
     links_[token] = {object, file, now_ms() + settings_.link_ttl_ms};
+    save_locked();
     return token;
 }
 

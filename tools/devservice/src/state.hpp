@@ -1,9 +1,12 @@
 // The service's mutable data: purchases, sign-in sessions with their access
 // and refresh tokens, and issued download links. Thread-safe; every method
-// takes the one lock.
+// takes the one lock. Kept in a file (keep_in), it outlives a restart of the
+// service, so a client's stored refresh token still works afterwards.
 #pragma once
 
 #include <cstdint>
+#include <expected>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -40,6 +43,11 @@ struct Link {
 class State {
   public:
     explicit State(Seed seed);
+
+    // From now on the sessions, refresh tokens, claimed purchases and download
+    // links live in `file` too: taken from it when it exists, and written
+    // there (whole, by rename) after every change. Settings stay the seed's.
+    std::expected<void, std::string> keep_in(std::filesystem::path file);
 
     const Seed& seed() const { return seed_; }
     Settings settings() const;
@@ -79,6 +87,11 @@ class State {
     Grant issue_locked(const SeedAccount& account, const std::string& session_id);
     std::optional<SeedAccount> account_by_id(const std::string& id) const;
     void revoke_locked(std::string session_id);
+    Json stored_locked() const;
+    std::expected<void, std::string> restore_locked(const Json& stored);
+    // Writes the kept file, when there is one; a failure is reported and the
+    // service goes on from memory.
+    void save_locked() const;
 
     const Seed seed_;
     mutable std::mutex mutex_;
@@ -87,6 +100,7 @@ class State {
     std::map<std::string, AccessToken> access_tokens_;
     std::map<std::string, RefreshToken> refresh_tokens_;
     std::map<std::string, Link> links_;
+    std::optional<std::filesystem::path> state_file_;
 };
 
 }  // namespace devservice

@@ -1,0 +1,108 @@
+#!/bin/sh
+# scripts/run without a display, as a new user meets it: it says which virtual display the window
+# is on, and the screenshot command it prints works. A TERM to scripts/run ends everything it
+# started (the application and WebKit's helpers, the stand-in, Xvfb, the session bus, the keyring
+# and whatever those started), and nothing else: an Xvfb it did not start survives. When the
+# application ends by itself, the rest goes too.
+#
+#   run_stop_test.sh SOURCE_DIR BUILD_DIR
+set -u
+src=$1
+build=$2
+work=$(mktemp -d)
+bystander=
+run_pid=
+cleanup() {
+  [ -n "$bystander" ] && kill "$bystander" 2>/dev/null
+  # A failed check leaves nothing behind either.
+  [ -n "$run_pid" ] && kill -TERM "$run_pid" 2>/dev/null && sleep 5
+  leftover=$(marked)
+  # shellcheck disable=SC2086
+  [ -n "$leftover" ] && kill -KILL $leftover 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  echo "--- scripts/run said:"
+  cat "$work/run.err"
+  exit 1
+}
+
+# Every process started from here carries this test's own mark, whoever started it.
+mark="HUB_STOP_TEST_MARK=$$-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
+marked() {
+  grep -lzxF "$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3
+}
+marked_named() {
+  for pid in $(marked); do
+    name=$(cat "/proc/$pid/comm" 2>/dev/null) && echo "$pid $name"
+  done
+}
+
+# A virtual display that is not the run's: it must survive.
+Xvfb -displayfd 1 -screen 0 640x480x24 -nolisten tcp >"$work/bystander-display" 2>/dev/null &
+bystander=$!
+
+start_run() {
+  # A runtime folder of its own: the program would otherwise hand over to any other instance the
+  # same user runs (its single-instance guard lives there).
+  mkdir -p "$work/home" "$work/runtime"
+  chmod 700 "$work/runtime"
+  : >"$work/run.err"
+  env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" HUB_RUN_BUILD=0 \
+    HUB_RUN_BUILD_DIR="$build" HUB_RUN_DIR="$work/run" "$mark" "$src/scripts/run" </dev/null \
+    2>"$work/run.err" >/dev/null &
+  run_pid=$!
+  # Up once the window is on the display it names and WebKit's page process runs.
+  display=
+  for _ in $(seq 1 600); do
+    kill -0 "$run_pid" 2>/dev/null || fail "scripts/run ended early"
+    [ -n "$display" ] ||
+      display=$(sed -n 's/.*virtual X display \(:[0-9]*\) .*/\1/p' "$work/run.err" | head -n 1)
+    if [ -n "$display" ] && marked_named | grep -q WebKitWebProces &&
+      DISPLAY=$display xdotool search --name '^ZORVA Hub$' >/dev/null 2>&1; then
+      return 0
+    fi
+    sleep 0.2
+  done
+  fail "the window did not come up (display '$display')"
+}
+
+# Waits for scripts/run to end (its status in run_status), then a little for the marked processes
+# to go; what is left is in `left`.
+end_of_run() {
+  wait "$run_pid"
+  run_status=$?
+  run_pid=
+  for _ in $(seq 1 100); do
+    [ -z "$(marked)" ] && break
+    sleep 0.1
+  done
+  left=$(marked_named)
+}
+
+start_run
+started=$(marked_named)
+for needed in zorva-hub devservice Xvfb dbus-daemon gnome-keyring-d; do
+  echo "$started" | grep -q " $needed" || fail "no $needed among the run's processes: $started"
+done
+shot=$(sed -n 's/^A picture of it: //p' "$work/run.err" | head -n 1)
+[ -n "$shot" ] || fail "no screenshot command printed"
+(cd "$work" && sh -c "$shot") || fail "the printed command failed: $shot"
+[ -s "$work/zorva-hub.png" ] || fail "the printed command made no picture: $shot"
+
+kill -TERM "$run_pid"
+end_of_run
+[ -z "$left" ] || fail "left running after TERM: $left"
+[ "$run_status" -eq 143 ] || fail "scripts/run ended with $run_status after TERM, not 143"
+kill -0 "$bystander" 2>/dev/null || fail "an Xvfb that scripts/run did not start was stopped"
+
+# The application ends by itself (as when its window is closed): the rest goes too.
+start_run
+app=$(marked_named | sed -n 's/ zorva-hub$//p' | head -n 1)
+kill -TERM "$app"
+end_of_run
+[ -z "$left" ] || fail "left running after the application ended: $left"
+kill -0 "$bystander" 2>/dev/null || fail "an Xvfb that scripts/run did not start was stopped"
+exit 0
