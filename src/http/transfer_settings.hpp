@@ -21,6 +21,9 @@ struct ListFree {
 using EasyPtr = std::unique_ptr<void, EasyFree>;
 using ListPtr = std::unique_ptr<curl_slist, ListFree>;
 
+// libcurl's process-wide set-up, made once; false when it failed.
+bool curl_ready();
+
 // Appends one line to a libcurl list; false when memory runs out.
 bool append_line(ListPtr& list, const std::string& line);
 

@@ -19,6 +19,7 @@ Status setup_app(SharedValues& shared, platform::AppServices& app, runtime::Runt
         log_line("[hub] could not record the content locations: ", recorded.error().message);
     }
     if (auto built = setup_steps::register_api_state(shared); !built) return built;
+    setup_steps::register_transfer_engine(shared);
     auto alive = std::make_shared<UiAlive>();
     shared.manage(alive);
     if (options.start_watchdog) runtime.spawn(ui_start_watchdog(alive, options.watchdog_delay));

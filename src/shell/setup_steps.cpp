@@ -1,6 +1,7 @@
 #include "shell/setup_steps.hpp"
 
 #include "auth/api_state.hpp"
+#include "http/transfer_engine.hpp"
 #include "preferences/locations_file.hpp"
 
 namespace hub::shell::setup_steps {
@@ -12,6 +13,10 @@ Status register_api_state(SharedValues& shared) {
     if (!state) return std::unexpected(std::move(state).error());
     shared.manage(std::move(*state));
     return {};
+}
+
+void register_transfer_engine(SharedValues& shared) {
+    shared.manage(std::make_shared<http::TransferEngine>());
 }
 
 }  // namespace hub::shell::setup_steps

@@ -12,5 +12,7 @@ namespace hub::shell::setup_steps {
 Status record_locations(platform::AppServices& app);
 // Builds the account service's state and registers it as a shared value.
 Status register_api_state(SharedValues& shared);
+// Registers the engine that performs download transfers off the runtime's pools.
+void register_transfer_engine(SharedValues& shared);
 
 }  // namespace hub::shell::setup_steps
