@@ -1,4 +1,8 @@
 // Scripted faults: canned replies, slow replies, cut replies.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "support/standin_service.hpp"
 
 namespace devservice_test {
@@ -167,6 +171,39 @@ TEST_F(FaultsTest, TicketsAndFilesBentForDownloadTests) {
     HttpReply stalled = service.send({.url = url, .timeout_ms = 800});
     EXPECT_EQ(stalled.curl, CURLE_OPERATION_TIMEDOUT);
     EXPECT_EQ(stalled.body, file.substr(0, 1000));
+}
+
+TEST_F(FaultsTest, HeldBodyWaitsForTheReleaseThenArrivesWhole) {
+    std::string token = service.sign_in(BUYER, BUYER_PASSWORD)["access_token"];
+    Json ticket = service
+                      .post_json("/functions/v1/download",
+                                 {{"platform", "windows"}, {"product_slug", "velmar"}}, token)
+                      .json();
+    const std::string url = ticket["url"];
+    ASSERT_EQ(
+        service
+            .admin(
+                "POST", "/__admin/fault",
+                {{"path", "/storage/v1/object/sign/*"}, {"hold_after_bytes", 300000}, {"times", 0}})
+            .status,
+        200);
+    HttpReply waiting;
+    std::atomic<bool> arrived = false;
+    std::thread reader([&] {
+        waiting = service.send({.url = url, .timeout_ms = 60000});
+        arrived = true;
+    });
+    while (service.admin("GET", "/__admin/held").json()["held"] != 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Held: the reply cannot have ended before the release.
+    EXPECT_FALSE(arrived);
+    EXPECT_EQ(service.admin("POST", "/__admin/release").json()["released"], 1);
+    reader.join();
+    EXPECT_EQ(waiting.curl, CURLE_OK);
+    EXPECT_EQ(sha256_hex(waiting.body), ticket["sha256"]);
+    // After the release later replies pass.
+    EXPECT_EQ(sha256_hex(service.send({.url = url}).body), ticket["sha256"]);
+    EXPECT_EQ(service.admin("GET", "/__admin/held").json()["held"], 0);
 }
 
 TEST_F(FaultsTest, MalformedFaultsAreRefused) {

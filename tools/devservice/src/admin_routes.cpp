@@ -1,4 +1,4 @@
-// Test controls under /__admin/: faults, settings, reset, the request log.
+// Test controls under /__admin/: faults, held replies, settings, reset, the request log.
 #include "routes.hpp"
 
 namespace devservice {
@@ -33,8 +33,13 @@ Reply handle_admin(Service& service, const httplib::Request& request) {
         return json_reply(200, {{"id", service.faults.add(std::move(*fault))}});
     }
     if (m == "GET" && p == "/__admin/faults") return json_reply(200, service.faults.list());
+    if (m == "GET" && p == "/__admin/held")
+        return json_reply(200, {{"held", service.holds.held()}});
+    if (m == "POST" && p == "/__admin/release")
+        return json_reply(200, {{"released", service.holds.release()}});
     if (m == "POST" && p == "/__admin/reset") {
         service.faults.clear();
+        service.holds.rearm();
         service.log.clear();
         service.state.reset();
         return json_reply(200, {{"ok", true}});

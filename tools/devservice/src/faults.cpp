@@ -51,6 +51,9 @@ std::expected<Fault, std::string> parse_fault(const Json& object) {
                 fault.chunk_bytes = value.get<std::uint64_t>();
             else if (key == "chunk_delay_ms")
                 fault.chunk_delay_ms = value.get<std::int64_t>();
+            else if (key == "hold_after_bytes")
+                fault.hold_after_bytes =
+                    value.is_null() ? std::nullopt : std::optional(value.get<std::uint64_t>());
             else if (key == "merge_body")
                 fault.merge_body =
                     value.is_object() ? value : throw std::invalid_argument("merge_body");
@@ -90,6 +93,8 @@ Json fault_json(const Fault& fault) {
     out["cut_after_bytes"] = fault.cut_after_bytes ? Json(*fault.cut_after_bytes) : Json(nullptr);
     out["chunk_bytes"] = fault.chunk_bytes;
     out["chunk_delay_ms"] = fault.chunk_delay_ms;
+    out["hold_after_bytes"] =
+        fault.hold_after_bytes ? Json(*fault.hold_after_bytes) : Json(nullptr);
     out["merge_body"] = fault.merge_body;
     out["extra_bytes"] = fault.extra_bytes;
     out["corrupt_at"] = fault.corrupt_at ? Json(*fault.corrupt_at) : Json(nullptr);

@@ -26,6 +26,8 @@ struct Fault {
     std::optional<std::uint64_t> cut_after_bytes;  // then the connection is dropped
     std::uint64_t chunk_bytes = 65536;
     std::int64_t chunk_delay_ms = 0;  // between body chunks
+    // After this many body bytes the reply waits for POST /__admin/release.
+    std::optional<std::uint64_t> hold_after_bytes;
     // Merged into the real handler's JSON object reply (null removes a key): a ticket
     // pointing elsewhere, announcing another hash or size.
     Json merge_body;

@@ -8,6 +8,7 @@
 
 #include "gateway.hpp"
 #include "routes.hpp"
+#include "service.hpp"
 
 namespace devservice {
 namespace {
@@ -62,15 +63,16 @@ struct BodyStream {
     std::uint64_t file_position = 0;
     std::uint64_t chunk = 65536;
     std::int64_t chunk_delay_ms = 0;
-    Stopper* stopper = nullptr;
+    std::optional<std::uint64_t> hold_after;
+    Service* service = nullptr;
 };
 
-void write_reply(Reply reply, const std::optional<Fault>& fault, Stopper& stopper,
+void write_reply(Reply reply, const std::optional<Fault>& fault, Service& service,
                  httplib::Response& response) {
     response.status = reply.status;
     for (const auto& [name, value] : reply.headers) response.set_header(name, value);
     bool shaped = fault && (fault->cut_after_bytes || fault->chunk_delay_ms > 0 ||
-                            fault->extra_bytes > 0 || fault->corrupt_at);
+                            fault->extra_bytes > 0 || fault->corrupt_at || fault->hold_after_bytes);
     if (!reply.file && !shaped) {
         if (!reply.body.empty() || !reply.content_type.empty())
             response.set_content(reply.body, reply.content_type);
@@ -90,19 +92,28 @@ void write_reply(Reply reply, const std::optional<Fault>& fault, Stopper& stoppe
     if (fault) {
         stream->chunk = fault->chunk_bytes;
         stream->chunk_delay_ms = fault->chunk_delay_ms;
+        stream->hold_after = fault->hold_after_bytes;
     }
-    stream->stopper = &stopper;
+    stream->service = &service;
     bool cut = fault && fault->cut_after_bytes && *fault->cut_after_bytes < size;
     std::string type = reply.content_type.empty() ? "application/octet-stream" : reply.content_type;
     response.set_content_provider(
         size, type, [stream, cut](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
             if (offset >= stream->limit) return !cut;  // false drops the connection mid-body
             if (offset > 0 && stream->chunk_delay_ms > 0 &&
-                !stream->stopper->sleep_ms(stream->chunk_delay_ms)) {
+                !stream->service->stopper.sleep_ms(stream->chunk_delay_ms)) {
                 return false;
             }
+            std::uint64_t until = stream->limit;
+            if (stream->hold_after && offset >= *stream->hold_after) {
+                // Once per reply, then the rest follows as usual.
+                stream->hold_after.reset();
+                if (!stream->service->holds.wait(stream->service->stopper)) return false;
+            } else if (stream->hold_after) {
+                until = std::min(until, *stream->hold_after);
+            }
             std::size_t n = static_cast<std::size_t>(
-                std::min<std::uint64_t>({length, stream->chunk, stream->limit - offset}));
+                std::min<std::uint64_t>({length, stream->chunk, until - offset}));
             // One buffer per reply, read straight from disk: large files never sit in memory.
             std::vector<char>& piece = stream->piece;
             piece.resize(n);
@@ -140,7 +151,7 @@ void install_routes(httplib::Server& server, Service& service, bool verbose) {
     auto handle = [&service, verbose](const httplib::Request& request,
                                       httplib::Response& response) {
         if (request.path.starts_with("/__admin/")) {
-            write_reply(handle_admin(service, request), std::nullopt, service.stopper, response);
+            write_reply(handle_admin(service, request), std::nullopt, service, response);
             return;
         }
         service.log.record(request);
@@ -152,7 +163,7 @@ void install_routes(httplib::Server& server, Service& service, bool verbose) {
         }
         Reply reply = fault && fault->status ? fault_reply(*fault) : dispatch(service, request);
         if (fault && !fault->status) merge_into_reply(*fault, reply);
-        write_reply(std::move(reply), fault, service.stopper, response);
+        write_reply(std::move(reply), fault, service, response);
     };
     const char* ANY = ".*";
     server.Get(ANY, handle);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "faults.hpp"
+#include "holds.hpp"
 #include "request_log.hpp"
 #include "state.hpp"
 #include "stopper.hpp"
@@ -14,6 +15,7 @@ struct Service {
     Faults faults;
     RequestLog log;
     Stopper stopper;
+    Holds holds;
 };
 
 }  // namespace devservice
