@@ -206,11 +206,12 @@ int main(int argc, char** argv) {
         reset_peak();
         const long rss_before = status_kib("VmRSS:");
         start = Clock::now();
-        auto digest = asio::co_spawn(runtime.executor(),
-                                     hub::download::stream_to_partial(engine, *client, url, partial,
-                                                                      size, progress),
-                                     asio::use_future)
-                          .get();
+        auto digest =
+            asio::co_spawn(runtime.executor(),
+                           hub::download::stream_to_partial(engine, runtime.blocking_executor(),
+                                                            *client, url, partial, size, progress),
+                           asio::use_future)
+                .get();
         const double our_seconds = seconds_since(start);
         ours.push_back(our_seconds);
         rss_growth = std::max(rss_growth, status_kib("VmHWM:") - rss_before);

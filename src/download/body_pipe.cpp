@@ -8,8 +8,7 @@ constexpr std::string_view TOO_LARGE =
     "The download was larger than expected and has been stopped.";
 }  // namespace
 
-BodyPipe::BodyPipe(http::TransferEngine& engine, std::uint64_t byte_size,
-                   ProgressEvents& progress)
+BodyPipe::BodyPipe(http::TransferEngine& engine, std::uint64_t byte_size, ProgressEvents& progress)
     : engine_(engine), byte_size_(byte_size), progress_(progress) {}
 
 bool BodyPipe::head(long status) {
@@ -34,7 +33,7 @@ http::StreamSink::Take BodyPipe::piece(std::string_view bytes) {
         failure_ = server_error(TOO_LARGE);
         return Take::Stop;
     }
-    if (filling_.bytes.capacity() == 0) {
+    if (filling_.bytes.capacity() < BODY_BLOCK_BYTES) {
         if (!spare_.empty()) {
             filling_.bytes = std::move(spare_.back());
             spare_.pop_back();
@@ -58,13 +57,17 @@ void BodyPipe::ended(Status outcome) {
     blocks_.push(std::move(last));
 }
 
-void BodyPipe::give_back(std::string bytes) {
+void BodyPipe::give_back(std::deque<BodyBlock>& blocks) {
     bool resume = false;
     {
         std::lock_guard lock(mutex_);
-        --in_flight_;
-        bytes.clear();
-        if (bytes.capacity() > 0) spare_.push_back(std::move(bytes));
+        for (BodyBlock& block : blocks) {
+            if (block.end) continue;
+            --in_flight_;
+            block.bytes.clear();
+            if (block.bytes.capacity() >= BODY_BLOCK_BYTES && spare_.size() < BODY_BLOCKS_IN_FLIGHT)
+                spare_.push_back(std::move(block.bytes));
+        }
         // A trickle: what gathered meanwhile goes now instead of waiting for the next piece.
         if (in_flight_ == 0 && !filling_.bytes.empty()) hand_over();
         resume = std::exchange(held_back_, false);

@@ -6,6 +6,7 @@
 
 #include <asio/awaitable.hpp>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,7 +21,7 @@
 namespace hub::download {
 
 inline constexpr std::size_t BODY_BLOCK_BYTES = 1024 * 1024;
-inline constexpr std::size_t BODY_BLOCKS_IN_FLIGHT = 8;
+inline constexpr std::size_t BODY_BLOCKS_IN_FLIGHT = 12;
 
 // Bytes of the body in order, the progress events due once they are written, or the end.
 struct BodyBlock {
@@ -37,9 +38,9 @@ class BodyPipe : public http::StreamSink {
 
     // The transfer that feeds this pipe; before the task takes its first block.
     void attach(http::TransferEngine::Id id) { id_ = id; }
-    // The task's side: the next block, and each block's bytes given back once used.
-    asio::awaitable<BodyBlock> next() { return blocks_.pop(); }
-    void give_back(std::string bytes);
+    // The task's side: every block that waits (at least one), given back once used.
+    asio::awaitable<std::deque<BodyBlock>> next() { return blocks_.pop_all(); }
+    void give_back(std::deque<BodyBlock>& blocks);
     // Ends the transfer early; the last block still follows.
     void stop() { engine_.stop(id_); }
 

@@ -4,6 +4,7 @@
 
 #include "download/body_pipe.hpp"
 #include "platform/files/stream_file.hpp"
+#include "runtime/blocking_start.hpp"
 #include "runtime/run_blocking.hpp"
 
 namespace hub::download {
@@ -26,25 +27,41 @@ asio::awaitable<Status> open_partial(std::optional<platform::StreamFile>& file,
     co_return Status{};
 }
 
-// One block: hashed here, written on the blocking pool, then its progress events.
-asio::awaitable<Status> write_block(platform::StreamFile& file, digest::Sha256& hash,
-                                    const BodyBlock& block, ProgressEvents& progress) {
-    hash.update(block.bytes);
-    auto written = co_await runtime::run_blocking([&] { return file.write(block.bytes); });
+// Writes the blocks in order; the first failure ends it.
+platform::FileResult<void> write_blocks(platform::StreamFile& file,
+                                        const std::deque<BodyBlock>& blocks) {
+    for (const BodyBlock& block : blocks) {
+        if (block.end) break;
+        if (auto written = file.write(block.bytes); !written) return written;
+    }
+    return {};
+}
+
+// The blocks that waited: written on the blocking pool in one job while they are hashed here,
+// then their progress events.
+asio::awaitable<Status> write_blocks(asio::thread_pool::executor_type blocking,
+                                     platform::StreamFile& file, digest::Sha256& hash,
+                                     const std::deque<BodyBlock>& blocks,
+                                     ProgressEvents& progress) {
+    auto writing =
+        runtime::start_blocking(blocking, [&file, &blocks] { return write_blocks(file, blocks); });
+    for (const BodyBlock& block : blocks) hash.update(block.bytes);
+    auto written = co_await writing.result();
     if (!written) co_return std::unexpected(written.error());
     if (!*written)
         co_return std::unexpected(
             internal_error("could not write the download: " + written->error().description));
-    for (std::uint64_t received : block.progress) progress.emit(received);
+    for (const BodyBlock& block : blocks)
+        for (std::uint64_t received : block.progress) progress.emit(received);
     co_return Status{};
 }
 
 }  // namespace
 
 asio::awaitable<Result<digest::Sha256Digest>> stream_to_partial(
-    http::TransferEngine& engine, std::shared_ptr<const http::HttpClient> client,
-    const std::string& url, const std::filesystem::path& partial, std::uint64_t byte_size,
-    ProgressEvents& progress) {
+    http::TransferEngine& engine, asio::thread_pool::executor_type blocking,
+    std::shared_ptr<const http::HttpClient> client, const std::string& url,
+    const std::filesystem::path& partial, std::uint64_t byte_size, ProgressEvents& progress) {
     auto pipe = std::make_shared<BodyPipe>(engine, byte_size, progress);
     http::HttpRequest request;
     request.url = url;
@@ -55,21 +72,24 @@ asio::awaitable<Result<digest::Sha256Digest>> stream_to_partial(
     std::uint64_t written = 0;
     Status ok;
     bool stopping = false;
+    bool ended = false;
     // Blocks are taken until the last one even after a failure, so that the transfer has let go
     // of everything before the caller deletes the file.
-    for (;;) {
-        BodyBlock block = co_await pipe->next();
-        if (block.end) {
-            if (ok && !*block.end) ok = std::move(*block.end);
-            break;
+    while (!ended) {
+        std::deque<BodyBlock> blocks = co_await pipe->next();
+        const bool has_bytes = !blocks.front().end;
+        if (blocks.back().end) {
+            ended = true;
+            if (ok && !*blocks.back().end) ok = std::move(*blocks.back().end);
         }
-        if (ok && !file) ok = co_await open_partial(file, partial);
-        if (ok) ok = co_await write_block(*file, hash, block, progress);
-        if (ok)
-            written += block.bytes.size();
-        else if (!std::exchange(stopping, true))
+        if (ok && has_bytes && !file) ok = co_await open_partial(file, partial);
+        if (ok && has_bytes) ok = co_await write_blocks(blocking, *file, hash, blocks, progress);
+        if (ok) {
+            for (const BodyBlock& block : blocks) written += block.bytes.size();
+        } else if (!ended && !std::exchange(stopping, true)) {
             pipe->stop();
-        pipe->give_back(std::move(block.bytes));
+        }
+        pipe->give_back(blocks);
     }
     if (ok && !file) ok = co_await open_partial(file, partial);
     if (!ok) {

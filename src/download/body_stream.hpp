@@ -4,6 +4,7 @@
 // block by block while the next bytes arrive, forced to storage at the end.
 
 #include <asio/awaitable.hpp>
+#include <asio/thread_pool.hpp>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -17,11 +18,12 @@
 
 namespace hub::download {
 
-// Fetches `url` into `partial` and answers the SHA-256 of exactly `byte_size` bytes. Holds no
-// thread while it waits for the sender. On failure the partial file is closed but not deleted.
+// Fetches `url` into `partial` and answers the SHA-256 of exactly `byte_size` bytes; the bytes
+// are written on `blocking`. Holds no thread while it waits for the sender. On failure the
+// partial file is closed but not deleted.
 asio::awaitable<Result<digest::Sha256Digest>> stream_to_partial(
-    http::TransferEngine& engine, std::shared_ptr<const http::HttpClient> client,
-    const std::string& url, const std::filesystem::path& partial, std::uint64_t byte_size,
-    ProgressEvents& progress);
+    http::TransferEngine& engine, asio::thread_pool::executor_type blocking,
+    std::shared_ptr<const http::HttpClient> client, const std::string& url,
+    const std::filesystem::path& partial, std::uint64_t byte_size, ProgressEvents& progress);
 
 }  // namespace hub::download

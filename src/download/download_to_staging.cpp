@@ -50,8 +50,9 @@ asio::awaitable<Result<digest::Sha256Digest>> fetch_package(
         co_return std::unexpected(hub_error_from_http(client.error()));
     }
     ProgressEvents progress(app, progress_slug, ticket.byte_size, factory);
-    auto digest = co_await stream_to_partial(transfers, std::move(*client), ticket.url, partial,
-                                             ticket.byte_size, progress);
+    auto digest = co_await stream_to_partial(
+        transfers, runtime::Runtime::current().blocking_executor(), std::move(*client), ticket.url,
+        partial, ticket.byte_size, progress);
     if (!digest) co_await delete_file(partial);
     co_return digest;
 }

@@ -28,6 +28,24 @@ class Handoff {
 
     // The next value in the order pushed. One task waits at a time.
     asio::awaitable<T> pop() {
+        co_await ready();
+        std::lock_guard lock(mutex_);
+        T value = std::move(values_.front());
+        values_.pop_front();
+        co_return value;
+    }
+
+    // Every value waiting, at least one, in the order pushed: a task that fell behind catches
+    // up in one go.
+    asio::awaitable<std::deque<T>> pop_all() {
+        co_await ready();
+        std::lock_guard lock(mutex_);
+        co_return std::exchange(values_, {});
+    }
+
+  private:
+    // Resumes the task on its executor once a value waits.
+    asio::awaitable<void> ready() {
         co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
             [this](auto handler) {
                 std::unique_lock lock(mutex_);
@@ -43,13 +61,8 @@ class Handoff {
                 asio::post(ex, std::move(handler));
             },
             asio::use_awaitable);
-        std::lock_guard lock(mutex_);
-        T value = std::move(values_.front());
-        values_.pop_front();
-        co_return value;
     }
 
-  private:
     std::mutex mutex_;
     std::deque<T> values_;
     std::move_only_function<void()> waiter_;
