@@ -45,7 +45,8 @@ TEST_F(BusyDownloadsTest, SettingsAnswerBeforeAnyOfManyStalledDownloadsEnds) {
 
     const long settings = h->send("get_settings");
     const Json answer = h->answer(settings);
-    EXPECT_TRUE(answer.contains("ok")) << "no answer while the downloads were held: " << answer.dump();
+    EXPECT_TRUE(answer.contains("ok"))
+        << "no answer while the downloads were held: " << answer.dump();
     release();
     // The bodies are no packages (and the racing copies of one package delete each other): every
     // download ends refused, which is all that matters here.
