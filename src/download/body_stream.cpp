@@ -78,12 +78,13 @@ asio::awaitable<Result<digest::Sha256Digest>> stream_to_partial(
     while (!ended) {
         std::deque<BodyBlock> blocks = co_await pipe->next();
         const bool has_bytes = !blocks.front().end;
+        if (ok && has_bytes && !file) ok = co_await open_partial(file, partial);
+        if (ok && has_bytes) ok = co_await write_blocks(blocking, *file, hash, blocks, progress);
+        // The bytes before the end come first, as they arrived.
         if (blocks.back().end) {
             ended = true;
             if (ok && !*blocks.back().end) ok = std::move(*blocks.back().end);
         }
-        if (ok && has_bytes && !file) ok = co_await open_partial(file, partial);
-        if (ok && has_bytes) ok = co_await write_blocks(blocking, *file, hash, blocks, progress);
         if (ok) {
             for (const BodyBlock& block : blocks) written += block.bytes.size();
         } else if (!ended && !std::exchange(stopping, true)) {
