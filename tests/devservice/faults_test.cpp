@@ -193,7 +193,8 @@ TEST_F(FaultsTest, HeldBodyWaitsForTheReleaseThenArrivesWhole) {
         waiting = service.send({.url = url, .timeout_ms = 60000});
         arrived = true;
     });
-    while (service.admin("GET", "/__admin/held").json()["held"] != 1)
+    // Bounded, so that a stand-in that never holds fails instead of hanging.
+    for (int i = 0; i < 3000 && service.admin("GET", "/__admin/held").json()["held"] != 1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // Held: the reply cannot have ended before the release.
     EXPECT_FALSE(arrived);
