@@ -1,8 +1,10 @@
 // A 1 GB download from the stand-in service over loopback TLS: the download body's transfer
-// (count, SHA-256, write, force to storage) against `curl -o` of the same link in the same
-// run (also followed by `sync FILE`, since a download must reach storage). Prints the
-// throughputs, their ratios and how much this process's resident set grew during the transfer
-// (it must stay flat). The machine's disk and other load make single runs noisy: best of N.
+// (count, SHA-256, write, force to storage) through the transfer engine and the runtime, as
+// downloads run, against `curl -o` of the same link in the same run (also followed by
+// `sync FILE`, since a download must reach storage). Each run times curl and ours back to back,
+// so both see the same load. Prints the medians, their ratios and how much this process's
+// resident set grew during the transfer (it must stay flat). The machine's disk and other load
+// make single runs noisy: the median of N.
 //
 //   download_bench [megabytes] [runs]
 
@@ -11,6 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <asio/co_spawn.hpp>
+#include <asio/use_future.hpp>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +30,8 @@
 #include "download/body_stream.hpp"
 #include "download/download_client.hpp"
 #include "download/progress.hpp"
+#include "http/transfer_engine.hpp"
+#include "runtime/runtime.hpp"
 #include "support/temp_dir.hpp"
 
 extern char** environ;
@@ -107,11 +114,17 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::size_t megabytes = argc > 1 ? std::stoul(argv[1]) : 1024;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     hub::testing::TempDir dir;
     fs::create_directories(dir / "files");
     write_release(dir / "files" / "big.zip", megabytes);
@@ -168,7 +181,9 @@ int main(int argc, char** argv) {
     const std::uint64_t size = ticket["byte_size"];
     const double mb = static_cast<double>(size) / 1e6;
 
-    double best_ours = 1e9, best_curl = 1e9, best_curl_synced = 1e9;
+    hub::runtime::Runtime runtime;
+    hub::http::TransferEngine engine;
+    std::vector<double> ours, curl, curl_synced;
     long rss_growth = 0;
     for (int run = 0; run < runs; ++run) {
         const fs::path curl_out = dir / "curl.out";
@@ -177,12 +192,12 @@ int main(int argc, char** argv) {
             wait_for(spawn({"curl", "-sS", "-o", curl_out.string(), "--cacert",
                             DEVSERVICE_TLS_DIR "/ca.pem", "--connect-to", connect_to, url}));
         const double curl_seconds = seconds_since(start);
-        best_curl = std::min(best_curl, curl_seconds);
+        curl.push_back(curl_seconds);
         if (curl_status != 0) return 1;
         // Like for like: the same file forced to storage, as a download must be.
         start = Clock::now();
         if (wait_for(spawn({"sync", curl_out.string()})) != 0) return 1;
-        best_curl_synced = std::min(best_curl_synced, curl_seconds + seconds_since(start));
+        curl_synced.push_back(curl_seconds + seconds_since(start));
         fs::remove(curl_out);
 
         NoWindow app;
@@ -191,9 +206,14 @@ int main(int argc, char** argv) {
         reset_peak();
         const long rss_before = status_kib("VmRSS:");
         start = Clock::now();
-        auto digest = hub::download::stream_to_partial(**client, url, partial, size, progress);
+        auto digest =
+            asio::co_spawn(runtime.executor(),
+                           hub::download::stream_to_partial(engine, runtime.blocking_executor(),
+                                                            *client, url, partial, size, progress),
+                           asio::use_future)
+                .get();
         const double our_seconds = seconds_since(start);
-        best_ours = std::min(best_ours, our_seconds);
+        ours.push_back(our_seconds);
         rss_growth = std::max(rss_growth, status_kib("VmHWM:") - rss_before);
         fs::remove(partial);
         if (!digest || hub::digest::digest_hex(*digest) != ticket["sha256"]) {
@@ -205,12 +225,14 @@ int main(int argc, char** argv) {
                     curl_seconds, app.events);
     }
 
-    std::printf("download of %.0f MB over loopback TLS, best of %d\n", mb, runs);
-    std::printf("  ours (hash + write + fsync): %8.1f MB/s\n", mb / best_ours);
-    std::printf("  curl -o:                     %8.1f MB/s\n", mb / best_curl);
-    std::printf("  curl -o, then sync FILE:     %8.1f MB/s\n", mb / best_curl_synced);
-    std::printf("  ratio ours/curl:             %8.2f (goal >= 0.90)\n", best_curl / best_ours);
-    std::printf("  ratio ours/(curl + sync):    %8.2f\n", best_curl_synced / best_ours);
+    const double our_median = median(ours), curl_median = median(curl);
+    const double synced_median = median(curl_synced);
+    std::printf("download of %.0f MB over loopback TLS, median of %d\n", mb, runs);
+    std::printf("  ours (hash + write + fsync): %8.1f MB/s\n", mb / our_median);
+    std::printf("  curl -o:                     %8.1f MB/s\n", mb / curl_median);
+    std::printf("  curl -o, then sync FILE:     %8.1f MB/s\n", mb / synced_median);
+    std::printf("  ratio ours/curl:             %8.2f (goal >= 0.90)\n", curl_median / our_median);
+    std::printf("  ratio ours/(curl + sync):    %8.2f\n", synced_median / our_median);
     std::printf("  resident growth:             %8.1f MB (goal < 32 MB)\n", rss_growth / 1024.0);
     return 0;
 }

@@ -2,101 +2,111 @@
 
 #include <optional>
 
-#include "platform/files/file_ops.hpp"
+#include "download/body_pipe.hpp"
 #include "platform/files/stream_file.hpp"
+#include "runtime/blocking_start.hpp"
+#include "runtime/run_blocking.hpp"
 
 namespace hub::download {
 
 namespace {
 
-constexpr std::string_view LINK_STOPPED = "The download link stopped working. Try again.";
-constexpr std::string_view TOO_LARGE =
-    "The download was larger than expected and has been stopped.";
 constexpr std::string_view ENDED_EARLY =
     "The download ended early. Check your connection and try again.";
 
-// Receives the reply: refuses a status outside 200..299 before any file exists, then creates
-// the partial file and takes each piece through the size test, the hash and the write.
-class PartialSink : public http::ReplySink {
-  public:
-    PartialSink(const std::filesystem::path& partial, std::uint64_t byte_size,
-                ProgressEvents& progress)
-        : partial_(partial), byte_size_(byte_size), progress_(progress) {}
+// The partial file, created once the reply's status has passed (or when the body is empty).
+asio::awaitable<Status> open_partial(std::optional<platform::StreamFile>& file,
+                                     const std::filesystem::path& partial) {
+    auto created =
+        co_await runtime::run_blocking([&] { return platform::StreamFile::create(partial); });
+    if (!created) co_return std::unexpected(created.error());
+    if (!*created)
+        co_return std::unexpected(internal_error("could not write to the staging folder: " +
+                                                 created->error().description));
+    file.emplace(std::move(**created));
+    co_return Status{};
+}
 
-    bool head(long status) override {
-        if (status < 200 || status > 299) return stop(server_error(LINK_STOPPED));
-        auto file = platform::StreamFile::create(partial_);
-        if (!file)
-            return stop(internal_error("could not write to the staging folder: " +
-                                       file.error().description));
-        file_.emplace(std::move(*file));
-        return true;
+// Writes the blocks in order; the first failure ends it.
+platform::FileResult<void> write_blocks(platform::StreamFile& file,
+                                        const std::deque<BodyBlock>& blocks) {
+    for (const BodyBlock& block : blocks) {
+        if (block.end) break;
+        if (auto written = file.write(block.bytes); !written) return written;
     }
+    return {};
+}
 
-    bool piece(std::string_view bytes) override {
-        received_ += bytes.size();
-        // Tested before the piece is hashed or written: nothing beyond the promised size lands.
-        if (received_ > byte_size_) return stop(server_error(TOO_LARGE));
-        hash_.update(bytes);
-        if (auto written = file_->write(bytes); !written)
-            return stop(
-                internal_error("could not write the download: " + written.error().description));
-        progress_.received(received_);
-        return true;
-    }
-
-    // After the whole body: forced to storage, closed, and as long as promised.
-    Result<digest::Sha256Digest> finish() {
-        if (auto done = file_->finish(); !done)
-            return std::unexpected(
-                internal_error("could not finish writing: " + done.error().description));
-        file_.reset();
-        if (received_ != byte_size_) return std::unexpected(server_error(ENDED_EARLY));
-        progress_.complete();
-        return hash_.finish();
-    }
-
-    const std::optional<HubError>& failure() const { return failure_; }
-    void close() { file_.reset(); }
-
-  private:
-    bool stop(HubError error) {
-        failure_ = std::move(error);
-        return false;
-    }
-
-    const std::filesystem::path& partial_;
-    std::uint64_t byte_size_;
-    ProgressEvents& progress_;
-    std::optional<platform::StreamFile> file_;
-    digest::Sha256 hash_;
-    std::uint64_t received_ = 0;
-    std::optional<HubError> failure_;
-};
-
-Result<digest::Sha256Digest> fetch(const http::HttpClient& client, const std::string& url,
-                                   PartialSink& sink) {
-    http::HttpRequest request;
-    request.url = url;
-    auto streamed = client.stream(request, sink);
-    if (sink.failure()) return std::unexpected(*sink.failure());
-    if (!streamed) return std::unexpected(streamed.error());
-    return sink.finish();
+// The blocks that waited: written on the blocking pool in one job while they are hashed here,
+// then their progress events.
+asio::awaitable<Status> write_blocks(asio::thread_pool::executor_type blocking,
+                                     platform::StreamFile& file, digest::Sha256& hash,
+                                     const std::deque<BodyBlock>& blocks,
+                                     ProgressEvents& progress) {
+    auto writing =
+        runtime::start_blocking(blocking, [&file, &blocks] { return write_blocks(file, blocks); });
+    for (const BodyBlock& block : blocks) hash.update(block.bytes);
+    auto written = co_await writing.result();
+    if (!written) co_return std::unexpected(written.error());
+    if (!*written)
+        co_return std::unexpected(
+            internal_error("could not write the download: " + written->error().description));
+    for (const BodyBlock& block : blocks)
+        for (std::uint64_t received : block.progress) progress.emit(received);
+    co_return Status{};
 }
 
 }  // namespace
 
-Result<digest::Sha256Digest> stream_to_partial(const http::HttpClient& client,
-                                               const std::string& url,
-                                               const std::filesystem::path& partial,
-                                               std::uint64_t byte_size, ProgressEvents& progress) {
-    PartialSink sink(partial, byte_size, progress);
-    auto digest = fetch(client, url, sink);
-    if (!digest) {
-        sink.close();
-        (void)platform::remove_file(partial);
+asio::awaitable<Result<digest::Sha256Digest>> stream_to_partial(
+    http::TransferEngine& engine, asio::thread_pool::executor_type blocking,
+    std::shared_ptr<const http::HttpClient> client, const std::string& url,
+    const std::filesystem::path& partial, std::uint64_t byte_size, ProgressEvents& progress) {
+    auto pipe = std::make_shared<BodyPipe>(engine, byte_size, progress);
+    http::HttpRequest request;
+    request.url = url;
+    pipe->attach(engine.start(std::move(client), request, pipe));
+
+    std::optional<platform::StreamFile> file;
+    digest::Sha256 hash;
+    std::uint64_t written = 0;
+    Status ok;
+    bool stopping = false;
+    bool ended = false;
+    // Blocks are taken until the last one even after a failure, so that the transfer has let go
+    // of everything before the caller deletes the file.
+    while (!ended) {
+        std::deque<BodyBlock> blocks = co_await pipe->next();
+        const bool has_bytes = !blocks.front().end;
+        if (ok && has_bytes && !file) ok = co_await open_partial(file, partial);
+        if (ok && has_bytes) ok = co_await write_blocks(blocking, *file, hash, blocks, progress);
+        // The bytes before the end come first, as they arrived.
+        if (blocks.back().end) {
+            ended = true;
+            if (ok && !*blocks.back().end) ok = std::move(*blocks.back().end);
+        }
+        if (ok) {
+            for (const BodyBlock& block : blocks) written += block.bytes.size();
+        } else if (!ended && !std::exchange(stopping, true)) {
+            pipe->stop();
+        }
+        pipe->give_back(blocks);
     }
-    return digest;
+    if (ok && !file) ok = co_await open_partial(file, partial);
+    if (!ok) {
+        file.reset();
+        co_return std::unexpected(ok.error());
+    }
+
+    auto done = co_await runtime::run_blocking([&] { return file->finish(); });
+    file.reset();
+    if (!done) co_return std::unexpected(done.error());
+    if (!*done)
+        co_return std::unexpected(
+            internal_error("could not finish writing: " + done->error().description));
+    if (written != byte_size) co_return std::unexpected(server_error(ENDED_EARLY));
+    progress.complete();
+    co_return hash.finish();
 }
 
 }  // namespace hub::download

@@ -1,12 +1,13 @@
 #pragma once
 // The download commands: a product's package, the Velmar factory library, and showing a staged
-// package in the file manager.
+// package in the file manager. Package bodies arrive through the process's transfer engine.
 
 #include <asio/awaitable.hpp>
 #include <string>
 
 #include "auth/api_state.hpp"
 #include "base/hub_error.hpp"
+#include "http/transfer_engine.hpp"
 #include "platform/app_services.hpp"
 #include "records/download_records.hpp"
 
@@ -14,10 +15,12 @@ namespace hub::download {
 
 asio::awaitable<Result<records::StagedDownload>> download_product(platform::AppServices& app,
                                                                   auth::ApiState& auth,
+                                                                  http::TransferEngine& transfers,
                                                                   std::string product_slug);
 
 asio::awaitable<Result<records::FactoryDownload>> download_factory(platform::AppServices& app,
                                                                    auth::ApiState& auth,
+                                                                   http::TransferEngine& transfers,
                                                                    std::string product_slug,
                                                                    bool reuse_installed);
 

@@ -37,11 +37,9 @@ asio::awaitable<void> delete_file(const fs::path& path) {
 }
 
 // Step 7: the link test, the client, and the body into the partial file.
-asio::awaitable<Result<digest::Sha256Digest>> fetch_package(const records::Ticket& ticket,
-                                                            platform::AppServices& app,
-                                                            const fs::path& partial,
-                                                            const std::string& progress_slug,
-                                                            bool factory) {
+asio::awaitable<Result<digest::Sha256Digest>> fetch_package(
+    const records::Ticket& ticket, platform::AppServices& app, http::TransferEngine& transfers,
+    const fs::path& partial, const std::string& progress_slug, bool factory) {
     if (!is_trusted_download_url(ticket.url)) {
         co_await delete_file(partial);
         co_return std::unexpected(hub_error(ErrorKind::Untrusted, UNEXPECTED_LINK));
@@ -52,10 +50,9 @@ asio::awaitable<Result<digest::Sha256Digest>> fetch_package(const records::Ticke
         co_return std::unexpected(hub_error_from_http(client.error()));
     }
     ProgressEvents progress(app, progress_slug, ticket.byte_size, factory);
-    const http::HttpClient& transfer = **client;
-    auto digest = co_await runtime::run_blocking([&] {
-        return stream_to_partial(transfer, ticket.url, partial, ticket.byte_size, progress);
-    });
+    auto digest = co_await stream_to_partial(
+        transfers, runtime::Runtime::current().blocking_executor(), std::move(*client), ticket.url,
+        partial, ticket.byte_size, progress);
     if (!digest) co_await delete_file(partial);
     co_return digest;
 }
@@ -106,11 +103,9 @@ asio::awaitable<Result<records::StagedDownload>> stage_and_verify(
 
 }  // namespace
 
-asio::awaitable<Result<records::StagedDownload>> download_to_staging(records::Ticket ticket,
-                                                                     platform::AppServices& app,
-                                                                     std::string download_slug,
-                                                                     std::string progress_slug,
-                                                                     bool factory) {
+asio::awaitable<Result<records::StagedDownload>> download_to_staging(
+    records::Ticket ticket, platform::AppServices& app, http::TransferEngine& transfers,
+    std::string download_slug, std::string progress_slug, bool factory) {
     if (auto valid = validate_download_ticket(ticket, download_slug, factory); !valid)
         co_return std::unexpected(valid.error());
     auto folder_result = preferences::ensure_staging_folder(app);
@@ -131,7 +126,7 @@ asio::awaitable<Result<records::StagedDownload>> download_to_staging(records::Ti
         co_return co_await stage_and_verify(ticket, folder, partial, **reused, true, download_slug,
                                             factory);
 
-    auto fetched = co_await fetch_package(ticket, app, partial, progress_slug, factory);
+    auto fetched = co_await fetch_package(ticket, app, transfers, partial, progress_slug, factory);
     if (!fetched) co_return std::unexpected(fetched.error());
     co_return co_await stage_and_verify(ticket, folder, partial, *fetched, false, download_slug,
                                         factory);

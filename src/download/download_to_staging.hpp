@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/hub_error.hpp"
+#include "http/transfer_engine.hpp"
 #include "platform/app_services.hpp"
 #include "records/download_records.hpp"
 
@@ -18,11 +19,9 @@ inline std::atomic<std::uint64_t> PARTIAL_NAME_COUNTER{0};
 
 // `download_slug` names the partial file and the result and is the slug the ticket and the
 // package are checked against; `progress_slug` names the progress events; `factory` selects
-// the factory library's rules.
-asio::awaitable<Result<records::StagedDownload>> download_to_staging(records::Ticket ticket,
-                                                                     platform::AppServices& app,
-                                                                     std::string download_slug,
-                                                                     std::string progress_slug,
-                                                                     bool factory);
+// the factory library's rules. The body arrives through `transfers`.
+asio::awaitable<Result<records::StagedDownload>> download_to_staging(
+    records::Ticket ticket, platform::AppServices& app, http::TransferEngine& transfers,
+    std::string download_slug, std::string progress_slug, bool factory);
 
 }  // namespace hub::download

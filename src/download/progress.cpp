@@ -12,9 +12,13 @@ ProgressEvents::ProgressEvents(platform::AppServices& app, std::string product_s
       component_(factory ? "factory_library" : "plugin") {}
 
 void ProgressEvents::received(std::uint64_t received) {
-    if (received - last_emitted_ < PROGRESS_EMIT_STEP_BYTES) return;
+    if (auto value = due(received)) emit(*value);
+}
+
+std::optional<std::uint64_t> ProgressEvents::due(std::uint64_t received) {
+    if (received - last_emitted_ < PROGRESS_EMIT_STEP_BYTES) return std::nullopt;
     last_emitted_ = received;
-    emit(received);
+    return received;
 }
 
 void ProgressEvents::complete() { emit(total_); }

@@ -2,6 +2,7 @@
 // "download://progress": how far the body of one download has arrived.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,12 +22,15 @@ class ProgressEvents {
     // Called with the bytes received so far after each piece: emits once at least
     // PROGRESS_EMIT_STEP_BYTES have arrived since the last event.
     void received(std::uint64_t received);
+    // The same decision without the event: the value of the event due now, if one is. The
+    // caller emits it once the bytes up to there are written.
+    std::optional<std::uint64_t> due(std::uint64_t received);
+    // One event; the only member that touches the window, so due() may run on another thread.
+    void emit(std::uint64_t received);
     // The last event, once every byte has arrived.
     void complete();
 
   private:
-    void emit(std::uint64_t received);
-
     platform::AppServices& app_;
     std::string product_slug_;
     std::uint64_t total_;

@@ -34,6 +34,15 @@ struct CurlLibrary {
     decltype(&::curl_url_set) url_set = nullptr;
     decltype(&::curl_url_cleanup) url_cleanup = nullptr;
     decltype(&::curl_free) free = nullptr;
+    decltype(&::curl_easy_pause) easy_pause = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
     bool loaded = false;
 };
 
@@ -62,7 +71,16 @@ CurlLibrary open_library() {
                  find(handle, "curl_url", lib.url) && find(handle, "curl_url_get", lib.url_get) &&
                  find(handle, "curl_url_set", lib.url_set) &&
                  find(handle, "curl_url_cleanup", lib.url_cleanup) &&
-                 find(handle, "curl_free", lib.free);
+                 find(handle, "curl_free", lib.free) &&
+                 find(handle, "curl_easy_pause", lib.easy_pause) &&
+                 find(handle, "curl_multi_init", lib.multi_init) &&
+                 find(handle, "curl_multi_cleanup", lib.multi_cleanup) &&
+                 find(handle, "curl_multi_add_handle", lib.multi_add_handle) &&
+                 find(handle, "curl_multi_remove_handle", lib.multi_remove_handle) &&
+                 find(handle, "curl_multi_perform", lib.multi_perform) &&
+                 find(handle, "curl_multi_poll", lib.multi_poll) &&
+                 find(handle, "curl_multi_wakeup", lib.multi_wakeup) &&
+                 find(handle, "curl_multi_info_read", lib.multi_info_read);
     return lib;
 }
 
@@ -167,6 +185,42 @@ void curl_url_cleanup(CURLU* url) {
 
 void curl_free(void* p) {
     if (curl().loaded) curl().free(p);
+}
+
+CURLcode curl_easy_pause(CURL* handle, int bitmask) {
+    return curl().loaded ? curl().easy_pause(handle, bitmask) : CURLE_FAILED_INIT;
+}
+
+CURLM* curl_multi_init() { return curl().loaded ? curl().multi_init() : nullptr; }
+
+CURLMcode curl_multi_cleanup(CURLM* multi) {
+    return curl().loaded ? curl().multi_cleanup(multi) : CURLM_BAD_HANDLE;
+}
+
+CURLMcode curl_multi_add_handle(CURLM* multi, CURL* handle) {
+    return curl().loaded ? curl().multi_add_handle(multi, handle) : CURLM_BAD_HANDLE;
+}
+
+CURLMcode curl_multi_remove_handle(CURLM* multi, CURL* handle) {
+    return curl().loaded ? curl().multi_remove_handle(multi, handle) : CURLM_BAD_HANDLE;
+}
+
+CURLMcode curl_multi_perform(CURLM* multi, int* running) {
+    return curl().loaded ? curl().multi_perform(multi, running) : CURLM_BAD_HANDLE;
+}
+
+CURLMcode curl_multi_poll(CURLM* multi, curl_waitfd extra_fds[], unsigned int extra_nfds,
+                          int timeout_ms, int* ret) {
+    return curl().loaded ? curl().multi_poll(multi, extra_fds, extra_nfds, timeout_ms, ret)
+                         : CURLM_BAD_HANDLE;
+}
+
+CURLMcode curl_multi_wakeup(CURLM* multi) {
+    return curl().loaded ? curl().multi_wakeup(multi) : CURLM_BAD_HANDLE;
+}
+
+CURLMsg* curl_multi_info_read(CURLM* multi, int* msgs_in_queue) {
+    return curl().loaded ? curl().multi_info_read(multi, msgs_in_queue) : nullptr;
 }
 
 }  // extern "C"

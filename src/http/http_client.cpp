@@ -5,6 +5,7 @@
 #include <array>
 #include <mutex>
 
+#include "http/prepared_transfer.hpp"
 #include "http/reply_text.hpp"
 #include "http/transfer_settings.hpp"
 #include "http/url_parts.hpp"
@@ -49,10 +50,7 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
 
 std::expected<std::shared_ptr<HttpClient>, HttpError> HttpClient::build(
     HttpClientSettings settings) {
-    static std::once_flag global;
-    static CURLcode global_rc = CURLE_OK;
-    std::call_once(global, [] { global_rc = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    if (global_rc != CURLE_OK) return std::unexpected(HttpError::builder());
+    if (!curl_ready()) return std::unexpected(HttpError::builder());
 
     auto shared = std::make_unique<Shared>();
     shared->handle = curl_share_init();
@@ -95,12 +93,14 @@ struct StallWatch {
     curl_off_t received = 0;
     std::chrono::steady_clock::time_point last_data = std::chrono::steady_clock::now();
     bool stalled = false;
+    // Held back by its own receiver: waiting for our disk is no silence of the sender.
+    bool held = false;
 
     // libcurl calls this at least once a second, also while nothing arrives.
     static int check(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t) {
         auto* watch = static_cast<StallWatch*>(self);
         const auto now = std::chrono::steady_clock::now();
-        if (dlnow != watch->received) {
+        if (dlnow != watch->received || watch->held) {
             watch->received = dlnow;
             watch->last_data = now;
             return 0;
@@ -113,6 +113,8 @@ struct StallWatch {
 
 struct Transfer {
     explicit Transfer(CURL* handle) : easy(handle) {}
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
 
     EasyPtr easy;
     ListPtr connect_to;
@@ -143,8 +145,8 @@ struct Transfer {
     }
 };
 
-void prepare(Transfer& t, const HttpRequest& request, const HttpClientSettings& settings,
-             CURLSH* share) {
+void prepare_transfer(Transfer& t, const HttpRequest& request, const HttpClientSettings& settings,
+                      CURLSH* share) {
     t.rc = static_cast<CURLcode>(apply_transfer_settings(t.easy.get(), settings, share));
     if (t.rc == CURLE_OK)
         t.rc = static_cast<CURLcode>(apply_connect_to(t.easy.get(), settings, t.connect_to));
@@ -189,38 +191,13 @@ long response_status(CURL* easy) {
     return status;
 }
 
-// Hands the body to a ReplySink, telling it the status before the first piece.
-struct StreamState {
-    CURL* easy = nullptr;
-    ReplySink* sink = nullptr;
-    bool head_sent = false;
-    bool stopped = false;
-
-    bool send_head() {
-        head_sent = true;
-        if (!sink->head(response_status(easy))) stopped = true;
-        return !stopped;
-    }
-};
-
-std::size_t deliver(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* state = static_cast<StreamState*>(user);
-    const std::size_t n = size * count;
-    if (!state->head_sent && !state->send_head()) return 0;
-    if (!state->sink->piece(std::string_view(data, n))) {
-        state->stopped = true;
-        return 0;  // aborts the transfer
-    }
-    return n;
-}
-
 }  // namespace
 
 Result<HttpReply> HttpClient::send(const HttpRequest& request) const {
     Transfer t(curl_easy_init());
     if (!t.easy) return std::unexpected(hub_error_from_http(HttpError::builder()));
     Sink sink;
-    prepare(t, request, settings_, shared_->handle);
+    prepare_transfer(t, request, settings_, shared_->handle);
     t.set(CURLOPT_WRITEFUNCTION, &collect);
     t.set(CURLOPT_WRITEDATA, &sink);
     if (t.rc == CURLE_OK) t.rc = curl_easy_perform(t.easy.get());
@@ -237,20 +214,39 @@ Result<HttpReply> HttpClient::send(const HttpRequest& request) const {
     return reply;
 }
 
-Status HttpClient::stream(const HttpRequest& request, ReplySink& sink) const {
-    Transfer t(curl_easy_init());
-    if (!t.easy) return std::unexpected(hub_error_from_http(HttpError::builder()));
-    StreamState state{t.easy.get(), &sink};
-    prepare(t, request, settings_, shared_->handle);
-    t.set(CURLOPT_WRITEFUNCTION, &deliver);
-    t.set(CURLOPT_WRITEDATA, &state);
-    if (t.rc == CURLE_OK) t.rc = curl_easy_perform(t.easy.get());
+struct PreparedTransfer::Parts {
+    explicit Parts(CURL* handle) : transfer(handle) {}
+    Transfer transfer;
+    // The handle points into it (a POST's body).
+    HttpRequest request;
+};
 
-    if (state.stopped) return std::unexpected(internal_error("the transfer was stopped"));
-    if (t.rc != CURLE_OK) return std::unexpected(hub_error_from_http(t.failure(request.url)));
-    if (!state.head_sent && !state.send_head())
-        return std::unexpected(internal_error("the transfer was stopped"));
-    return {};
+PreparedTransfer::PreparedTransfer(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+PreparedTransfer::~PreparedTransfer() = default;
+void* PreparedTransfer::easy() const { return parts_->transfer.easy.get(); }
+bool PreparedTransfer::ready() const { return parts_->transfer.rc == CURLE_OK; }
+int PreparedTransfer::setup_code() const { return static_cast<int>(parts_->transfer.rc); }
+long PreparedTransfer::status() const { return response_status(parts_->transfer.easy.get()); }
+
+HttpError PreparedTransfer::failure(int code) const {
+    // The set-up's own failure stays what it was; a transfer's code replaces the OK.
+    Transfer& t = parts_->transfer;
+    if (t.rc == CURLE_OK) t.rc = static_cast<CURLcode>(code);
+    return t.failure(parts_->request.url);
+}
+
+void PreparedTransfer::hold_stall_watch(bool held) { parts_->transfer.stall.held = held; }
+
+std::unique_ptr<PreparedTransfer> HttpClient::prepare(const HttpRequest& request) const {
+    CURL* easy = curl_ready() ? curl_easy_init() : nullptr;
+    auto parts = std::make_unique<PreparedTransfer::Parts>(easy);
+    parts->request = request;
+    if (!easy) {
+        parts->transfer.rc = CURLE_FAILED_INIT;
+    } else {
+        prepare_transfer(parts->transfer, parts->request, settings_, shared_->handle);
+    }
+    return std::unique_ptr<PreparedTransfer>(new PreparedTransfer(std::move(parts)));
 }
 
 }  // namespace hub::http

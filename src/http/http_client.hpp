@@ -1,8 +1,8 @@
 #pragma once
 // The one HTTPS client for the hosted service: a user agent, a total time-out per request,
 // https only, no redirects (so the key and the bearer token never reach another origin), and
-// reply bodies read whole into memory up to a cap, or streamed piece by piece to a sink.
-// Transfers block: run send() and stream() on the blocking pool.
+// reply bodies read whole into memory up to a cap (send(), which blocks: run it on the blocking
+// pool), or set up for a TransferEngine that streams them (prepare()).
 
 #include <chrono>
 #include <cstddef>
@@ -53,16 +53,7 @@ struct HttpClientSettings {
     std::size_t receive_buffer_bytes = 0;
 };
 
-// Takes a streamed reply as it arrives.
-class ReplySink {
-  public:
-    virtual ~ReplySink() = default;
-    // Once, before the first piece of the body (or after the whole reply when it has none).
-    // False stops the transfer.
-    virtual bool head(long status) = 0;
-    // Each piece of the body in order, in the sizes the transfer delivers. False stops it.
-    virtual bool piece(std::string_view bytes) = 0;
-};
+class PreparedTransfer;
 
 // Whether `value` may stand in a request header: no control characters (CR and LF above all).
 bool fits_a_header(std::string_view value);
@@ -79,10 +70,9 @@ class HttpClient {
     // is mapped by hub_error_from_http, a reply over MAX_REPLY_BYTES is unreadable.
     Result<HttpReply> send(const HttpRequest& request) const;
 
-    // Sends one request and hands the reply to `sink` as it arrives, holding no more of the body
-    // than one piece. A sink that stops the transfer keeps its own reason: the error returned
-    // then says only that the transfer was stopped.
-    Status stream(const HttpRequest& request, ReplySink& sink) const;
+    // One request set up on this client's settings and shared connections, not yet sent. The
+    // client must outlive it.
+    std::unique_ptr<PreparedTransfer> prepare(const HttpRequest& request) const;
 
   private:
     struct Shared;

@@ -2,7 +2,16 @@
 
 #include <curl/curl.h>
 
+#include <mutex>
+
 namespace hub::http {
+
+bool curl_ready() {
+    static std::once_flag once;
+    static CURLcode rc = CURLE_OK;
+    std::call_once(once, [] { rc = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return rc == CURLE_OK;
+}
 
 void EasyFree::operator()(void* easy) const { curl_easy_cleanup(easy); }
 void ListFree::operator()(curl_slist* list) const { curl_slist_free_all(list); }

@@ -26,6 +26,9 @@ struct AddressFree {
 using ListPtr = std::unique_ptr<curl_slist, ListFree>;
 using AddressPtr = std::unique_ptr<Curl_URL, AddressFree>;
 
+// libcurl's process-wide set-up, made once; false when it failed.
+bool curl_ready();
+
 // Appends one line to a libcurl list; false when memory runs out.
 bool append_line(ListPtr& list, const std::string& line);
 

@@ -34,6 +34,7 @@ Status setup_app(SharedValues& shared, platform::AppServices& app, runtime::Runt
     runtime.spawn(record_locations_task(app, options.record_locations, startup));
     if (auto built = setup_steps::register_api_state(shared, options.api_state_ahead); !built)
         return built;
+    setup_steps::register_transfer_engine(shared);
     auto alive = std::make_shared<UiAlive>();
     shared.manage(alive);
     if (options.start_watchdog) runtime.spawn(ui_start_watchdog(alive, options.watchdog_delay));

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "auth/api_state.hpp"
+#include "http/transfer_engine.hpp"
 #include "preferences/locations_file.hpp"
 
 namespace hub::shell::setup_steps {
@@ -31,6 +32,10 @@ std::shared_future<ApiStateRegistration> build_api_state_ahead() {
 Status register_api_state(SharedValues& shared,
                           const std::shared_future<ApiStateRegistration>& ahead) {
     return (ahead.valid() ? ahead.get() : built_api_state())(shared);
+}
+
+void register_transfer_engine(SharedValues& shared) {
+    shared.manage(std::make_shared<http::TransferEngine>());
 }
 
 }  // namespace hub::shell::setup_steps

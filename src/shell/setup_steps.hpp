@@ -23,5 +23,7 @@ std::shared_future<ApiStateRegistration> build_api_state_ahead();
 // `ahead` builds it here.
 Status register_api_state(SharedValues& shared,
                           const std::shared_future<ApiStateRegistration>& ahead);
+// Registers the engine that performs download transfers off the runtime's pools.
+void register_transfer_engine(SharedValues& shared);
 
 }  // namespace hub::shell::setup_steps

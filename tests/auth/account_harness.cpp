@@ -84,6 +84,7 @@ Json Hub::answer(long id) {
             const long got = parsed["id"].get<long>();
             parsed.erase("id");
             answers_[got] = std::move(parsed);
+            answer_order_.push_back(got);
         } else {
             other_.push_back(line);
         }

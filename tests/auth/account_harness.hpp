@@ -53,6 +53,8 @@ class Hub {
     std::string err() const;
     // Lines of standard output that are not answers.
     const std::vector<std::string>& other_lines() const { return other_; }
+    // Request ids in the order their answers arrived, as far as they have been read.
+    const std::vector<long>& answer_order() const { return answer_order_; }
 
   private:
     bool read_line(std::string& line);
@@ -63,6 +65,7 @@ class Hub {
     long next_id_ = 0;
     std::string buffer_;
     std::map<long, Json> answers_;
+    std::vector<long> answer_order_;
     std::vector<std::string> other_;
     fs::path err_file_;
     devservice_test::TempDir err_dir_;

@@ -1,4 +1,4 @@
-// Test controls under /__admin/: faults, settings, reset, the request log.
+// Test controls under /__admin/: faults, held replies, settings, reset, the request log.
 #include "routes.hpp"
 
 namespace devservice {

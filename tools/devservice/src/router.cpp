@@ -11,6 +11,7 @@
 
 #include "gateway.hpp"
 #include "routes.hpp"
+#include "service.hpp"
 
 namespace devservice {
 namespace {
@@ -69,7 +70,7 @@ struct BodyStream {
     Stopper* stopper = nullptr;
 };
 
-void write_reply(Reply reply, const std::optional<Fault>& fault, Stopper& stopper,
+void write_reply(Reply reply, const std::optional<Fault>& fault, Service& service,
                  httplib::Response& response) {
     response.status = reply.status;
     for (const auto& [name, value] : reply.headers) response.set_header(name, value);
@@ -96,7 +97,7 @@ void write_reply(Reply reply, const std::optional<Fault>& fault, Stopper& stoppe
         stream->chunk_delay_ms = fault->chunk_delay_ms;
         stream->hold_at = fault->hold_at;
     }
-    stream->stopper = &stopper;
+    stream->stopper = &service.stopper;
     bool cut = fault && fault->cut_after_bytes && *fault->cut_after_bytes < size;
     std::string type = reply.content_type.empty() ? "application/octet-stream" : reply.content_type;
     response.set_content_provider(
@@ -158,7 +159,7 @@ void install_routes(httplib::Server& server, Service& service, bool verbose) {
     auto handle = [&service, verbose](const httplib::Request& request,
                                       httplib::Response& response) {
         if (request.path.starts_with("/__admin/")) {
-            write_reply(handle_admin(service, request), std::nullopt, service.stopper, response);
+            write_reply(handle_admin(service, request), std::nullopt, service, response);
             return;
         }
         service.log.record(request);
@@ -174,7 +175,7 @@ void install_routes(httplib::Server& server, Service& service, bool verbose) {
         }
         Reply reply = fault && fault->status ? fault_reply(*fault) : dispatch(service, request);
         if (fault && !fault->status) merge_into_reply(*fault, reply);
-        write_reply(std::move(reply), fault, service.stopper, response);
+        write_reply(std::move(reply), fault, service, response);
     };
     const char* ANY = ".*";
     server.Get(ANY, handle);
