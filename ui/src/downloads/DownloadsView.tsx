@@ -1,3 +1,4 @@
+import { useRef, type MouseEvent } from "react";
 import { useDownloads } from "./DownloadsProvider";
 import { jobStatusText } from "./jobStatusText";
 import { ProgressBar } from "./ProgressBar";
@@ -46,10 +47,20 @@ export function DownloadsView() {
   const { jobs, clearFinished } = useDownloads();
   const running = jobs.filter((job) => !job.finished);
   const finished = jobs.filter((job) => job.finished);
+  const heading = useRef<HTMLHeadingElement>(null);
+
+  // "Clear" goes with the list it clears; the view's heading keeps focus in the view.
+  function clear(event: MouseEvent<HTMLButtonElement>) {
+    if (event.currentTarget === document.activeElement) heading.current?.focus();
+    clearFinished();
+  }
+
   return (
     <>
       <div className="view-head">
-        <h1 className="title">Downloads</h1>
+        <h1 ref={heading} className="title" tabIndex={-1}>
+          Downloads
+        </h1>
         <p className="subtitle">
           Anything being fetched right now. Every download is checked against the ZORVA Works signing certificate
           before it is kept — anything that fails is deleted.
@@ -72,7 +83,7 @@ export function DownloadsView() {
         <>
           <div className="row between">
             <span className="label">Recent</span>
-            <button type="button" className="linkish" onClick={clearFinished}>
+            <button type="button" className="linkish" onClick={clear}>
               Clear
             </button>
           </div>

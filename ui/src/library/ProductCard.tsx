@@ -44,6 +44,9 @@ export function ProductCard({ product, onSessionEnded }: Props) {
   // Set when an uninstall failure opens the details, whose message may sit below the fold.
   const revealFailure = useRef(false);
   const cardErrorNotice = useRef<HTMLParagraphElement>(null);
+  // Where focus goes when the control that had it leaves the card (the primary button during a
+  // job, a closed menu's entry): the menu's button stays for the card's whole life.
+  const menuButton = useRef<HTMLElement | null>(null);
   const heading = useId();
   const primaryId = useId();
   const [cardError, setCardError] = useState<JobError | undefined>();
@@ -117,7 +120,11 @@ export function ProductCard({ product, onSessionEnded }: Props) {
               className="primary"
               aria-labelledby={`${primaryId} ${heading}`}
               disabled={busy || !hasRelease}
-              onClick={() => void start(product, true)}
+              onClick={(event) => {
+                // The button gives way to the progress block at once.
+                if (event.currentTarget === document.activeElement) menuButton.current?.focus();
+                void start(product, true);
+              }}
             >
               {primaryLabel(updateAvailable, updateState?.latest_version, record !== null)}
             </button>
@@ -125,6 +132,7 @@ export function ProductCard({ product, onSessionEnded }: Props) {
           <ActionsMenu
             label={`More actions for ${product.product_name}${attention ? " — attention needed" : ""}`}
             attention={attention}
+            buttonRef={menuButton}
           >
             <ActionsMenuItem onClick={() => setDetailsOpen(true)} of={heading}>
               {attention ? "Installation details · Attention" : "Installation details"}
@@ -144,7 +152,12 @@ export function ProductCard({ product, onSessionEnded }: Props) {
           </ActionsMenu>
         </div>
       </div>
-      <InstallationDetailsDialog name={product.product_name} open={detailsOpen} onClose={() => setDetailsOpen(false)}>
+      <InstallationDetailsDialog
+        name={product.product_name}
+        open={detailsOpen}
+        onClose={() => setDetailsOpen(false)}
+        returnFocus={menuButton}
+      >
         <InstalledDetails
           isVelmar={slug === VELMAR_SLUG}
           running={running}
@@ -159,6 +172,7 @@ export function ProductCard({ product, onSessionEnded }: Props) {
         version={versionText}
         open={notesOpen}
         onClose={() => setNotesOpen(false)}
+        returnFocus={menuButton}
       />
     </li>
   );
