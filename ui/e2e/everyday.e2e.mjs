@@ -446,9 +446,11 @@ const cases = [
       await page.getByRole("button", { name: "Install ZORVA Suite", exact: true }).click();
       await hub.waitHeld("download_product", "zorva");
       await expectText(badgeRegion.locator(".badge"), "1");
-      assert.equal(await card(page, "ZORVA Suite").locator(".progress-wrap p").getAttribute("aria-live"), "polite");
+      // The state is told through a polite region of its own; the moving byte count is not.
+      const told = (scope) => scope.locator('[aria-live="polite"]', { hasText: "ZORVA Suite: downloading" });
+      assert.equal(await told(card(page, "ZORVA Suite")).count(), 1);
       await goTo(page, "Downloads");
-      assert.equal(await page.locator("ul.jobs .progress-wrap p").getAttribute("aria-live"), "polite");
+      assert.equal(await told(page.locator("main.content")).count(), 1);
       await noProblems(hub);
       await hub.close();
     },

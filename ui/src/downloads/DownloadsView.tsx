@@ -1,5 +1,6 @@
 import { useRef, type MouseEvent } from "react";
 import { useDownloads } from "./DownloadsProvider";
+import { JobAnnouncer } from "./JobAnnouncer";
 import { jobStatusText } from "./jobStatusText";
 import { ProgressBar } from "./ProgressBar";
 import type { InstallJob } from "./types";
@@ -16,7 +17,7 @@ function RunningJob({ job }: { job: InstallJob }) {
       </div>
       <div className="progress-wrap">
         <ProgressBar value={job.stage === "downloading" ? job.received : undefined} total={job.total} label={status} />
-        <p className="pending" data-numeric="" aria-live="polite">
+        <p className="pending" data-numeric="">
           <SizeText text={status} />
         </p>
       </div>
@@ -66,6 +67,7 @@ export function DownloadsView() {
           before it is kept — anything that fails is deleted.
         </p>
       </div>
+      <JobAnnouncer jobs={jobs} />
       {jobs.length === 0 && (
         <div className="card">
           <p className="card-title">Nothing downloading.</p>

@@ -1,10 +1,11 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { api, normalizeError } from "../api";
 import { useDownloads } from "../downloads/DownloadsProvider";
+import { JobAnnouncer } from "../downloads/JobAnnouncer";
 import { ProgressBar } from "../downloads/ProgressBar";
 import { VELMAR_SLUG } from "../downloads/runInstallJob";
 import { SizeText } from "../SizeText";
-import type { JobError } from "../downloads/types";
+import type { InstallJob, JobError } from "../downloads/types";
 import { ActionsMenu, ActionsMenuItem } from "./ActionsMenu";
 import { CardProgress } from "./CardProgress";
 import { formatSize } from "./formatSize";
@@ -17,6 +18,7 @@ import { useProductState } from "./useProductState";
 import "./ProductCard.css";
 
 const NO_BREAK_SPACE = "\u00a0";
+const NO_JOBS: readonly InstallJob[] = [];
 
 interface Props {
   product: Product;
@@ -107,6 +109,7 @@ export function ProductCard({ product, onSessionEnded }: Props) {
             : <SizeText text={formatSize(product.download_size)} />}
         </p>
         {running && <CardProgress job={job} />}
+        <JobAnnouncer jobs={job ? [job] : NO_JOBS} />
         {busy && !running && (
           <div className="progress-wrap">
             <ProgressBar total={1} label={`Uninstall ${product.product_name}`} />
