@@ -280,7 +280,8 @@ const cases = [
       await until(async () => (await page.evaluate(() => window.__mock.waiting.length)) > 0, "the first refreshes");
       assert.ok((await hub.peak()) <= 4, `at most four at once (${await hub.peak()})`);
 
-      // Scrolled to the end, the cards now on screen are asked for next.
+      // Scrolled to the end (once the last cards are drawn), the cards now on screen are asked for next.
+      await page.waitForFunction(() => document.querySelectorAll("li.cover-card").length === 200);
       await page.locator("main.content").evaluate((main) => (main.scrollTop = main.scrollHeight));
       await page.waitForFunction(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)))));
       const onScreen = await page.locator("li.cover-card").evaluateAll((cards) => {

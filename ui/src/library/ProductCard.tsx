@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState } from "react";
+import { memo, useEffect, useId, useRef, useState } from "react";
 import { api, normalizeError } from "../api";
 import { useDownloads } from "../downloads/DownloadsProvider";
 import { JobAnnouncer } from "../downloads/JobAnnouncer";
@@ -30,7 +30,8 @@ function primaryLabel(updateAvailable: boolean, latestVersion: string | null | u
   return installed ? "Reinstall" : "Install";
 }
 
-export function ProductCard({ product, onSessionEnded }: Props) {
+// The library draws its cards a few at a time; each step must not draw the earlier ones again.
+export const ProductCard = memo(function ProductCard({ product, onSessionEnded }: Props) {
   const slug = product.product_slug;
   const { start, byslug, installed: installCounter } = useDownloads();
   const cardElement = useRef<HTMLLIElement>(null);
@@ -179,4 +180,4 @@ export function ProductCard({ product, onSessionEnded }: Props) {
       />
     </li>
   );
-}
+});

@@ -5,8 +5,13 @@ import { ProductCard } from "./ProductCard";
 import type { Product } from "./records";
 import { createRefreshQueue } from "./refreshQueue";
 import { isDamagedRecordRefusal, RefreshRefusalContext } from "./refreshRefusal";
+import { useGrowingCount } from "./useGrowingCount";
 import { RefreshQueueContext } from "./useProductState";
 import "./ProductsView.css";
+
+// Enough cards to fill the window with the list's answer; the rest follow a few per task.
+export const FIRST_CARDS = 9;
+export const CARDS_PER_STEP = 6;
 
 interface Props {
   onSessionEnded: () => void;
@@ -20,6 +25,7 @@ export function ProductsView({ onSessionEnded }: Props) {
   // The cards keep their earlier state when a refresh is refused; a damaged install record is the
   // one refusal said here, once, since every product would otherwise just look not installed.
   const [recordNotice, setRecordNotice] = useState<string | undefined>();
+  const drawn = useGrowingCount(products?.length ?? 0, FIRST_CARDS, CARDS_PER_STEP);
   const refused = useCallback((failure: JobError) => {
     if (isDamagedRecordRefusal(failure)) setRecordNotice((shown) => shown ?? failure.message);
   }, []);
@@ -78,7 +84,7 @@ export function ProductsView({ onSessionEnded }: Props) {
         <RefreshQueueContext.Provider value={queue}>
           <RefreshRefusalContext.Provider value={refused}>
             <ul className="covers">
-              {products.map((product) => (
+              {products.slice(0, drawn).map((product) => (
                 <ProductCard key={product.product_slug} product={product} onSessionEnded={onSessionEnded} />
               ))}
             </ul>
