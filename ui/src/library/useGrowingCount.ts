@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { startTransition, useEffect, useState } from "react";
 
 /**
  * How many of `total` items to draw: `first` at once, then `step` more in each later task until
@@ -9,7 +9,8 @@ export function useGrowingCount(total: number, first: number, step: number): num
   const [count, setCount] = useState(first);
   useEffect(() => {
     if (count >= total) return;
-    const next = setTimeout(() => setCount((drawn) => drawn + step), 0);
+    // A transition: input that comes meanwhile is handled before the next cards are drawn.
+    const next = setTimeout(() => startTransition(() => setCount((drawn) => drawn + step)), 0);
     return () => clearTimeout(next);
   }, [count, total, step]);
   return Math.min(count, total);
