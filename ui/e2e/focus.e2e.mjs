@@ -70,6 +70,16 @@ const cases = [
         await notes.waitFor({ state: "hidden" });
         await assertFocused(page, menuButton, `Release notes closed with ${closeWith}`);
       }
+      // With the pointer alone: whatever focus a click gives, closing puts it on the menu button.
+      for (const entry of ["Installation details", "Release notes"]) {
+        await menuButton.click();
+        await velmar.locator(".menu-item", { hasText: entry }).click();
+        const dialog = entry === "Release notes" ? notes : details;
+        await dialog.waitFor();
+        await dialog.getByRole("button", { name: "Close" }).click();
+        await dialog.waitFor({ state: "hidden" });
+        await assertFocused(page, menuButton, `${entry} opened and closed with the pointer`);
+      }
       await screenshot(page, "focus-menu-button-after-dialog-dark");
       await hub.close();
     },

@@ -1,4 +1,4 @@
-import { useId, type ReactNode, type RefObject } from "react";
+import { useId, type ReactNode } from "react";
 import { useModalDialog } from "./useModalDialog";
 import "./dialogs.css";
 
@@ -6,13 +6,11 @@ interface Props {
   name: string;
   open: boolean;
   onClose: () => void;
-  /** Takes focus on closing when the control that opened the dialog is gone. */
-  returnFocus?: RefObject<HTMLElement | null>;
   children?: ReactNode;
 }
 
-export function InstallationDetailsDialog({ name, open, onClose, returnFocus, children }: Props) {
-  const dialog = useModalDialog(open, returnFocus);
+export function InstallationDetailsDialog({ name, open, onClose, children }: Props) {
+  const dialog = useModalDialog(open);
   const heading = useId();
   return (
     <dialog ref={dialog} className="notes-dialog installation-dialog" aria-labelledby={heading} onClose={onClose}>

@@ -160,7 +160,6 @@ export const ProductCard = memo(function ProductCard({ product, onSessionEnded }
         name={product.product_name}
         open={detailsOpen}
         onClose={() => setDetailsOpen(false)}
-        returnFocus={menuButton}
       >
         <InstalledDetails
           isVelmar={slug === VELMAR_SLUG}
@@ -176,7 +175,6 @@ export const ProductCard = memo(function ProductCard({ product, onSessionEnded }
         version={versionText}
         open={notesOpen}
         onClose={() => setNotesOpen(false)}
-        returnFocus={menuButton}
       />
     </li>
   );

@@ -1,4 +1,4 @@
-import { useId, type RefObject } from "react";
+import { useId } from "react";
 import type { Product } from "./records";
 import { useModalDialog } from "./useModalDialog";
 import "./dialogs.css";
@@ -8,13 +8,11 @@ interface Props {
   version: string;
   open: boolean;
   onClose: () => void;
-  /** Takes focus on closing when the control that opened the dialog is gone. */
-  returnFocus?: RefObject<HTMLElement | null>;
 }
 
 /** Release notes as plain text: the Markdown is shown as typed, not rendered. */
-export function ReleaseNotesDialog({ product, version, open, onClose, returnFocus }: Props) {
-  const dialog = useModalDialog(open, returnFocus);
+export function ReleaseNotesDialog({ product, version, open, onClose }: Props) {
+  const dialog = useModalDialog(open);
   const heading = useId();
   return (
     <dialog ref={dialog} className="notes-dialog" aria-labelledby={heading} onClose={onClose}>
