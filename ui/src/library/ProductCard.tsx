@@ -47,8 +47,8 @@ export const ProductCard = memo(function ProductCard({ product, onSessionEnded }
   // Set when an uninstall failure opens the details, whose message may sit below the fold.
   const revealFailure = useRef(false);
   const cardErrorNotice = useRef<HTMLParagraphElement>(null);
-  // Where focus goes when the control that had it leaves the card (the primary button during a
-  // job, a closed menu's entry): the menu's button stays for the card's whole life.
+  // Where focus goes when the primary button gives way to a job's progress: the menu's button
+  // stays for the card's whole life.
   const menuButton = useRef<HTMLElement | null>(null);
   const heading = useId();
   const primaryId = useId();
@@ -156,11 +156,7 @@ export const ProductCard = memo(function ProductCard({ product, onSessionEnded }
           </ActionsMenu>
         </div>
       </div>
-      <InstallationDetailsDialog
-        name={product.product_name}
-        open={detailsOpen}
-        onClose={() => setDetailsOpen(false)}
-      >
+      <InstallationDetailsDialog name={product.product_name} open={detailsOpen} onClose={() => setDetailsOpen(false)}>
         <InstalledDetails
           isVelmar={slug === VELMAR_SLUG}
           running={running}
