@@ -58,7 +58,8 @@ const cases = [
       const { page } = hub;
       await page.locator("h1.title", { hasText: "My Products" }).waitFor();
       const zorva = card(page, "ZORVA Suite");
-      await recordLiveTexts(page, "ul.covers");
+      // The ZORVA card alone: the others' closed dialogs have status lines of their own.
+      await recordLiveTexts(page, "ul.covers > li:nth-child(2)");
       await zorva.locator("button.primary").click();
       await hub.waitHeld("download_product", "zorva");
       await download(hub, "zorva", () => zorva.locator(".progress-wrap p"));

@@ -117,8 +117,9 @@ class Locator {
   getAttribute(name) {
     return this.#onOne("return element.getAttribute(arg);", name);
   }
+  // As Playwright counts it: disabled natively, or marked aria-disabled (itself or an ancestor).
   isDisabled() {
-    return this.#onOne("return element.matches(':disabled');");
+    return this.#onOne("return element.matches(':disabled') || element.closest('[aria-disabled=\"true\"]') !== null;");
   }
   async isEnabled() {
     return !(await this.isDisabled());
