@@ -280,7 +280,8 @@ const cases = [
       await until(async () => (await page.evaluate(() => window.__mock.waiting.length)) > 0, "the first refreshes");
       assert.ok((await hub.peak()) <= 4, `at most four at once (${await hub.peak()})`);
 
-      // Scrolled to the end, the cards now on screen are asked for next.
+      // Scrolled to the end (once the last cards are drawn), the cards now on screen are asked for next.
+      await page.waitForFunction(() => document.querySelectorAll("li.cover-card").length === 200);
       await page.locator("main.content").evaluate((main) => (main.scrollTop = main.scrollHeight));
       await page.waitForFunction(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)))));
       const onScreen = await page.locator("li.cover-card").evaluateAll((cards) => {
@@ -446,9 +447,11 @@ const cases = [
       await page.getByRole("button", { name: "Install ZORVA Suite", exact: true }).click();
       await hub.waitHeld("download_product", "zorva");
       await expectText(badgeRegion.locator(".badge"), "1");
-      assert.equal(await card(page, "ZORVA Suite").locator(".progress-wrap p").getAttribute("aria-live"), "polite");
+      // The state is told through a polite region of its own; the moving byte count is not.
+      const told = (scope) => scope.locator('[aria-live="polite"]', { hasText: "ZORVA Suite: downloading" });
+      assert.equal(await told(card(page, "ZORVA Suite")).count(), 1);
       await goTo(page, "Downloads");
-      assert.equal(await page.locator("ul.jobs .progress-wrap p").getAttribute("aria-live"), "polite");
+      assert.equal(await told(page.locator("main.content")).count(), 1);
       await noProblems(hub);
       await hub.close();
     },

@@ -9,6 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { engineOf } from "./engines.mjs";
 
 export const UI_ROOT = fileURLToPath(new URL("..", import.meta.url));
 export const SCREENSHOTS = join(UI_ROOT, "test-results", "screenshots");
@@ -196,9 +197,11 @@ export async function until(check, what, timeout = 5000) {
   }
 }
 
+/** Saves the page as test-results/screenshots/<engine>/<name>.png. */
 export async function screenshot(page, name) {
-  mkdirSync(SCREENSHOTS, { recursive: true });
-  const path = join(SCREENSHOTS, `${name}.png`);
+  const folder = join(SCREENSHOTS, engineOf(page));
+  mkdirSync(folder, { recursive: true });
+  const path = join(folder, `${name}.png`);
   await page.screenshot({ path });
   return path;
 }

@@ -1,32 +1,21 @@
-// End-to-end run of the built front end in Chromium: serves dist/ on a loopback port with the
-// production policy header, injects a mock native bridge, runs every *.e2e.mjs scenario file
-// under e2e/ and src/, saves screenshots and exits non-zero when anything failed.
+// End-to-end run of the built front end in Chromium and in WebKitGTK: serves dist/ on a loopback
+// port with the production policy header, injects a mock native bridge, runs every *.e2e.mjs
+// scenario file under e2e/ and src/ in each engine, saves screenshots per engine and exits non-zero
+// when anything failed.
 
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, mkdirSync, readdirSync, statSync } from "node:fs";
 import { join, relative } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { chromium } from "playwright-core";
+import { chosenEngines, engineOf, launchEngine } from "./engines.mjs";
 import { DEFAULT_MOCK, installMockBridge } from "./mockBridge.js";
 import { startServer } from "./server.mjs";
 
 const UI = fileURLToPath(new URL("..", import.meta.url));
 const DIST = join(UI, "dist");
 const SCREENSHOTS = join(UI, "test-results", "screenshots");
-const CHROMIUM = process.env.HUB_CHROMIUM ?? "/usr/bin/chromium";
 // Runs only the scenarios whose "file › name" label contains this text (for work on one of them).
 const ONLY = process.env.HUB_E2E_ONLY ?? "";
-const CHROMIUM_FLAGS = [
-  "--headless",
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-];
 const BUILD_INPUTS = ["src", "index.html", "vite.config.ts", "package.json", "package-lock.json", "tsconfig.json", "tsconfig.test.json", "tsconfig.node.json"];
 
 function newestMtime(path) {
@@ -66,8 +55,9 @@ function scenarioContext(page, server, problems) {
   return {
     page,
     server,
+    engine: engineOf(page),
     async shot(name) {
-      await page.screenshot({ path: join(SCREENSHOTS, `${name}.png`) });
+      await page.screenshot({ path: join(SCREENSHOTS, engineOf(page), `${name}.png`) });
     },
     callsOf: (cmd) => page.evaluate((c) => window.__HUB_MOCK__.callsOf(c), cmd),
     fail: (cmd, error) => page.evaluate(([c, e]) => window.__HUB_MOCK__.fail(c, e), [cmd, error]),
@@ -101,52 +91,53 @@ async function runScenario(browserContext, server, file, scenario) {
     if (unexpected.length > 0) throw new Error(unexpected.join("\n"));
     return null;
   } catch (error) {
-    await page.screenshot({ path: join(SCREENSHOTS, `FAILED-${scenario.name.replace(/\W+/g, "-")}.png`) }).catch(() => {});
+    const failedShot = join(SCREENSHOTS, engineOf(page), `FAILED-${scenario.name.replace(/\W+/g, "-")}.png`);
+    await page.screenshot({ path: failedShot }).catch(() => {});
     return error;
   } finally {
     await page.close();
   }
 }
 
-async function main() {
-  buildIfNeeded();
-  mkdirSync(SCREENSHOTS, { recursive: true });
-  const server = await startServer(DIST);
-  const profile = mkdtempSync(join(tmpdir(), "hub-e2e-chromium-"));
-  const results = [];
-  let browserContext;
+async function runEngine(name, server, results) {
+  mkdirSync(join(SCREENSHOTS, name), { recursive: true });
+  const engine = await launchEngine(name, server);
   try {
-    browserContext = await chromium.launchPersistentContext(profile, {
-      executablePath: CHROMIUM,
-      headless: true,
-      args: CHROMIUM_FLAGS,
-      viewport: { width: 1040, height: 720 },
-    });
     for (const file of scenarioFiles()) {
       const { scenarios } = await import(pathToFileURL(file).href);
       if (!Array.isArray(scenarios)) {
         const label = relative(UI, file);
-        results.push({ label, error: new Error("exports no `scenarios` array") });
+        results.push({ label: `[${name}] ${label}`, error: new Error("exports no `scenarios` array") });
         console.log(`  FAIL  ${label}\n        exports no \`scenarios\` array`);
         continue;
       }
       for (const scenario of scenarios) {
         const label = `${relative(UI, file)} › ${scenario.name}`;
         if (!label.includes(ONLY)) continue;
-        const error = await runScenario(browserContext, server, file, scenario);
-        results.push({ label, error });
-        console.log(error ? `  FAIL  ${label}\n        ${String(error.message ?? error).split("\n").join("\n        ")}` : `  ok    ${label}`);
+        const error = await runScenario(engine.context, server, file, scenario);
+        results.push({ label: `[${name}] ${label}`, error });
+        console.log(error ? `  FAIL  [${name}] ${label}\n        ${String(error.message ?? error).split("\n").join("\n        ")}` : `  ok    [${name}] ${label}`);
       }
     }
   } finally {
-    await browserContext?.close();
+    await engine.close();
+  }
+}
+
+async function main() {
+  buildIfNeeded();
+  const engines = chosenEngines();
+  const server = await startServer(DIST);
+  const results = [];
+  try {
+    for (const name of engines) await runEngine(name, server, results);
+  } finally {
     await server.close();
-    rmSync(profile, { recursive: true, force: true });
   }
   const failed = results.filter((result) => result.error);
   console.log(
     `\ne2e: ${results.length - failed.length} passed, ${failed.length} failed` +
-      ` (Chromium ${CHROMIUM}, screenshots in ${relative(process.cwd(), SCREENSHOTS) || "."})`,
+      ` (${engines.join(" and ")}, screenshots in ${relative(process.cwd(), SCREENSHOTS) || "."})`,
   );
   if (results.length === 0) {
     console.error("e2e: FAILED — no scenarios found");

@@ -1,4 +1,6 @@
+import { useRef, type MouseEvent } from "react";
 import { useDownloads } from "./DownloadsProvider";
+import { JobAnnouncer } from "./JobAnnouncer";
 import { jobStatusText } from "./jobStatusText";
 import { ProgressBar } from "./ProgressBar";
 import type { InstallJob } from "./types";
@@ -15,7 +17,7 @@ function RunningJob({ job }: { job: InstallJob }) {
       </div>
       <div className="progress-wrap">
         <ProgressBar value={job.stage === "downloading" ? job.received : undefined} total={job.total} label={status} />
-        <p className="pending" data-numeric="" aria-live="polite">
+        <p className="pending" data-numeric="">
           <SizeText text={status} />
         </p>
       </div>
@@ -46,15 +48,26 @@ export function DownloadsView() {
   const { jobs, clearFinished } = useDownloads();
   const running = jobs.filter((job) => !job.finished);
   const finished = jobs.filter((job) => job.finished);
+  const heading = useRef<HTMLHeadingElement>(null);
+
+  // "Clear" goes with the list it clears; the view's heading keeps focus in the view.
+  function clear(event: MouseEvent<HTMLButtonElement>) {
+    if (event.currentTarget === document.activeElement) heading.current?.focus();
+    clearFinished();
+  }
+
   return (
     <>
       <div className="view-head">
-        <h1 className="title">Downloads</h1>
+        <h1 ref={heading} className="title" tabIndex={-1}>
+          Downloads
+        </h1>
         <p className="subtitle">
           Anything being fetched right now. Every download is checked against the ZORVA Works signing certificate
           before it is kept — anything that fails is deleted.
         </p>
       </div>
+      <JobAnnouncer jobs={jobs} />
       {jobs.length === 0 && (
         <div className="card">
           <p className="card-title">Nothing downloading.</p>
@@ -72,7 +85,7 @@ export function DownloadsView() {
         <>
           <div className="row between">
             <span className="label">Recent</span>
-            <button type="button" className="linkish" onClick={clearFinished}>
+            <button type="button" className="linkish" onClick={clear}>
               Clear
             </button>
           </div>

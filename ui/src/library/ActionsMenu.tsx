@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState, type FocusEvent, type ReactNode } from "react";
+import { useEffect, useId, useImperativeHandle, useRef, useState, type FocusEvent, type ReactNode, type Ref } from "react";
 import "./ActionsMenu.css";
 
 function MoreIcon() {
@@ -14,13 +14,24 @@ function MoreIcon() {
 interface MenuProps {
   label: string;
   attention?: boolean;
+  /** The menu's own button, for a card that gives focus back to it. */
+  buttonRef?: Ref<HTMLElement>;
   children?: ReactNode;
 }
 
 /** A card's menu of further actions, opened from a three-dot button. */
-export function ActionsMenu({ label, attention = false, children }: MenuProps) {
+export function ActionsMenu({ label, attention = false, buttonRef, children }: MenuProps) {
   const [open, setOpen] = useState(false);
   const menu = useRef<HTMLDetailsElement>(null);
+  const button = useRef<HTMLElement>(null);
+  useImperativeHandle(buttonRef, () => button.current as HTMLElement, []);
+
+  // An entry that is hidden as the menu closes would drop focus to the page: it goes back to the
+  // menu's button, which also makes that button the opener of any dialog the entry shows.
+  function closeKeepingFocus() {
+    if (menu.current?.contains(document.activeElement)) button.current?.focus();
+    setOpen(false);
+  }
 
   // Outside presses and Escape are only watched while the menu is open.
   useEffect(() => {
@@ -29,7 +40,7 @@ export function ActionsMenu({ label, attention = false, children }: MenuProps) {
       if (!menu.current?.contains(event.target as Node)) setOpen(false);
     };
     const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") setOpen(false);
+      if (event.key === "Escape") closeKeepingFocus();
     };
     document.addEventListener("pointerdown", onPointerDown);
     document.addEventListener("keydown", onKeyDown);
@@ -54,11 +65,11 @@ export function ActionsMenu({ label, attention = false, children }: MenuProps) {
       onToggle={(event) => setOpen(event.currentTarget.open)}
       onBlur={onFocusOut}
     >
-      <summary className="menu-button" aria-label={label} title={label}>
+      <summary ref={button} className="menu-button" aria-label={label} title={label}>
         <MoreIcon />
         {attention && <span className="menu-attention" />}
       </summary>
-      <ul className="menu-list" onClick={() => setOpen(false)}>
+      <ul className="menu-list" onClick={closeKeepingFocus}>
         {children}
       </ul>
     </details>

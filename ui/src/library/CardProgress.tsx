@@ -21,7 +21,7 @@ export function CardProgress({ job }: { job: InstallJob }) {
   return (
     <div className="progress-wrap">
       <ProgressBar value={job.received} total={job.total} label={text} />
-      <p className="pending" data-numeric="" aria-live="polite">
+      <p className="pending" data-numeric="">
         <SizeText text={text} />
       </p>
     </div>

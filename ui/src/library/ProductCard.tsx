@@ -1,10 +1,11 @@
-import { useEffect, useId, useRef, useState } from "react";
+import { memo, useEffect, useId, useRef, useState } from "react";
 import { api, normalizeError } from "../api";
 import { useDownloads } from "../downloads/DownloadsProvider";
+import { JobAnnouncer } from "../downloads/JobAnnouncer";
 import { ProgressBar } from "../downloads/ProgressBar";
 import { VELMAR_SLUG } from "../downloads/runInstallJob";
 import { SizeText } from "../SizeText";
-import type { JobError } from "../downloads/types";
+import type { InstallJob, JobError } from "../downloads/types";
 import { ActionsMenu, ActionsMenuItem } from "./ActionsMenu";
 import { CardProgress } from "./CardProgress";
 import { formatSize } from "./formatSize";
@@ -17,6 +18,7 @@ import { useProductState } from "./useProductState";
 import "./ProductCard.css";
 
 const NO_BREAK_SPACE = "\u00a0";
+const NO_JOBS: readonly InstallJob[] = [];
 
 interface Props {
   product: Product;
@@ -28,7 +30,8 @@ function primaryLabel(updateAvailable: boolean, latestVersion: string | null | u
   return installed ? "Reinstall" : "Install";
 }
 
-export function ProductCard({ product, onSessionEnded }: Props) {
+// The library draws its cards a few at a time; each step must not draw the earlier ones again.
+export const ProductCard = memo(function ProductCard({ product, onSessionEnded }: Props) {
   const slug = product.product_slug;
   const { start, byslug, installed: installCounter } = useDownloads();
   const cardElement = useRef<HTMLLIElement>(null);
@@ -44,6 +47,9 @@ export function ProductCard({ product, onSessionEnded }: Props) {
   // Set when an uninstall failure opens the details, whose message may sit below the fold.
   const revealFailure = useRef(false);
   const cardErrorNotice = useRef<HTMLParagraphElement>(null);
+  // Where focus goes when the primary button gives way to a job's progress: the menu's button
+  // stays for the card's whole life.
+  const menuButton = useRef<HTMLElement | null>(null);
   const heading = useId();
   const primaryId = useId();
   const [cardError, setCardError] = useState<JobError | undefined>();
@@ -104,6 +110,7 @@ export function ProductCard({ product, onSessionEnded }: Props) {
             : <SizeText text={formatSize(product.download_size)} />}
         </p>
         {running && <CardProgress job={job} />}
+        <JobAnnouncer jobs={job ? [job] : NO_JOBS} />
         {busy && !running && (
           <div className="progress-wrap">
             <ProgressBar total={1} label={`Uninstall ${product.product_name}`} />
@@ -117,7 +124,11 @@ export function ProductCard({ product, onSessionEnded }: Props) {
               className="primary"
               aria-labelledby={`${primaryId} ${heading}`}
               disabled={busy || !hasRelease}
-              onClick={() => void start(product, true)}
+              onClick={(event) => {
+                // The button gives way to the progress block at once.
+                if (event.currentTarget === document.activeElement) menuButton.current?.focus();
+                void start(product, true);
+              }}
             >
               {primaryLabel(updateAvailable, updateState?.latest_version, record !== null)}
             </button>
@@ -125,6 +136,7 @@ export function ProductCard({ product, onSessionEnded }: Props) {
           <ActionsMenu
             label={`More actions for ${product.product_name}${attention ? " — attention needed" : ""}`}
             attention={attention}
+            buttonRef={menuButton}
           >
             <ActionsMenuItem onClick={() => setDetailsOpen(true)} of={heading}>
               {attention ? "Installation details · Attention" : "Installation details"}
@@ -162,4 +174,4 @@ export function ProductCard({ product, onSessionEnded }: Props) {
       />
     </li>
   );
-}
+});

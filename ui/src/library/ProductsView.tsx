@@ -1,11 +1,17 @@
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { api, normalizeError } from "../api";
 import type { JobError } from "../downloads/types";
 import { ProductCard } from "./ProductCard";
 import type { Product } from "./records";
 import { createRefreshQueue } from "./refreshQueue";
+import { isDamagedRecordRefusal, RefreshRefusalContext } from "./refreshRefusal";
+import { useGrowingCount } from "./useGrowingCount";
 import { RefreshQueueContext } from "./useProductState";
 import "./ProductsView.css";
+
+// Enough cards to fill the window with the list's answer; the rest follow a few per task.
+export const FIRST_CARDS = 9;
+export const CARDS_PER_STEP = 6;
 
 interface Props {
   onSessionEnded: () => void;
@@ -16,6 +22,13 @@ export function ProductsView({ onSessionEnded }: Props) {
   const [products, setProducts] = useState<Product[] | undefined>();
   const [error, setError] = useState<JobError | undefined>();
   const [queue] = useState(createRefreshQueue);
+  // The cards keep their earlier state when a refresh is refused; a damaged install record is the
+  // one refusal said here, once, since every product would otherwise just look not installed.
+  const [recordNotice, setRecordNotice] = useState<string | undefined>();
+  const drawn = useGrowingCount(products?.length ?? 0, FIRST_CARDS, CARDS_PER_STEP);
+  const refused = useCallback((failure: JobError) => {
+    if (isDamagedRecordRefusal(failure)) setRecordNotice((shown) => shown ?? failure.message);
+  }, []);
 
   useEffect(() => () => queue.dispose(), [queue]);
 
@@ -54,6 +67,11 @@ export function ProductsView({ onSessionEnded }: Props) {
       <div className="view-head">
         <h1 className="title">My Products</h1>
       </div>
+      {recordNotice !== undefined && (
+        <p className="notice notice-error" role="alert" data-selectable="">
+          {recordNotice}
+        </p>
+      )}
       {products.length === 0 ? (
         <div className="card">
           <p className="card-title">Nothing here yet.</p>
@@ -64,11 +82,13 @@ export function ProductsView({ onSessionEnded }: Props) {
         </div>
       ) : (
         <RefreshQueueContext.Provider value={queue}>
-          <ul className="covers">
-            {products.map((product) => (
-              <ProductCard key={product.product_slug} product={product} onSessionEnded={onSessionEnded} />
-            ))}
-          </ul>
+          <RefreshRefusalContext.Provider value={refused}>
+            <ul className="covers">
+              {products.slice(0, drawn).map((product) => (
+                <ProductCard key={product.product_slug} product={product} onSessionEnded={onSessionEnded} />
+              ))}
+            </ul>
+          </RefreshRefusalContext.Provider>
         </RefreshQueueContext.Provider>
       )}
     </>

@@ -1,14 +1,16 @@
 import { createContext, useCallback, useContext, useEffect, useState, type RefObject } from "react";
-import { api } from "../api";
+import { api, normalizeError } from "../api";
 import type { InstallState, ProductUpdateState } from "./records";
 import type { RefreshQueue } from "./refreshQueue";
+import { RefreshRefusalContext } from "./refreshRefusal";
 
 /** The library's pacing of card refreshes; without one (a card on its own) a refresh runs at once. */
 export const RefreshQueueContext = createContext<RefreshQueue | null>(null);
 
 /**
  * A card's install state and update state. They are asked for again whenever the slug, the latest
- * version or the install counter changes, and when refresh() is called. Failures keep what was there.
+ * version or the install counter changes, and when refresh() is called. Failures keep what was there
+ * and go to the library's refusal handler.
  */
 export function useProductState(
   slug: string,
@@ -17,6 +19,7 @@ export function useProductState(
   card: RefObject<HTMLElement | null>,
 ) {
   const queue = useContext(RefreshQueueContext);
+  const refused = useContext(RefreshRefusalContext);
   const [installState, setInstallState] = useState<InstallState | undefined>();
   const [updateState, setUpdateState] = useState<ProductUpdateState | undefined>();
 
@@ -24,16 +27,17 @@ export function useProductState(
     let state: InstallState;
     try {
       state = (await api.installState(slug)) as InstallState;
-    } catch {
+    } catch (rejection) {
+      refused(normalizeError(rejection));
       return;
     }
     setInstallState(state);
     try {
       setUpdateState((await api.updateState(slug, latestVersion)) as ProductUpdateState);
-    } catch {
-      // keep the earlier update state
+    } catch (rejection) {
+      refused(normalizeError(rejection));
     }
-  }, [slug, latestVersion]);
+  }, [slug, latestVersion, refused]);
 
   const refresh = useCallback(() => {
     if (queue) queue.request(slug, load);

@@ -26,12 +26,14 @@ export function AccountPane({ profile, onSignOut }: { profile: AccountRow | null
       <p className="pending">Opens your account in the browser, where you can change your name, email or password.</p>
       <hr className="rule" />
       <div className="row">
+        {/* Marked, not disabled, while pending: a disabled button would drop focus to the page. */}
         <button
           className="quiet danger"
           type="button"
-          disabled={signingOut}
+          aria-disabled={signingOut || undefined}
           aria-busy={signingOut || undefined}
           onClick={() => {
+            if (signingOut) return;
             setSigningOut(true);
             void onSignOut();
           }}

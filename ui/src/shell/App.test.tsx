@@ -145,7 +145,8 @@ describe("App sign-in and sign-out", () => {
     fireEvent.click(logOut);
     await act(async () => undefined);
     expect(bridge.callsOf("sign_out")).toEqual([{}]);
-    expect(logOut).toBeDisabled();
+    // Marked rather than disabled, so that it keeps focus while the call is pending.
+    expect(logOut).toHaveAttribute("aria-disabled", "true");
     expect(logOut).toHaveAttribute("aria-busy", "true");
     await act(async () => answer.resolve(null));
     expect(screen.getByRole("heading", { name: "Sign in" })).toBeInTheDocument();

@@ -1,0 +1,130 @@
+// What a screen reader is told while a job runs: the card and the Downloads view keep their byte
+// counts moving on screen, but their live regions change only with the job's state and a coarse
+// step of its download, not with each of the thousands of progress events of a large download.
+
+import assert from "node:assert/strict";
+import { expectText, openHub, screenshot } from "./library-harness.mjs";
+import { answers, card, staged } from "./library.e2e.mjs";
+
+const TOTAL = 400_000_000;
+const EVENTS = 80;
+
+// Records, from now on, every text that a live region under `scope` takes (regions that appear
+// later count too): what assistive technology would be handed to read.
+function recordLiveTexts(page, scope) {
+  return page.evaluate((selector) => {
+    const root = document.querySelector(selector);
+    const live = '[aria-live]:not([aria-live="off"]), [role="status"], [role="alert"], [role="log"]';
+    const told = [];
+    const last = new Map();
+    const look = () => {
+      for (const region of root.querySelectorAll(live)) {
+        const text = region.textContent.trim();
+        if (text !== "" && last.get(region) !== text) told.push(text);
+        last.set(region, text);
+      }
+    };
+    look();
+    told.length = 0;
+    new MutationObserver(look).observe(root, { subtree: true, childList: true, characterData: true, attributes: true });
+    window.__told = told;
+  }, scope);
+}
+
+const told = (page) => page.evaluate(() => [...window.__told]);
+
+async function assertFewTold(page, most) {
+  const texts = await told(page);
+  assert.ok(texts.length <= most, `${EVENTS} progress events were told ${texts.length} times: ${texts.slice(0, 4).join(" / ")} …`);
+}
+
+// Sends the download's events one by one and waits until each is drawn.
+async function download(hub, slug, shownText) {
+  for (let i = 1; i <= EVENTS; i += 1) {
+    const received = Math.round((TOTAL * i) / EVENTS);
+    await hub.emit({ product_slug: slug, received, total: TOTAL, component: "plugin" });
+    if (i < EVENTS) await expectText(shownText(), `${(received / 1e6).toFixed(1)} MB of ${(TOTAL / 1e6).toFixed(1)} MB`);
+  }
+}
+
+const cases = [
+  [
+    "a card's live region tells states and quarter steps, while its byte count moves with every event",
+    async ({ context, url }) => {
+      const hub = await openHub(context, url, {
+        answers: answers({ download_product: { ok: staged("zorva", "d".repeat(64)) } }),
+        held: ["download_product", "install_product"],
+      });
+      const { page } = hub;
+      await page.locator("h1.title", { hasText: "My Products" }).waitFor();
+      const zorva = card(page, "ZORVA Suite");
+      // The ZORVA card alone: the others' closed dialogs have status lines of their own.
+      await recordLiveTexts(page, "ul.covers > li:nth-child(2)");
+      await zorva.locator("button.primary").click();
+      await hub.waitHeld("download_product", "zorva");
+      await download(hub, "zorva", () => zorva.locator(".progress-wrap p"));
+      await expectText(zorva.locator(".progress-wrap p"), "Checking the signature…");
+      await assertFewTold(page, 6);
+      await screenshot(page, "announcements-card-verifying-dark");
+      await hub.release("download_product", "zorva", { ok: staged("zorva", "d".repeat(64)) });
+      await hub.waitHeld("install_product", "zorva");
+      await hub.release("install_product", "zorva", { ok: null });
+      await zorva.locator("button.primary").waitFor();
+      await expectText(zorva.getByText("ZORVA Suite: done"), "ZORVA Suite: done");
+
+      assert.deepEqual(await told(page), [
+        "ZORVA Suite: downloading",
+        "ZORVA Suite: downloading, 0%",
+        "ZORVA Suite: downloading, 25%",
+        "ZORVA Suite: downloading, 50%",
+        "ZORVA Suite: downloading, 75%",
+        "ZORVA Suite: verifying",
+        "ZORVA Suite: installing",
+        "ZORVA Suite: done",
+      ]);
+      // The told words are not drawn.
+      const box = await zorva.locator('[aria-live="polite"]').boundingBox();
+      assert.ok(box === null || (box.width <= 1 && box.height <= 1), `drawn at ${JSON.stringify(box)}`);
+      await hub.close();
+    },
+  ],
+  [
+    "the Downloads view's live region tells the same, a failure included",
+    async ({ context, url }) => {
+      const refusal = "The package is not signed by ZORVA Works.";
+      const hub = await openHub(context, url, { answers: answers(), held: ["download_product"] });
+      const { page } = hub;
+      await page.locator("h1.title", { hasText: "My Products" }).waitFor();
+      await page.locator(".sidebar-nav button.tab", { hasText: "Downloads" }).click();
+      await page.locator("h1.title", { hasText: "Downloads" }).waitFor();
+      await page.locator(".sidebar-nav button.tab", { hasText: "My Products" }).click();
+      await card(page, "Dune Keys").locator("button.primary").click();
+      await hub.waitHeld("download_product", "dune_keys");
+      await page.locator(".sidebar-nav button.tab", { hasText: "Downloads" }).click();
+      await recordLiveTexts(page, "main.content");
+      await download(hub, "dune_keys", () => page.locator("ul.jobs .progress-wrap p"));
+      await assertFewTold(page, 6);
+      await screenshot(page, "announcements-downloads-verifying-dark");
+      await hub.release("download_product", "dune_keys", { error: { kind: "untrusted", message: refusal } });
+      await expectText(page.locator("ul.jobs .notice-error"), refusal);
+
+      const texts = await told(page);
+      assert.deepEqual(texts.filter((text) => text.startsWith("Dune Keys:")), [
+        "Dune Keys: downloading, 0%",
+        "Dune Keys: downloading, 25%",
+        "Dune Keys: downloading, 50%",
+        "Dune Keys: downloading, 75%",
+        "Dune Keys: verifying",
+        `Dune Keys: failed. ${refusal}`,
+      ]);
+      // Besides those, only the failure's own alert.
+      assert.deepEqual(texts.filter((text) => !text.startsWith("Dune Keys:")), [refusal]);
+      await hub.close();
+    },
+  ],
+];
+
+export const scenarios = cases.map(([name, run]) => ({
+  name: `announcements: ${name}`,
+  run: (t) => run({ context: t.page.context(), url: t.server.url }),
+}));
