@@ -63,6 +63,31 @@ function brokenPieces(locator, pattern) {
   );
 }
 
+// What of the dialog's title, "Close", error message and focused element is not drawn where it is:
+// each must lie inside the dialog's and its scrolling body's visible box and be the topmost thing at
+// its middle.
+function hiddenInDialog(dialog) {
+  return dialog.evaluate((d) => {
+    const parts = {
+      title: d.querySelector("h2"),
+      close: d.querySelector(".notes-head button"),
+      message: d.querySelector("[role=alert]"),
+      focus: document.activeElement,
+    };
+    const inside = (r, box) => r.top >= box.top - 0.5 && r.bottom <= box.bottom + 0.5 && r.left >= box.left - 0.5 && r.right <= box.right + 0.5;
+    return Object.entries(parts)
+      .filter(([, element]) => {
+        if (!element || !d.contains(element)) return true;
+        const r = element.getBoundingClientRect();
+        const boxes = [d, element.closest(".installation-details")].filter(Boolean).map((e) => e.getBoundingClientRect());
+        if (!boxes.every((box) => inside(r, box))) return true;
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return !(hit && (hit === element || element.contains(hit)));
+      })
+      .map(([name]) => name);
+  });
+}
+
 // Screenshots in both palettes from one page: it opens dark, and light is switched on the root
 // element (colours change with a 0.12 s transition, which is let run out first).
 async function shotBoth(page, name) {
@@ -380,11 +405,18 @@ const cases = [
       await details.waitFor();
       const notice = details.locator(".notice.notice-error[role=alert]");
       await expectText(notice, refusal);
-      assert.ok(await details.evaluate((d) => d.scrollHeight > d.clientHeight + 100), "the details are longer than the dialog");
-      await until(async () => {
-        const [d, n] = [await details.boundingBox(), await notice.boundingBox()];
-        return n.y >= d.y && n.y + n.height <= d.y + d.height;
-      }, "the message in view");
+      assert.ok(
+        await details.evaluate((d) => d.querySelector(".installation-details").scrollHeight > d.clientHeight + 100),
+        "the details are longer than the dialog",
+      );
+      // The message, the title and "Close" are all on screen together, and so is the focus; still
+      // so once the dialog has drawn a few more frames.
+      let hidden;
+      await until(async () => (hidden = await hiddenInDialog(details)).length === 0, "the message, title and Close in view").catch((error) => {
+        throw new Error(`${error.message}: out of sight: ${hidden}`);
+      });
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      assert.deepEqual(await hiddenInDialog(details), []);
       assert.equal(await dune.locator(".progress-wrap").count(), 0);
       await shotBoth(page, "installation-details-uninstall-failed");
       await noProblems(hub);
