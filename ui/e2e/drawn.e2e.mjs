@@ -131,6 +131,42 @@ const cases = [
       await hub.close();
     },
   ],
+  [
+    "a long update-check error keeps the status bar to one line",
+    async ({ context, url }) => {
+      const message =
+        "Something went wrong: could not check for updates: the release feed at the update server answered " +
+        "with a certificate that does not match its name, and the connection was closed before any release was read";
+      const hub = await openHub(context, url, {
+        answers: answers({ check_hub_update: { error: { kind: "network", message } } }),
+      });
+      const { page } = hub;
+      await shown(page);
+      const bar = page.locator("footer.statusbar, .statusbar").first();
+      const before = await bar.boundingBox();
+      await page.getByRole("button", { name: "Check for updates" }).click();
+      const error = page.locator(".hub-version > .pending", { hasText: "could not check" });
+      await expectText(error, message);
+      await nextFrames(page);
+      const after = await bar.boundingBox();
+      assert.deepEqual([after.y, after.height], [before.y, before.height], "the status bar keeps its height");
+      const drawn = await error.evaluate((element) => {
+        const range = document.createRange();
+        range.selectNodeContents(element);
+        const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
+        const r = element.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + 4, r.top + r.height / 2);
+        return { lines: lines.size, right: r.right, inView: r.right <= innerWidth, hit: hit === element || element.contains(hit) };
+      });
+      assert.deepEqual([drawn.inView, drawn.hit], [true, true], `the message is drawn in the bar (${drawn.right})`);
+      assert.equal(drawn.lines, 1, "the message takes one line");
+      // The whole text is there for a pointer resting on it and for a screen reader.
+      assert.equal(await error.getAttribute("title"), message);
+      assert.equal(await error.textContent(), message);
+      await screenshot(page, "statusbar-long-update-error");
+      await hub.close();
+    },
+  ],
 ];
 
 export const scenarios = cases.map(([name, run]) => ({
