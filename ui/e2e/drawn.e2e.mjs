@@ -132,6 +132,48 @@ const cases = [
     },
   ],
   [
+    "a focus ring shows for the keyboard, never after the pointer",
+    async ({ context, url }) => {
+      const hub = await openHub(context, url, { answers: answers() });
+      const { page } = hub;
+      await shown(page);
+      const seen = [];
+      for (const dialog of Object.keys(OPENERS)) {
+        for (const how of ["pointer", "keyboard"]) {
+          await OPENERS[dialog](page, how);
+          // The pointer rests on the page's corner, away from anything that lights up under it.
+          await page.mouse.move(1, 1);
+          await nextFrames(page);
+          const box = await page.evaluate(() => {
+            const r = document.activeElement.getBoundingClientRect();
+            return { x: r.x, y: r.y, width: r.width, height: r.height, inDialog: document.activeElement.closest("dialog, .modal") !== null };
+          });
+          assert.ok(box.inDialog, `${dialog} (${how}) takes focus`);
+          const focused = await pixelsAround(page, box);
+          await page.evaluate(() => document.activeElement.blur());
+          await nextFrames(page);
+          const unfocused = await pixelsAround(page, box);
+          const ring = differingShare(focused, unfocused) > 0 && pixelsNear(focused, ACCENT) > pixelsNear(unfocused, ACCENT);
+          seen.push(`${dialog} by ${how}: ${ring ? "ring" : "no ring"}`);
+          if (how === "keyboard") await screenshot(page, `focus-ring-${dialog.replaceAll(" ", "-")}-keyboard`);
+          await page.keyboard.press("Escape");
+          await until(async () => (await page.locator("dialog[open], .scrim").count()) === 0, `${dialog} closed`);
+        }
+      }
+      assert.deepEqual(seen, [
+        "Installation details by pointer: no ring",
+        "Installation details by keyboard: ring",
+        "Release notes by pointer: no ring",
+        "Release notes by keyboard: ring",
+        "Preferences by pointer: no ring",
+        "Preferences by keyboard: ring",
+      ]);
+      await OPENERS["Installation details"](page, "pointer");
+      await screenshot(page, "installation-details-opened-by-pointer");
+      await hub.close();
+    },
+  ],
+  [
     "a long update-check error keeps the status bar to one line",
     async ({ context, url }) => {
       const message =
