@@ -4,6 +4,7 @@
 
 import assert from "node:assert/strict";
 import { expectText, openHub, screenshot, until } from "./library-harness.mjs";
+import { colourAt, differingShare, paletteColour, pixelsAround, sameColour } from "./drawing.mjs";
 import { answers, card, installed, product, staged } from "./library.e2e.mjs";
 
 const SETTINGS = {
@@ -222,11 +223,24 @@ const cases = [
 
       await dialog.getByRole("button", { name: "My Account" }).click();
       const logOut = dialog.getByRole("button", { name: "Log out" });
-      await logOut.hover();
-      await until(
-        () => logOut.evaluate((button) => getComputedStyle(button).borderTopColor === getComputedStyle(button).color),
-        "the danger border on hover",
-      );
+      // In each palette the hover is drawn: the button's fill turns from the panel's colour to the
+      // palette's danger background, and its border stays the colour of its text.
+      const box = await logOut.boundingBox();
+      const fillOf = (image) => colourAt(image, 4, image.height / 2);
+      for (const theme of ["dark", "light"]) {
+        await page.evaluate((t) => document.documentElement.setAttribute("data-theme", t), theme);
+        await page.mouse.move(1, 1);
+        const panel = await paletteColour(page, "--panel");
+        let resting;
+        await until(async () => sameColour(fillOf((resting = await pixelsAround(page, box, 0))), panel), `Log out at rest (${theme})`);
+        await logOut.hover();
+        const dangerBg = await paletteColour(page, "--danger-bg");
+        let hovered;
+        await until(async () => sameColour(fillOf((hovered = await pixelsAround(page, box, 0))), dangerBg), `Log out hovered (${theme})`);
+        assert.ok(differingShare(resting, hovered, 2) > 0.5, `the hover changes most of the button (${theme})`);
+        assert.ok(await logOut.evaluate((button) => getComputedStyle(button).borderTopColor === getComputedStyle(button).color));
+      }
+      await page.evaluate(() => document.documentElement.setAttribute("data-theme", "dark"));
       await shotBoth(page, "preferences-log-out-hover");
       await noProblems(hub);
       await hub.close();
