@@ -4,6 +4,7 @@
 
 import assert from "node:assert/strict";
 import { expectText, openHub, screenshot, until } from "./library-harness.mjs";
+import { colourAt, differingShare, paletteColour, pixelsAround, sameColour } from "./drawing.mjs";
 import { answers, card, installed, product, staged } from "./library.e2e.mjs";
 
 const SETTINGS = {
@@ -61,6 +62,31 @@ function brokenPieces(locator, pattern) {
     },
     pattern,
   );
+}
+
+// What of the dialog's title, "Close", error message and focused element is not drawn where it is:
+// each must lie inside the dialog's and its scrolling body's visible box and be the topmost thing at
+// its middle.
+function hiddenInDialog(dialog) {
+  return dialog.evaluate((d) => {
+    const parts = {
+      title: d.querySelector("h2"),
+      close: d.querySelector(".notes-head button"),
+      message: d.querySelector("[role=alert]"),
+      focus: document.activeElement,
+    };
+    const inside = (r, box) => r.top >= box.top - 0.5 && r.bottom <= box.bottom + 0.5 && r.left >= box.left - 0.5 && r.right <= box.right + 0.5;
+    return Object.entries(parts)
+      .filter(([, element]) => {
+        if (!element || !d.contains(element)) return true;
+        const r = element.getBoundingClientRect();
+        const boxes = [d, element.closest(".installation-details")].filter(Boolean).map((e) => e.getBoundingClientRect());
+        if (!boxes.every((box) => inside(r, box))) return true;
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return !(hit && (hit === element || element.contains(hit)));
+      })
+      .map(([name]) => name);
+  });
 }
 
 // Screenshots in both palettes from one page: it opens dark, and light is switched on the root
@@ -197,11 +223,24 @@ const cases = [
 
       await dialog.getByRole("button", { name: "My Account" }).click();
       const logOut = dialog.getByRole("button", { name: "Log out" });
-      await logOut.hover();
-      await until(
-        () => logOut.evaluate((button) => getComputedStyle(button).borderTopColor === getComputedStyle(button).color),
-        "the danger border on hover",
-      );
+      // In each palette the hover is drawn: the button's fill turns from the panel's colour to the
+      // palette's danger background, and its border stays the colour of its text.
+      const box = await logOut.boundingBox();
+      const fillOf = (image) => colourAt(image, 4, image.height / 2);
+      for (const theme of ["dark", "light"]) {
+        await page.evaluate((t) => document.documentElement.setAttribute("data-theme", t), theme);
+        await page.mouse.move(1, 1);
+        const panel = await paletteColour(page, "--panel");
+        let resting;
+        await until(async () => sameColour(fillOf((resting = await pixelsAround(page, box, 0))), panel), `Log out at rest (${theme})`);
+        await logOut.hover();
+        const dangerBg = await paletteColour(page, "--danger-bg");
+        let hovered;
+        await until(async () => sameColour(fillOf((hovered = await pixelsAround(page, box, 0))), dangerBg), `Log out hovered (${theme})`);
+        assert.ok(differingShare(resting, hovered, 2) > 0.5, `the hover changes most of the button (${theme})`);
+        assert.ok(await logOut.evaluate((button) => getComputedStyle(button).borderTopColor === getComputedStyle(button).color));
+      }
+      await page.evaluate(() => document.documentElement.setAttribute("data-theme", "dark"));
       await shotBoth(page, "preferences-log-out-hover");
       await noProblems(hub);
       await hub.close();
@@ -381,11 +420,18 @@ const cases = [
       await details.waitFor();
       const notice = details.locator(".notice.notice-error[role=alert]");
       await expectText(notice, refusal);
-      assert.ok(await details.evaluate((d) => d.scrollHeight > d.clientHeight + 100), "the details are longer than the dialog");
-      await until(async () => {
-        const [d, n] = [await details.boundingBox(), await notice.boundingBox()];
-        return n.y >= d.y && n.y + n.height <= d.y + d.height;
-      }, "the message in view");
+      assert.ok(
+        await details.evaluate((d) => d.querySelector(".installation-details").scrollHeight > d.clientHeight + 100),
+        "the details are longer than the dialog",
+      );
+      // The message, the title and "Close" are all on screen together, and so is the focus; still
+      // so once the dialog has drawn a few more frames.
+      let hidden;
+      await until(async () => (hidden = await hiddenInDialog(details)).length === 0, "the message, title and Close in view").catch((error) => {
+        throw new Error(`${error.message}: out of sight: ${hidden}`);
+      });
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      assert.deepEqual(await hiddenInDialog(details), []);
       assert.equal(await dune.locator(".progress-wrap").count(), 0);
       await shotBoth(page, "installation-details-uninstall-failed");
       await noProblems(hub);

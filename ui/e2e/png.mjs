@@ -91,9 +91,9 @@ export function cropImage(image, { x, y, width, height }) {
   return out;
 }
 
-/** How many pixels of a PNG are within `tolerance` (per channel) of the colour [r, g, b]. */
-export function pixelsNear(png, [r, g, b], tolerance = 8) {
-  const { data } = decodePng(png);
+/** How many pixels of an image (or PNG) are within `tolerance` (per channel) of the colour [r, g, b]. */
+export function pixelsNear(image, [r, g, b], tolerance = 8) {
+  const { data } = Buffer.isBuffer(image) ? decodePng(image) : image;
   let count = 0;
   for (let i = 0; i < data.length; i += 4) {
     if (Math.abs(data[i] - r) <= tolerance && Math.abs(data[i + 1] - g) <= tolerance && Math.abs(data[i + 2] - b) <= tolerance) count += 1;

@@ -4,7 +4,7 @@
 // when anything failed.
 
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, readdirSync, statSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, rmSync, statSync } from "node:fs";
 import { join, relative } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { chosenEngines, engineOf, launchEngine } from "./engines.mjs";
@@ -91,8 +91,10 @@ async function runScenario(browserContext, server, file, scenario) {
     if (unexpected.length > 0) throw new Error(unexpected.join("\n"));
     return null;
   } catch (error) {
+    // The page the scenario opened last (many open their own) shows what went wrong.
+    const shown = browserContext.pages().at(-1) ?? page;
     const failedShot = join(SCREENSHOTS, engineOf(page), `FAILED-${scenario.name.replace(/\W+/g, "-")}.png`);
-    await page.screenshot({ path: failedShot }).catch(() => {});
+    await shown.screenshot({ path: failedShot }).catch(() => {});
     return error;
   } finally {
     await page.close();
@@ -100,7 +102,10 @@ async function runScenario(browserContext, server, file, scenario) {
 }
 
 async function runEngine(name, server, results) {
-  mkdirSync(join(SCREENSHOTS, name), { recursive: true });
+  const folder = join(SCREENSHOTS, name);
+  mkdirSync(folder, { recursive: true });
+  // Failures of an earlier run would read as this run's.
+  for (const file of readdirSync(folder)) if (file.startsWith("FAILED-")) rmSync(join(folder, file));
   const engine = await launchEngine(name, server);
   try {
     for (const file of scenarioFiles()) {

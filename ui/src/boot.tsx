@@ -1,6 +1,7 @@
 import { StrictMode, version as reactVersion } from "react";
 import { createRoot } from "react-dom/client";
 import { uiLog } from "./api";
+import { trackInputModality } from "./inputModality";
 import { App } from "./shell/App";
 
 // Runs once per page load. The first "boot" line is what the native start-up watchdog waits for.
@@ -12,6 +13,7 @@ export function boot(): void {
     uiLog("error", `unhandled rejection: ${String(event.reason)}`);
   });
   uiLog("boot", `script running, react ${reactVersion}`);
+  trackInputModality();
 
   const container = document.getElementById("root");
   if (!container) {

@@ -68,7 +68,13 @@ export async function startSession({ env, browserArgs = [], driver = "WebKitWebD
     });
     const prefix = `/session/${created.sessionId}`;
     return {
-      command: (method, path, body) => request(base, method, `${prefix}${path}`, body),
+      // A session that ends under the runner (the browser went away) says what the driver and the
+      // browser last wrote, which is where the reason is.
+      command: (method, path, body) =>
+        request(base, method, `${prefix}${path}`, body).catch((error) => {
+          if (/invalid session id/.test(error.message)) error.message += `\nWebKitWebDriver and MiniBrowser said:\n${driverLog}`;
+          throw error;
+        }),
       async close() {
         await request(base, "DELETE", prefix).catch(() => {});
         process_.kill();

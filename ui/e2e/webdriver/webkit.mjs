@@ -36,7 +36,8 @@ class WebKitBrowser {
     this.session = session;
     this.server = server;
     this.selected = null;
-    this.context = { newPage: () => this.newPage() };
+    this.open = [];
+    this.context = { newPage: () => this.newPage(), pages: () => [...this.open] };
   }
 
   // The session's first window stays blank for the whole run (closing it would end the session);
@@ -46,6 +47,7 @@ class WebKitBrowser {
     await this.#selectHandle(this.home);
     const { handle } = await this.session.command("POST", "/window/new", { type: "window" });
     const page = new WebDriverPage(this, handle);
+    this.open.push(page);
     await this.select(page);
     await page.setViewportSize({ width: 1040, height: 720 });
     return page;
@@ -65,6 +67,7 @@ class WebKitBrowser {
     if (page.closed) return;
     await this.select(page);
     page.closed = true;
+    this.open.splice(this.open.indexOf(page), 1);
     await this.session.command("DELETE", "/window");
     this.selected = null;
     await this.#selectHandle(this.home);

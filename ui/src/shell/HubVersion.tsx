@@ -55,7 +55,11 @@ export function HubVersion({ version }: { version: string }) {
           {checking ? "Checking…" : result ? "Up to date" : "Check for updates"}
         </button>
       )}
-      {error && <span className="pending">{error.message}</span>}
+      {error && (
+        <span className="pending hub-version-error" title={error.message}>
+          {error.message}
+        </span>
+      )}
     </div>
   );
 }
