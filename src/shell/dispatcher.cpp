@@ -48,8 +48,7 @@ void Dispatcher::ui_log(Call& call) {
     auto args = call.read<Shared<UiAlive>, std::string, std::string>("alive", "level", "message");
     if (!args) return;
     auto& [alive, level, message] = *args;
-    alive->value.store(true, std::memory_order_relaxed);
-    log_line("[ui/" + level + "] " + message);
+    alive->page_said("[ui/" + level + "] " + message);
     call.answer(std::string("null"));
 }
 

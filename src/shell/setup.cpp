@@ -10,8 +10,8 @@ namespace hub::shell {
 asio::awaitable<void> ui_start_watchdog(std::shared_ptr<UiAlive> alive,
                                         std::chrono::seconds delay) {
     co_await runtime::sleep_for(delay);
-    if (alive->value.load(std::memory_order_relaxed)) co_return;
-    log_line(std::string(WATCHDOG_NOT_LOADED) + "\n" + std::string(WATCHDOG_CHECK_POLICY));
+    alive->warn_if_silent(std::string(WATCHDOG_NOT_LOADED) + "\n" +
+                          std::string(WATCHDOG_CHECK_POLICY));
 }
 
 namespace {

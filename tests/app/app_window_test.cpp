@@ -79,9 +79,15 @@ TEST_F(App, BootsWithoutWatchdogAndHandsOverToASecondLaunch) {
     // The running instance brought its window forward and took the keyboard focus.
     EXPECT_TRUE(eventually_focused("ZORVA Hub"));
 
-    // Past the watchdog's delay nothing has been said, then closing the window ends with 0.
+    // Past the watchdog's delay it has said nothing after the page's first line: on a machine so
+    // loaded that the page took six seconds to say anything it may have spoken, but only before.
     std::this_thread::sleep_for(7s);
-    EXPECT_EQ(program_stderr().find(NOT_LOADED), std::string::npos) << program_stderr();
+    const std::string err = program_stderr();
+    const auto warned = err.find(NOT_LOADED);
+    if (warned != std::string::npos) {
+        EXPECT_LT(warned, err.find("[ui/")) << err;
+        EXPECT_EQ(count(err, NOT_LOADED), 1u) << err;
+    }
     EXPECT_TRUE(hub::testing::request_window_close(display, "ZORVA Hub"));
     EXPECT_EQ(app->wait(), 0) << program_stderr();
 }
