@@ -9,6 +9,7 @@
 #
 #   cmake --preset bench && cmake --build build/bench -j 3 --target road_bench_tools
 #   bench/road.sh [BUILD_DIR (build/bench)] [RUNS (3)]
+#   ROAD_RATE_MBPS=94 bench/road.sh   # the stand-in sends file bodies at about 94 MB/s, to both
 #
 # Each run starts from an empty home (nothing staged, nothing installed) that is removed after it;
 # at most the package, one staged copy, its installed copy and curl's copy are on disk at once.
@@ -174,6 +175,16 @@ curl_alone() {
   rm -f "$work/curl.zip"
 }
 
+# A home connection's speed: every file body in 1 MiB pieces, each after a pause that holds the
+# rate near ROAD_RATE_MBPS (MB/s), for the road and for curl alike.
+if [ -n "${ROAD_RATE_MBPS:-}" ]; then
+  pause_ms=$(( (1048576 * 1000 + ROAD_RATE_MBPS * 500000) / (ROAD_RATE_MBPS * 1000000) ))
+  service_curl -H 'Content-Type: application/json' \
+    -d "{\"path\":\"/storage/v1/object/sign/*\",\"chunk_bytes\":1048576,\"chunk_delay_ms\":$pause_ms,\"times\":0}" \
+    "$base/__admin/fault" >/dev/null
+  echo "stand-in throttle: 1 MiB pieces, ${pause_ms} ms apart (about ${ROAD_RATE_MBPS} MB/s)"
+fi
+
 roads=() curls=() tickets=() downloads=() checks=() installs=()
 for run in $(seq 1 "$runs"); do
   road
@@ -185,7 +196,11 @@ for run in $(seq 1 "$runs"); do
 done
 road_median=$(median "${roads[@]}")
 curl_median=$(median "${curls[@]}")
-printf 'median: road %.3f s, curl -o %.3f s, ratio %.2f (goal at most 1.30)\n' \
-  "$road_median" "$curl_median" "$(echo "$road_median / $curl_median" | bc -l)"
+if [ -n "${ROAD_RATE_MBPS:-}" ]; then goal="goal at most 1.35 at about 94 MB/s"; else goal="on loopback"; fi
+printf 'median: road %.3f s, curl -o %.3f s, ratio %.2f (%s)\n' \
+  "$road_median" "$curl_median" "$(echo "$road_median / $curl_median" | bc -l)" "$goal"
+checks_installs=()
+for i in "${!checks[@]}"; do checks_installs+=("$(echo "${checks[$i]} + ${installs[$i]}" | bc -l)"); done
+printf 'median package check + install: %.3f s (goal on loopback: under 0.6 s)\n' "$(median "${checks_installs[@]}")"
 printf 'median parts: to first progress %.3f s, download+hash %.3f s, package check %.3f s, install %.3f s\n' \
   "$(median "${tickets[@]}")" "$(median "${downloads[@]}")" "$(median "${checks[@]}")" "$(median "${installs[@]}")"
