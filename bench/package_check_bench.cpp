@@ -21,6 +21,7 @@
 #include "install/windows_package.hpp"
 #include "platform/app_services.hpp"
 #include "platform/process/child_process.hpp"
+#include "run_tool.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -32,17 +33,6 @@ long max_rss_kib() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-bool run(const std::string& program, std::vector<std::string> args) {
-    auto outcome = hub::platform::run_child({program, std::move(args), {}});
-    if (!outcome || outcome->exit_code != 0) {
-        std::fprintf(
-            stderr, "%s failed: %s\n", program.c_str(),
-            outcome ? (outcome->out + outcome->err).c_str() : outcome.error().message.c_str());
-        return false;
-    }
-    return true;
 }
 
 double seconds_since(Clock::time_point start) {
@@ -77,10 +67,10 @@ int main(int argc, char** argv) {
     hub::testing::TempDir dir;
     const fs::path zip = dir / "package.zip";
     // 8 MB module and 480 resource files of 400 KB: about 200 MB unpacked.
-    if (!run(HUB_MAKE_PLUGIN_PACKAGE,
-             {"--out", zip.string(), "--cert", HUB_CODESIGN_DIR "/publisher.pem", "--key",
-              HUB_CODESIGN_DIR "/publisher.key", "--module-bytes", "8000000", "--resources", "480",
-              "--resource-bytes", "400000"}))
+    if (!hub::bench::run_tool(HUB_MAKE_PLUGIN_PACKAGE,
+                              {"--out", zip.string(), "--cert", HUB_CODESIGN_DIR "/publisher.pem",
+                               "--key", HUB_CODESIGN_DIR "/publisher.key", "--module-bytes",
+                               "8000000", "--resources", "480", "--resource-bytes", "400000"}))
         return 1;
     const double unpacked_mb = (8000000.0 + 480 * 400000.0) / 1e6;
     std::printf("package: %.1f MB unpacked, %.1f MB on disk\n", unpacked_mb,
@@ -127,11 +117,12 @@ int main(int argc, char** argv) {
 
         const fs::path out = dir / "unzipped";
         start = Clock::now();
-        if (!run("unzip", {"-q", zip.string(), "-d", out.string()})) return 1;
+        if (!hub::bench::run_tool("unzip", {"-q", zip.string(), "-d", out.string()})) return 1;
         unzips.push_back(seconds_since(start));
-        if (!run("osslsigncode",
-                 {"verify", "-in", (out / "Echo.vst3/Contents/x86_64-win/Echo.vst3").string(),
-                  "-CAfile", hub::build::CODESIGN_CA_FILE}))
+        if (!hub::bench::run_tool(
+                "osslsigncode",
+                {"verify", "-in", (out / "Echo.vst3/Contents/x86_64-win/Echo.vst3").string(),
+                 "-CAfile", hub::build::CODESIGN_CA_FILE}))
             return 1;
         reference.push_back(seconds_since(start));
         fs::remove_all(out);

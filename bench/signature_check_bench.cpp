@@ -22,6 +22,7 @@
 #include "install/plugin_installer.hpp"
 #include "install/windows_package.hpp"
 #include "platform/process/child_process.hpp"
+#include "run_tool.hpp"
 #include "support/no_desktop.hpp"
 #include "support/temp_dir.hpp"
 
@@ -29,17 +30,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-bool run(const std::string& program, std::vector<std::string> args) {
-    auto outcome = hub::platform::run_child({program, std::move(args), {}});
-    if (!outcome || outcome->exit_code != 0) {
-        std::fprintf(
-            stderr, "%s failed: %s\n", program.c_str(),
-            outcome ? (outcome->out + outcome->err).c_str() : outcome.error().message.c_str());
-        return false;
-    }
-    return true;
-}
 
 double milliseconds_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -67,8 +57,8 @@ bool extract_signature(const fs::path& module) {
     std::string scratch = (fs::temp_directory_path() / "bench-signer-XXXXXX").string();
     if (!::mkdtemp(scratch.data())) return false;
     const fs::path der = fs::path(scratch) / "signature.der";
-    const bool ok =
-        run("osslsigncode", {"extract-signature", "-in", module.string(), "-out", der.string()});
+    const bool ok = hub::bench::run_tool(
+        "osslsigncode", {"extract-signature", "-in", module.string(), "-out", der.string()});
     std::ifstream in(der, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     fs::remove_all(scratch);
@@ -81,12 +71,12 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 41;
     hub::testing::TempDir dir;
     const fs::path zip = dir / "package.zip";
-    if (!run(HUB_MAKE_PLUGIN_PACKAGE,
-             {"--out", zip.string(), "--cert", HUB_CODESIGN_DIR "/publisher.pem", "--key",
-              HUB_CODESIGN_DIR "/publisher.key", "--resources", "4"}))
+    if (!hub::bench::run_tool(HUB_MAKE_PLUGIN_PACKAGE,
+                              {"--out", zip.string(), "--cert", HUB_CODESIGN_DIR "/publisher.pem",
+                               "--key", HUB_CODESIGN_DIR "/publisher.key", "--resources", "4"}))
         return 1;
     const fs::path unpacked = dir / "unpacked";
-    if (!run("unzip", {"-q", zip.string(), "-d", unpacked.string()})) return 1;
+    if (!hub::bench::run_tool("unzip", {"-q", zip.string(), "-d", unpacked.string()})) return 1;
     const fs::path module = unpacked / "Echo.vst3/Contents/x86_64-win/Echo.vst3";
 
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "APPDATA", "LOCALAPPDATA"})
@@ -135,8 +125,8 @@ int main(int argc, char** argv) {
         if (!hub::install::verify_authenticode(module)) return 1;
         ours.push_back(milliseconds_since(start));
         start = Clock::now();
-        if (!run("osslsigncode",
-                 {"verify", "-in", module.string(), "-CAfile", hub::build::CODESIGN_CA_FILE}) ||
+        if (!hub::bench::run_tool("osslsigncode", {"verify", "-in", module.string(), "-CAfile",
+                                                   hub::build::CODESIGN_CA_FILE}) ||
             !extract_signature(module))
             return 1;
         reference.push_back(milliseconds_since(start));

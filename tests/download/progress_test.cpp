@@ -3,26 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
+
+#include "support/no_desktop.hpp"
 
 namespace hub::download {
 namespace {
 
-class RecordingApp : public platform::AppServices {
+class RecordingApp : public hub::testing::NoDesktop {
   public:
     void emit(std::string_view event, std::string payload_json) override {
         events.emplace_back(std::string(event), std::move(payload_json));
     }
-    std::optional<std::filesystem::path> pick_folder(std::string_view) override {
-        return std::nullopt;
-    }
-    std::expected<void, platform::PlatformError> open_url(std::string_view) override { return {}; }
-    std::expected<void, platform::PlatformError> reveal(const std::filesystem::path&) override {
-        return {};
-    }
-    std::string_view package_version() const override { return "0.1.11"; }
-    [[noreturn]] void end_process(int code) override { std::_Exit(code); }
 
     std::vector<std::pair<std::string, std::string>> events;
 };
