@@ -37,6 +37,23 @@ class App : public Window {
         return false;
     }
 
+    // How many windows carry this title once the X server has settled. A search that meets a
+    // window just being destroyed (the second launch's, or a web process's) can come back empty,
+    // so an empty answer is asked again, a bounded number of times.
+    std::size_t windows_named(const std::string& title) {
+        std::size_t found = 0;
+        for (int attempt = 0; attempt < 50 && found == 0; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(100ms);
+            ChildProcess search({{"xdotool", "search", "--name", "^" + title + "$"},
+                                 window_env(),
+                                 temp.path() / "search.err",
+                                 {}});
+            search.wait();
+            found = search.lines().size();
+        }
+        return found;
+    }
+
     // Polls the X server's focus until it rests on the window with this title.
     bool eventually_focused(const std::string& title) {
         for (int attempt = 0; attempt < 50; ++attempt) {
@@ -63,10 +80,7 @@ TEST_F(App, BootsWithoutWatchdogAndHandsOverToASecondLaunch) {
     // A second launch ends with 0 and leaves one window.
     ChildProcess second({{HUB_APP_EXE}, window_env(), temp.path() / "second.err", {}});
     EXPECT_EQ(second.wait(), 0) << read_file(temp.path() / "second.err");
-    ChildProcess search(
-        {{"xdotool", "search", "--name", "^ZORVA Hub$"}, window_env(), temp.path() / "x.err", {}});
-    EXPECT_EQ(search.wait(), 0);
-    EXPECT_EQ(search.lines().size(), 1u);
+    EXPECT_EQ(windows_named("ZORVA Hub"), 1u);
     // The window carries the application's own 16 × 16 icon.
     ChildProcess icon({{"xprop", "-name", "ZORVA Hub", "_NET_WM_ICON"},
                        window_env(),
