@@ -150,6 +150,52 @@ const cases = [
       await hub.close();
     },
   ],
+  [
+    "an entry chosen before the browser reports the menu open still closes the menu",
+    async ({ context, url }) => {
+      const hub = await openHub(context, url, { answers: answers() });
+      const { page } = hub;
+      await shown(page);
+      // A busy machine runs the menu's toggle event late, as a task of its own: hold every one
+      // back until the entry's dialog has been opened and closed again.
+      await page.evaluate(() => {
+        const held = [];
+        window.__releaseToggles = () => held.splice(0).forEach((target) => target.dispatchEvent(new Event("toggle")));
+        window.addEventListener(
+          "toggle",
+          (event) => {
+            if (!event.isTrusted || !event.target.matches("details.menu")) return;
+            event.stopImmediatePropagation();
+            held.push(event.target);
+          },
+          true,
+        );
+      });
+      const velmar = card(page, "Velmar");
+      const menuButton = velmar.locator("summary.menu-button");
+      const list = velmar.locator(".menu-list");
+      const details = page.getByRole("dialog", { name: "Velmar · Installation details" });
+      for (const input of ["keyboard", "pointer"]) {
+        if (input === "keyboard") {
+          await menuButton.focus();
+          await page.keyboard.press("Enter");
+          await page.keyboard.press("Tab");
+          await page.keyboard.press("Enter");
+        } else {
+          await menuButton.click();
+          await velmar.locator(".menu-item", { hasText: "Installation details" }).click();
+        }
+        await details.waitFor();
+        await page.keyboard.press("Escape");
+        await details.waitFor({ state: "hidden" });
+        await page.evaluate(() => window.__releaseToggles());
+        await list.waitFor({ state: "hidden" });
+        assert.equal(await velmar.locator("details.menu").evaluate((menu) => menu.open), false, `${input}: the menu is closed`);
+        await assertFocused(page, menuButton, `${input}: after the dialog`);
+      }
+      await hub.close();
+    },
+  ],
 ];
 
 export const scenarios = cases.map(([name, run]) => ({

@@ -1,4 +1,4 @@
-import { useEffect, useId, useImperativeHandle, useRef, useState, type FocusEvent, type ReactNode, type Ref } from "react";
+import { useEffect, useId, useImperativeHandle, useRef, useState, type FocusEvent, type MouseEvent, type ReactNode, type Ref } from "react";
 import "./ActionsMenu.css";
 
 function MoreIcon() {
@@ -50,6 +50,14 @@ export function ActionsMenu({ label, attention = false, buttonRef, children }: M
     };
   }, [open]);
 
+  // The press itself opens or closes the menu. The browser's toggle event comes later, as a task
+  // of its own: on a busy machine an entry can be chosen before it arrives, and a close asked of
+  // state that still says "closed" would leave the menu open behind the entry's dialog.
+  function toggleNow(event: MouseEvent<HTMLElement>) {
+    event.preventDefault();
+    setOpen(!menu.current?.open);
+  }
+
   // Tabbing away closes the menu. Focus that goes nowhere (a press on the page) is left to the
   // pointer rule above, so a press on a disabled entry keeps the menu open.
   function onFocusOut(event: FocusEvent<HTMLDetailsElement>) {
@@ -65,7 +73,7 @@ export function ActionsMenu({ label, attention = false, buttonRef, children }: M
       onToggle={(event) => setOpen(event.currentTarget.open)}
       onBlur={onFocusOut}
     >
-      <summary ref={button} className="menu-button" aria-label={label} title={label}>
+      <summary ref={button} className="menu-button" aria-label={label} title={label} onClick={toggleNow}>
         <MoreIcon />
         {attention && <span className="menu-attention" />}
       </summary>
