@@ -12,6 +12,7 @@
 #include "platform/single_instance/single_instance.hpp"
 #include "platform/threads/large_stack_thread.hpp"
 #include "platform/webview/web_view_app.hpp"
+#include "runtime/ahead.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/dispatcher.hpp"
 #include "shell/setup.hpp"
@@ -77,6 +78,9 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
     // Opening the HTTP stack and building its client run beside the window's creation; the
     // setup hook takes the result.
     auto api_state_ahead = shell::setup_steps::build_api_state_ahead();
+    // Starting the runtime's threads (a worker per processor and the blocking pool) takes the main
+    // thread a while; another thread starts them as the window is made, and the hook takes them.
+    auto runtime_ahead = runtime::start_ahead([] { return std::make_shared<runtime::Runtime>(); });
 
     auto context = build_context_on_own_thread(front_end);
     if (!context) {
@@ -91,8 +95,7 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
     }
     window = created->get();
 
-    // The runtime's threads start on first use, in the setup hook, while the page loads.
-    std::optional<runtime::Runtime> runtime;
+    std::shared_ptr<runtime::Runtime> runtime;
     shell::SharedValues shared;
     WindowServices services(*window, build::PACKAGE_VERSION);
     std::optional<shell::Dispatcher> dispatcher;
@@ -100,7 +103,7 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
     window->on_setup([&]() -> std::expected<void, platform::PlatformError> {
         if (setup_failure_forced())
             return std::unexpected(platform::PlatformError{"forced setup failure"});
-        runtime.emplace();
+        runtime = runtime_ahead.get();
         dispatcher.emplace(shared, services, *runtime);
         shell::SetupOptions setup;
         setup.api_state_ahead = api_state_ahead;

@@ -1,10 +1,9 @@
 #include "shell/setup_steps.hpp"
 
-#include <system_error>
-
 #include "auth/api_state.hpp"
 #include "http/transfer_engine.hpp"
 #include "preferences/locations_file.hpp"
+#include "runtime/ahead.hpp"
 
 namespace hub::shell::setup_steps {
 
@@ -21,12 +20,7 @@ ApiStateRegistration built_api_state() {
 }  // namespace
 
 std::shared_future<ApiStateRegistration> build_api_state_ahead() {
-    try {
-        return std::async(std::launch::async, built_api_state).share();
-    } catch (const std::system_error&) {
-        // No thread to spare: the setup hook builds the state itself.
-        return {};
-    }
+    return runtime::start_ahead(built_api_state);
 }
 
 Status register_api_state(SharedValues& shared,
