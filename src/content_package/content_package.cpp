@@ -8,12 +8,14 @@
 #include "base/ordered_spread.hpp"
 #include "base/try.hpp"
 #include "base/utf8.hpp"
+#include "base/work_folder_guard.hpp"
 #include "content_package/content_errors.hpp"
 #include "content_package/member_data.hpp"
 #include "content_package/signed_manifest.hpp"
 #include "install/member_names.hpp"
 #include "platform/files/file_ops.hpp"
 #include "platform/files/new_file.hpp"
+#include "platform/process/work_names.hpp"
 #include "platform/zip/zip_archive.hpp"
 
 namespace hub::content_package {
@@ -27,22 +29,6 @@ constexpr std::uint64_t MAX_CONTENT_ENTRIES = MAX_MANIFEST_ENTRIES + 1;
 constexpr std::string_view PAYLOAD_FOLDER = "payload";
 
 HubError file_error(const platform::FileError& error) { return internal_error(error.description); }
-
-// Removes the work folder with everything in it however the check ends.
-class WorkFolder {
-  public:
-    explicit WorkFolder(fs::path path) : path_(std::move(path)) {}
-    ~WorkFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 Status create_single_folder(const fs::path& path) {
     std::error_code error;
@@ -163,9 +149,8 @@ Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_
     if (!zip.has_parent_path())
         return std::unexpected(untrusted_error(messages::MISSING_STAGING_FOLDER));
 
-    const WorkFolder work(zip.parent_path() /
-                          (".content-check-" + std::to_string(platform::current_process_id()) +
-                           "-" + std::to_string(CONTENT_CHECK_COUNTER.fetch_add(1))));
+    const WorkFolderGuard work(
+        zip.parent_path() / platform::process_work_name(".content-check-", CONTENT_CHECK_COUNTER));
     HUB_TRY(create_single_folder(work.path()));
 
     const std::string manifest_bytes = HUB_TRY(read_manifest_member(archive));

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "base/try.hpp"
+#include "base/work_folder_guard.hpp"
 #include "install/content_location.hpp"
 #include "install/content_route.hpp"
 #include "install/factory_library.hpp"
@@ -47,21 +48,6 @@ bool valid_sha256(std::string_view sha256) {
     return true;
 }
 
-// Removes the install workspace whatever way the install ends.
-class WorkspaceGuard {
-  public:
-    explicit WorkspaceGuard(fs::path path) : path_(std::move(path)) {}
-    ~WorkspaceGuard() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    WorkspaceGuard(const WorkspaceGuard&) = delete;
-    WorkspaceGuard& operator=(const WorkspaceGuard&) = delete;
-
-  private:
-    fs::path path_;
-};
-
 // What a process of this program that ended during an install left behind; a folder that cannot
 // be told is not swept (an empty path lists nothing).
 void remove_abandoned_work_folders_of(platform::AppServices& app) {
@@ -94,7 +80,7 @@ Result<records::Installed> install_staged_download(platform::AppServices& app,
     const auto list = HUB_TRY(read_installed_record(app));
     const PathSet previous = previously_installed_files(list, slug);
     const fs::path workspace = install_workspace(HUB_TRY(preferences::ensure_staging_folder(app)));
-    const WorkspaceGuard remove_workspace(workspace);
+    const WorkFolderGuard remove_workspace(workspace);
     if (content) return install_content_download(app, staged, workspace, slug, kind, previous);
     return install_plugin_package(app, staged, workspace, slug, kind, previous);
 }
