@@ -12,7 +12,8 @@
 #include "content_package/content_errors.hpp"
 #include "content_package/member_data.hpp"
 #include "content_package/signed_manifest.hpp"
-#include "install/member_names.hpp"
+#include "package_checks/authenticode.hpp"
+#include "package_checks/member_names.hpp"
 #include "platform/files/file_ops.hpp"
 #include "platform/files/new_file.hpp"
 #include "platform/process/work_names.hpp"
@@ -66,14 +67,15 @@ Result<std::string> read_manifest_member(const platform::ZipArchive& archive) {
     return bytes;
 }
 
-Result<install::AuthenticodeSigner> judge_manifest(const fs::path& work, std::string_view bytes) {
+Result<package_checks::AuthenticodeSigner> judge_manifest(const fs::path& work,
+                                                          std::string_view bytes) {
     const fs::path extracted = work / SIGNED_MANIFEST_NAME;
     auto file = platform::NewFile::create(extracted);
     if (!file) return std::unexpected(file_error(file.error()));
     if (auto written = file->write(bytes); !written)
         return std::unexpected(file_error(written.error()));
     if (auto closed = file->close(); !closed) return std::unexpected(file_error(closed.error()));
-    return install::verify_authenticode(extracted);
+    return package_checks::verify_authenticode(extracted);
 }
 
 // A member whose checks passed (and whose payload file was created): its data is read, hashed
@@ -101,7 +103,7 @@ Result<std::optional<PendingMember>> prepare_member(
     if (info->encrypted) return std::unexpected(untrusted_error(messages::BAD_MEMBER_ENTRY));
     auto reader = archive.open_entry(index);
     if (!reader) return std::unexpected(damaged_zip_directory_error());
-    std::string name = HUB_TRY(install::check_package_member_name(info->raw_name));
+    std::string name = HUB_TRY(package_checks::check_package_member_name(info->raw_name));
     std::ranges::replace(name, '\\', '/');
     if (!seen.insert(ascii_lower(name)).second)
         return std::unexpected(untrusted_error(messages::BAD_MEMBER_ENTRY));
@@ -154,7 +156,8 @@ Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_
     HUB_TRY(create_single_folder(work.path()));
 
     const std::string manifest_bytes = HUB_TRY(read_manifest_member(archive));
-    install::AuthenticodeSigner signer = HUB_TRY(judge_manifest(work.path(), manifest_bytes));
+    package_checks::AuthenticodeSigner signer =
+        HUB_TRY(judge_manifest(work.path(), manifest_bytes));
     if (!is_valid_utf8(manifest_bytes))
         return std::unexpected(internal_error("stream did not contain valid UTF-8"));
     records::Manifest manifest = HUB_TRY(parse_signed_manifest(manifest_bytes, expected_slug));
