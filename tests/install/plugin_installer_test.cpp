@@ -45,6 +45,11 @@ class PluginInstaller : public InstallTest {
         EXPECT_TRUE(planned) << planned.error().message;
         return planned.value_or(PlannedBundle{});
     }
+    // The swap with the stand-in package checks.
+    static Status swap_in(const PlannedBundle& planned,
+                          platform::FileOps& ops = platform::system_file_ops()) {
+        return swap_bundle_into_place(planned, ops, fake_package_checks());
+    }
     std::string module_text() const {
         return read_file(destination() / "Contents" / "x86_64-win" / "Tone.vst3");
     }
@@ -126,7 +131,7 @@ TEST_F(PluginInstaller, ABundleWithoutSignerOrWithABadNameIsRefused) {
 TEST_F(PluginInstaller, AFreshInstallNeverMovesAnythingAside) {
     new_bundle();
     FailingFileOps ops;
-    ASSERT_TRUE(swap_bundle_into_place(plan(), ops, fake_package_checks()));
+    ASSERT_TRUE(swap_in(plan(), ops));
     EXPECT_EQ(ops.calls(Op::Move), 1);
     EXPECT_EQ(tree_snapshot(plugins()), tree_snapshot(work()));
 }
@@ -136,7 +141,7 @@ TEST_F(PluginInstaller, TheSamePublishersBundleIsReplacedAndLeftoversGo) {
     old_bundle();
     write_file(incoming() / "stale.txt", "from an interrupted install");
     write_file(outgoing() / "stale.txt", "from an interrupted install");
-    ASSERT_TRUE(swap_bundle_into_place(plan(), platform::system_file_ops(), fake_package_checks()));
+    ASSERT_TRUE(swap_in(plan()));
     EXPECT_EQ(tree_snapshot(plugins()), tree_snapshot(work()));
 }
 
@@ -145,8 +150,7 @@ TEST_F(PluginInstaller, ALinkInsideTheBundleEndsTheCopy) {
     fs::create_directory_symlink("/etc", work() / "Tone.vst3" / "Contents" / "Resources" / "etc");
     old_bundle();
     const std::string before = tree_snapshot(plugins());
-    auto swapped =
-        swap_bundle_into_place(plan(), platform::system_file_ops(), fake_package_checks());
+    auto swapped = swap_in(plan());
     ASSERT_FALSE(swapped);
     EXPECT_EQ(swapped.error(), internal_error(std::string("could not copy the plug-in into place: "
                                                           "links are not allowed in a Windows "
@@ -159,8 +163,7 @@ TEST_F(PluginInstaller, ADifferentBundleThatAppearsBeforeTheSwapIsLeftAlone) {
     const PlannedBundle planned = plan();
     old_bundle(OTHER_SUBJECT);
     const std::string before = tree_snapshot(plugins());
-    auto swapped =
-        swap_bundle_into_place(planned, platform::system_file_ops(), fake_package_checks());
+    auto swapped = swap_in(planned);
     ASSERT_FALSE(swapped);
     EXPECT_EQ(swapped.error(), hub_error(ErrorKind::Untrusted, APPEARED));
     EXPECT_EQ(tree_snapshot(plugins()), before);
@@ -180,8 +183,7 @@ TEST_F(PluginInstaller, ASignerCheckThatCannotRunIsNoVerdict) {
     const std::string before = tree_snapshot(plugins());
     EXPECT_EQ(plan_bundle(work() / "Tone.vst3", plugins(), fake_package_checks()).error(),
               cannot_run);
-    auto swapped =
-        swap_bundle_into_place(planned, platform::system_file_ops(), fake_package_checks());
+    auto swapped = swap_in(planned);
     ASSERT_FALSE(swapped);
     EXPECT_EQ(swapped.error(), cannot_run);
     EXPECT_EQ(tree_snapshot(plugins()), before);
@@ -199,7 +201,7 @@ TEST_F(PluginInstaller, AnEmptyFolderThatAppearsBeforeTheLastMoveIsNotReplaced) 
         }
     } ops;
     ops.destination = destination();
-    auto swapped = swap_bundle_into_place(planned, ops, fake_package_checks());
+    auto swapped = swap_in(planned, ops);
     ASSERT_FALSE(swapped);
     EXPECT_TRUE(swapped.error().message.starts_with("Something went wrong: could not install: "));
     EXPECT_TRUE(fs::is_empty(destination()));
@@ -259,7 +261,7 @@ TEST_F(PluginInstaller, ALinkPlantedAtTheWorkNameNeverRedirectsTheSwap) {
         const std::string before = tree_snapshot(destination());
         MeddlingOps ops;
         c.meddle(ops);
-        auto swapped = swap_bundle_into_place(plan(), ops, fake_package_checks());
+        auto swapped = swap_in(plan(), ops);
         ASSERT_FALSE(swapped) << c.name;
         EXPECT_EQ(swapped.error(), internal_error(c.message)) << c.name;
         EXPECT_TRUE(fs::is_empty(outside)) << c.name;
@@ -287,7 +289,7 @@ TEST_P(SwapFaults, LeaveTheOldBundleOrTheNewOneInPlace) {
     const std::string old_tree = tree_snapshot(plugins());
     FailingFileOps ops;
     for (int n : c.failing_calls) ops.fail(c.op, n, "Input/output error (os error 5)");
-    auto swapped = swap_bundle_into_place(plan(), ops, fake_package_checks());
+    auto swapped = swap_in(plan(), ops);
     if (c.message.empty()) {
         EXPECT_TRUE(swapped) << swapped.error().message;
     } else {
@@ -305,8 +307,7 @@ TEST_P(SwapFaults, LeaveTheOldBundleOrTheNewOneInPlace) {
     }
     if (c.outgoing_stays) {
         // The next install of the bundle clears what this one left.
-        ASSERT_TRUE(
-            swap_bundle_into_place(plan(), platform::system_file_ops(), fake_package_checks()));
+        ASSERT_TRUE(swap_in(plan()));
         EXPECT_EQ(tree_snapshot(plugins()), tree_snapshot(work()));
     }
 }
@@ -329,8 +330,7 @@ TEST_F(PluginInstaller, APlugInFolderThatCannotBeCreatedIsReported) {
     write_file(plugins(), "a file where the folder should be");
     auto planned = plan_bundle(work() / "Tone.vst3", plugins() / "VST3", fake_package_checks());
     ASSERT_TRUE(planned);
-    auto swapped =
-        swap_bundle_into_place(*planned, platform::system_file_ops(), fake_package_checks());
+    auto swapped = swap_in(*planned);
     ASSERT_FALSE(swapped);
     EXPECT_TRUE(swapped.error().message.starts_with("Something went wrong: could not create " +
                                                     (plugins() / "VST3").string() + ": "));
