@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "content_package/content_package.hpp"
-#include "install/windows_package.hpp"
+#include "package_checks/package_extraction.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
         std::vector<Cost> extraction, content, reference;
         for (int i = 0; i < runs; ++i) {
             extraction.push_back(in_child([&] {
-                if (hub::install::extract_windows_package(zip, dir / "work")) ::_exit(2);
+                if (hub::package_checks::extract_windows_package(zip, dir / "work")) ::_exit(2);
             }));
             content.push_back(in_child([&] {
                 if (hub::content_package::verify_content_package(zip, "velmar_factory",

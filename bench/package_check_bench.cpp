@@ -18,7 +18,8 @@
 
 #include "hub/build_config.hpp"
 #include "install/plugin_installer.hpp"
-#include "install/windows_package.hpp"
+#include "package_checks/package_checks.hpp"
+#include "package_checks/package_extraction.hpp"
 #include "platform/app_services.hpp"
 #include "platform/process/child_process.hpp"
 #include "run_tool.hpp"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     std::vector<double> ours, installs, reference, extractions, unzips;
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
-        auto signer = hub::install::check_windows_package(zip);
+        auto signer = hub::package_checks::system_package_checks().check_windows_package(zip);
         ours.push_back(seconds_since(start));
         if (!signer) {
             std::fprintf(stderr, "check failed: %s\n", signer.error().message.c_str());
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
         // workspace of its own.
         const fs::path work = dir / "open-bench";
         start = Clock::now();
-        auto checked = hub::install::check_windows_package(zip);
+        auto checked = hub::package_checks::system_package_checks().check_windows_package(zip);
         auto installed =
             checked ? hub::install::install_plugin_package(app, zip, work, "echo", "plugin", {})
                     : std::unexpected(checked.error());
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
         }
 
         start = Clock::now();
-        auto extracted = hub::install::extract_windows_package(zip, dir / "extracted");
+        auto extracted = hub::package_checks::extract_windows_package(zip, dir / "extracted");
         extractions.push_back(seconds_since(start));
         fs::remove_all(dir / "extracted");
         if (!extracted) {

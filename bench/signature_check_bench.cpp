@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "hub/build_config.hpp"
-#include "install/authenticode.hpp"
 #include "install/plugin_installer.hpp"
-#include "install/windows_package.hpp"
+#include "package_checks/authenticode.hpp"
+#include "package_checks/package_checks.hpp"
 #include "platform/process/child_process.hpp"
 #include "run_tool.hpp"
 #include "support/no_desktop.hpp"
@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
     };
     for (const char* road : {"first install", "reinstall"}) {
         const fs::path work = dir / "open-bench";
-        auto downloaded = hub::install::check_windows_package(zip);
-        auto checked = hub::install::check_windows_package(zip);
+        auto downloaded = hub::package_checks::system_package_checks().check_windows_package(zip);
+        auto checked = hub::package_checks::system_package_checks().check_windows_package(zip);
         auto installed =
             checked ? hub::install::install_plugin_package(app, zip, work, "echo", "plugin", {})
                     : std::unexpected(checked.error());
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     std::vector<double> ours, reference;
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
-        if (!hub::install::verify_authenticode(module)) return 1;
+        if (!hub::package_checks::verify_authenticode(module)) return 1;
         ours.push_back(milliseconds_since(start));
         start = Clock::now();
         if (!hub::bench::run_tool("osslsigncode", {"verify", "-in", module.string(), "-CAfile",

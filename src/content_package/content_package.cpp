@@ -8,12 +8,15 @@
 #include "base/ordered_spread.hpp"
 #include "base/try.hpp"
 #include "base/utf8.hpp"
+#include "base/work_folder_guard.hpp"
 #include "content_package/content_errors.hpp"
 #include "content_package/member_data.hpp"
 #include "content_package/signed_manifest.hpp"
-#include "install/member_names.hpp"
+#include "package_checks/authenticode.hpp"
+#include "package_checks/member_names.hpp"
 #include "platform/files/file_ops.hpp"
 #include "platform/files/new_file.hpp"
+#include "platform/process/work_names.hpp"
 #include "platform/zip/zip_archive.hpp"
 
 namespace hub::content_package {
@@ -27,22 +30,6 @@ constexpr std::uint64_t MAX_CONTENT_ENTRIES = MAX_MANIFEST_ENTRIES + 1;
 constexpr std::string_view PAYLOAD_FOLDER = "payload";
 
 HubError file_error(const platform::FileError& error) { return internal_error(error.description); }
-
-// Removes the work folder with everything in it however the check ends.
-class WorkFolder {
-  public:
-    explicit WorkFolder(fs::path path) : path_(std::move(path)) {}
-    ~WorkFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 Status create_single_folder(const fs::path& path) {
     std::error_code error;
@@ -80,14 +67,15 @@ Result<std::string> read_manifest_member(const platform::ZipArchive& archive) {
     return bytes;
 }
 
-Result<install::AuthenticodeSigner> judge_manifest(const fs::path& work, std::string_view bytes) {
+Result<package_checks::AuthenticodeSigner> judge_manifest(const fs::path& work,
+                                                          std::string_view bytes) {
     const fs::path extracted = work / SIGNED_MANIFEST_NAME;
     auto file = platform::NewFile::create(extracted);
     if (!file) return std::unexpected(file_error(file.error()));
     if (auto written = file->write(bytes); !written)
         return std::unexpected(file_error(written.error()));
     if (auto closed = file->close(); !closed) return std::unexpected(file_error(closed.error()));
-    return install::verify_authenticode(extracted);
+    return package_checks::verify_authenticode(extracted);
 }
 
 // A member whose checks passed (and whose payload file was created): its data is read, hashed
@@ -115,7 +103,7 @@ Result<std::optional<PendingMember>> prepare_member(
     if (info->encrypted) return std::unexpected(untrusted_error(messages::BAD_MEMBER_ENTRY));
     auto reader = archive.open_entry(index);
     if (!reader) return std::unexpected(damaged_zip_directory_error());
-    std::string name = HUB_TRY(install::check_package_member_name(info->raw_name));
+    std::string name = HUB_TRY(package_checks::check_package_member_name(info->raw_name));
     std::ranges::replace(name, '\\', '/');
     if (!seen.insert(ascii_lower(name)).second)
         return std::unexpected(untrusted_error(messages::BAD_MEMBER_ENTRY));
@@ -163,13 +151,13 @@ Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_
     if (!zip.has_parent_path())
         return std::unexpected(untrusted_error(messages::MISSING_STAGING_FOLDER));
 
-    const WorkFolder work(zip.parent_path() /
-                          (".content-check-" + std::to_string(platform::current_process_id()) +
-                           "-" + std::to_string(CONTENT_CHECK_COUNTER.fetch_add(1))));
+    const WorkFolderGuard work(
+        zip.parent_path() / platform::process_work_name(".content-check-", CONTENT_CHECK_COUNTER));
     HUB_TRY(create_single_folder(work.path()));
 
     const std::string manifest_bytes = HUB_TRY(read_manifest_member(archive));
-    install::AuthenticodeSigner signer = HUB_TRY(judge_manifest(work.path(), manifest_bytes));
+    package_checks::AuthenticodeSigner signer =
+        HUB_TRY(judge_manifest(work.path(), manifest_bytes));
     if (!is_valid_utf8(manifest_bytes))
         return std::unexpected(internal_error("stream did not contain valid UTF-8"));
     records::Manifest manifest = HUB_TRY(parse_signed_manifest(manifest_bytes, expected_slug));

@@ -9,14 +9,14 @@
 #include <string_view>
 
 #include "base/hub_error.hpp"
-#include "install/authenticode.hpp"
+#include "package_checks/authenticode_signer.hpp"
 #include "records/manifest.hpp"
 
 namespace hub::content_package {
 
 struct VerifiedContent {
     records::Manifest manifest;
-    install::AuthenticodeSigner signer;
+    package_checks::AuthenticodeSigner signer;
 };
 
 // Numbers the ".content-check-{pid}-{n}" work folders of this process.

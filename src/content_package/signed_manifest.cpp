@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "content_package/content_errors.hpp"
-#include "install/factory_library.hpp"
+#include "package_checks/factory_names.hpp"
 
 namespace hub::content_package {
 
@@ -127,11 +127,11 @@ Result<records::Manifest> parse_signed_manifest(std::string_view text,
             return std::unexpected(untrusted_error(messages::INVALID_MEMBER));
         if (__builtin_add_overflow(sum, member.bytes, &sum))
             return std::unexpected(content_size_overflow_error());
-        has_marker = has_marker || lowered == install::FACTORY_MARKER_NAME;
+        has_marker = has_marker || lowered == package_checks::FACTORY_MARKER_NAME;
         seen.insert(std::move(lowered));
     }
     if (sum > MAX_CONTENT_TOTAL_BYTES || sum != manifest.total_bytes ||
-        (expected_slug == install::FACTORY_CONTENT_SLUG && !has_marker))
+        (expected_slug == package_checks::FACTORY_CONTENT_SLUG && !has_marker))
         return std::unexpected(untrusted_error(messages::INVALID_SIZE_OR_LAYOUT));
     return manifest;
 }

@@ -10,6 +10,7 @@
 #include "download/verification.hpp"
 #include "platform/files/file_ops.hpp"
 #include "platform/files/stream_file.hpp"
+#include "platform/process/work_names.hpp"
 #include "preferences/folders.hpp"
 #include "preferences/owned_files.hpp"
 #include "runtime/run_blocking.hpp"
@@ -113,10 +114,9 @@ asio::awaitable<Result<records::StagedDownload>> download_to_staging(
     const fs::path folder = std::move(*folder_result);
     sweep_stale_partials(folder);
 
-    const std::uint64_t n = PARTIAL_NAME_COUNTER.fetch_add(1);
     const fs::path partial =
-        folder / (download_slug + "." + std::to_string(platform::current_process_id()) + "." +
-                  std::to_string(n) + ".partial");
+        folder /
+        (download_slug + "." + platform::process_work_tag(PARTIAL_NAME_COUNTER, '.') + ".partial");
     const ActiveDownloadGuard guard = register_active_download(partial);
 
     auto reused = co_await runtime::run_blocking(

@@ -9,13 +9,13 @@
 
 #include "auth/api_state.hpp"
 #include "base/hub_error.hpp"
-#include "install/factory_library.hpp"
+#include "package_checks/factory_names.hpp"
 #include "records/download_records.hpp"
 
 namespace hub::download {
 
-using install::FACTORY_CONTENT_SLUG;
-using install::FACTORY_PRODUCT_SLUG;
+using package_checks::FACTORY_CONTENT_SLUG;
+using package_checks::FACTORY_PRODUCT_SLUG;
 inline constexpr std::uint64_t MAX_PLUGIN_DOWNLOAD_BYTES = 1ULL << 30;
 inline constexpr std::uint64_t MAX_FACTORY_DOWNLOAD_BYTES = 64ULL << 30;
 inline constexpr std::string_view TICKET_PATH = "/functions/v1/download";

@@ -5,7 +5,7 @@
 
 namespace hub::download {
 
-asio::awaitable<Result<install::AuthenticodeSigner>> verify_staged(
+asio::awaitable<Result<package_checks::AuthenticodeSigner>> verify_staged(
     const std::filesystem::path& staged, const std::string& slug, const std::string& version,
     bool factory) {
     co_return co_await runtime::run_blocking(

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/hub_error.hpp"
-#include "install/authenticode.hpp"
+#include "package_checks/authenticode_signer.hpp"
 #include "platform/app_services.hpp"
 #include "records/install_records.hpp"
 
@@ -16,7 +16,7 @@ namespace hub::download {
 
 // The signer of a staged package that passed its checks: a plug-in package, or with `factory`
 // the signed content package of `slug` at `version`. A refusal of the package is kind untrusted.
-asio::awaitable<Result<install::AuthenticodeSigner>> verify_staged(
+asio::awaitable<Result<package_checks::AuthenticodeSigner>> verify_staged(
     const std::filesystem::path& staged, const std::string& slug, const std::string& version,
     bool factory);
 

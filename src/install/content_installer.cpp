@@ -116,7 +116,7 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
     const fs::path root = content_root(work);
     HUB_TRY(check_destination_path(content, destination));
     std::error_code error;
-    if (!fs::is_regular_file(root / FACTORY_MARKER_NAME, error))
+    if (!fs::is_regular_file(root / package_checks::FACTORY_MARKER_NAME, error))
         return std::unexpected(untrusted("The Velmar factory marker is missing."));
     const FactoryList plan = HUB_TRY(list_factory_folder(root));
     HUB_TRY(check_plan_names(plan));

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "base/hub_error.hpp"
-#include "install/authenticode.hpp"
 #include "install/path_compare.hpp"
+#include "package_checks/authenticode_signer.hpp"
 #include "platform/app_services.hpp"
 #include "records/install_records.hpp"
 
@@ -19,7 +19,7 @@ namespace hub::install {
 // manifest document.
 struct CheckedContent {
     std::string version;
-    AuthenticodeSigner signer;
+    package_checks::AuthenticodeSigner signer;
 };
 
 // Checks the staged content package at `staged` for `content_slug` without keeping its payload

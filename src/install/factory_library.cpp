@@ -24,16 +24,17 @@ bool plain_library_folders(const fs::path& factory) {
 }  // namespace
 
 fs::path factory_folder(const fs::path& content_folder) {
-    return content_folder / FACTORY_CONTENT_SLUG;
+    return content_folder / package_checks::FACTORY_CONTENT_SLUG;
 }
 
 bool factory_record_complete(const records::Installed& record, const fs::path& factory) {
     const std::string_view folder_text = factory.native();
-    if (record.product_slug != FACTORY_CONTENT_SLUG || record.kind != records::ItemKind::Content)
+    if (record.product_slug != package_checks::FACTORY_CONTENT_SLUG ||
+        record.kind != records::ItemKind::Content)
         return false;
     if (!same_path(record.path, folder_text)) return false;
     if (trim_unicode_white_space(record.version).empty()) return false;
-    const fs::path marker = factory / FACTORY_MARKER_NAME;
+    const fs::path marker = factory / package_checks::FACTORY_MARKER_NAME;
     bool has_marker = false;
     for (const auto& file : record.files)
         has_marker = has_marker || same_path(file, marker.native());

@@ -3,18 +3,11 @@
 // any, describes a library that is complete on disk.
 
 #include <filesystem>
-#include <string_view>
 
+#include "package_checks/factory_names.hpp"
 #include "records/install_records.hpp"
 
 namespace hub::install {
-
-// The only product with a factory library, and the slug of that library's ticket, staged download
-// and installed record.
-inline constexpr std::string_view FACTORY_PRODUCT_SLUG = "velmar";
-inline constexpr std::string_view FACTORY_CONTENT_SLUG = "velmar_factory";
-inline constexpr std::string_view FACTORY_PRODUCT_KIND = "sample_library";
-inline constexpr std::string_view FACTORY_MARKER_NAME = "_velmar-library.json";
 
 // The content folder joined with "velmar_factory".
 std::filesystem::path factory_folder(const std::filesystem::path& content_folder);

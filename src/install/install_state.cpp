@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "base/try.hpp"
-#include "install/authenticode.hpp"
 #include "install/content_location.hpp"
 #include "install/factory_library.hpp"
 #include "install/installed_record.hpp"
@@ -22,7 +21,8 @@ bool present(const fs::path& path) {
 }
 
 // The record as far as it is still on disk; for a plug-in the version its module reports.
-std::optional<records::Installed> still_installed(const records::Installed& record) {
+std::optional<records::Installed> still_installed(const records::Installed& record,
+                                                  const package_checks::PackageChecks& checks) {
     if (record.kind == records::ItemKind::Content) {
         if (!present(fs::path(record.path))) return std::nullopt;
         return record;
@@ -31,7 +31,7 @@ std::optional<records::Installed> still_installed(const records::Installed& reco
     std::erase_if(installed.bundles,
                   [](const records::Bundle& b) { return !present(fs::path(b.path)); });
     if (installed.bundles.empty()) return std::nullopt;
-    if (auto version = read_product_version(installed.bundles.front().path))
+    if (auto version = checks.read_product_version(installed.bundles.front().path))
         installed.version = std::move(*version);
     return installed;
 }
@@ -52,11 +52,12 @@ std::vector<std::string> system_wide_copies(const records::Installed& installed)
 }  // namespace
 
 Result<records::InstallState> product_install_state(platform::AppServices& app,
-                                                    std::string_view slug) {
+                                                    std::string_view slug,
+                                                    const package_checks::PackageChecks& checks) {
     const auto list = HUB_TRY(read_installed_record(app));
     records::InstallState state;
     state.product_slug = std::string(slug);
-    if (slug == FACTORY_PRODUCT_SLUG) {
+    if (slug == package_checks::FACTORY_PRODUCT_SLUG) {
         const fs::path factory = factory_folder(HUB_TRY(resolved_content_folder(app)));
         for (const auto& record : list) {
             if (factory_record_complete(record, factory)) {
@@ -67,7 +68,7 @@ Result<records::InstallState> product_install_state(platform::AppServices& app,
     }
     for (const auto& record : list) {
         if (record.product_slug != slug) continue;
-        state.installed = still_installed(record);
+        state.installed = still_installed(record, checks);
         break;
     }
     if (state.installed) state.system_wide_copies = system_wide_copies(*state.installed);

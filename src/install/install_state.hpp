@@ -5,12 +5,15 @@
 #include <string_view>
 
 #include "base/hub_error.hpp"
+#include "package_checks/package_checks.hpp"
 #include "platform/app_services.hpp"
 #include "records/state_records.hpp"
 
 namespace hub::install {
 
-Result<records::InstallState> product_install_state(platform::AppServices& app,
-                                                    std::string_view slug);
+// `checks` reads the installed plug-ins' versions.
+Result<records::InstallState> product_install_state(
+    platform::AppServices& app, std::string_view slug,
+    const package_checks::PackageChecks& checks = package_checks::system_package_checks());
 
 }  // namespace hub::install

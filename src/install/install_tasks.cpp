@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "base/try.hpp"
+#include "base/work_folder_guard.hpp"
 #include "install/content_location.hpp"
 #include "install/content_route.hpp"
 #include "install/factory_library.hpp"
@@ -13,7 +14,6 @@
 #include "install/previous_files.hpp"
 #include "install/uninstall.hpp"
 #include "install/version_compare.hpp"
-#include "install/windows_package.hpp"
 #include "install/work_folders.hpp"
 #include "preferences/folders.hpp"
 
@@ -47,21 +47,6 @@ bool valid_sha256(std::string_view sha256) {
     return true;
 }
 
-// Removes the install workspace whatever way the install ends.
-class WorkspaceGuard {
-  public:
-    explicit WorkspaceGuard(fs::path path) : path_(std::move(path)) {}
-    ~WorkspaceGuard() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    WorkspaceGuard(const WorkspaceGuard&) = delete;
-    WorkspaceGuard& operator=(const WorkspaceGuard&) = delete;
-
-  private:
-    fs::path path_;
-};
-
 // What a process of this program that ended during an install left behind; a folder that cannot
 // be told is not swept (an empty path lists nothing).
 void remove_abandoned_work_folders_of(platform::AppServices& app) {
@@ -74,7 +59,8 @@ void remove_abandoned_work_folders_of(platform::AppServices& app) {
 
 Result<records::Installed> install_staged_download(platform::AppServices& app,
                                                    std::string_view slug, std::string_view kind,
-                                                   std::string_view sha256) {
+                                                   std::string_view sha256,
+                                                   const package_checks::PackageChecks& checks) {
     if (!valid_slug(slug)) return std::unexpected(internal_error(std::string(BAD_SLUG)));
     if (!valid_sha256(sha256)) return std::unexpected(internal_error(std::string(BAD_SHA256)));
     const fs::path staged =
@@ -83,45 +69,49 @@ Result<records::Installed> install_staged_download(platform::AppServices& app,
     if (!fs::is_regular_file(staged, error))
         return std::unexpected(internal_error(std::string(STAGED_FILE_GONE)));
 
-    const bool content = slug == FACTORY_CONTENT_SLUG;
+    const bool content = slug == package_checks::FACTORY_CONTENT_SLUG;
     if (content) {
-        if (kind != FACTORY_PRODUCT_KIND)
+        if (kind != package_checks::FACTORY_PRODUCT_KIND)
             return std::unexpected(hub_error(ErrorKind::Untrusted, UNEXPECTED_FACTORY_KIND));
     } else {
-        HUB_TRY(check_windows_package(staged));
+        HUB_TRY(checks.check_windows_package(staged));
     }
 
     const auto list = HUB_TRY(read_installed_record(app));
     const PathSet previous = previously_installed_files(list, slug);
     const fs::path workspace = install_workspace(HUB_TRY(preferences::ensure_staging_folder(app)));
-    const WorkspaceGuard remove_workspace(workspace);
+    const WorkFolderGuard remove_workspace(workspace);
     if (content) return install_content_download(app, staged, workspace, slug, kind, previous);
-    return install_plugin_package(app, staged, workspace, slug, kind, previous);
+    return install_plugin_package(app, staged, workspace, slug, kind, previous,
+                                  platform::system_file_ops(), checks);
 }
 
 Result<records::Installed> install_request_task(platform::AppServices& app, std::string_view slug,
-                                                std::string_view kind, std::string_view sha256) {
+                                                std::string_view kind, std::string_view sha256,
+                                                const package_checks::PackageChecks& checks) {
     const auto held = HUB_TRY(INSTALL_LOCK.acquire());
     remove_abandoned_work_folders_of(app);
-    const auto installed = HUB_TRY(install_staged_download(app, slug, kind, sha256));
+    const auto installed = HUB_TRY(install_staged_download(app, slug, kind, sha256, checks));
     HUB_TRY(record_install(app, installed));
     return installed;
 }
 
-Status uninstall_task(platform::AppServices& app, std::string_view slug) {
+Status uninstall_task(platform::AppServices& app, std::string_view slug,
+                      const package_checks::PackageChecks& checks) {
     const auto held = HUB_TRY(INSTALL_LOCK.acquire());
-    return remove_installed_product(app, slug);
+    return remove_installed_product(app, slug, platform::system_file_ops(), checks);
 }
 
-Result<records::InstallState> install_state_task(platform::AppServices& app,
-                                                 std::string_view slug) {
-    return product_install_state(app, slug);
+Result<records::InstallState> install_state_task(platform::AppServices& app, std::string_view slug,
+                                                 const package_checks::PackageChecks& checks) {
+    return product_install_state(app, slug, checks);
 }
 
 Result<records::ProductUpdateState> update_state_task(platform::AppServices& app,
                                                       std::string_view slug,
-                                                      const std::optional<std::string>& latest) {
-    const auto state = HUB_TRY(product_install_state(app, slug));
+                                                      const std::optional<std::string>& latest,
+                                                      const package_checks::PackageChecks& checks) {
+    const auto state = HUB_TRY(product_install_state(app, slug, checks));
     records::ProductUpdateState update;
     update.product_slug = std::string(slug);
     if (state.installed) update.installed_version = state.installed->version;
@@ -130,20 +120,20 @@ Result<records::ProductUpdateState> update_state_task(platform::AppServices& app
     return update;
 }
 
-Result<AuthenticodeSigner> verify_staged_download_task(const fs::path& path,
-                                                       std::string_view content_slug,
-                                                       std::string_view expected_version,
-                                                       bool content) {
-    if (!content) return check_windows_package(path);
+Result<package_checks::AuthenticodeSigner> verify_staged_download_task(
+    const fs::path& path, std::string_view content_slug, std::string_view expected_version,
+    bool content, const package_checks::PackageChecks& checks) {
+    if (!content) return checks.check_windows_package(path);
     auto checked = HUB_TRY(check_content_download(path, content_slug));
     if (checked.version != expected_version)
         return std::unexpected(hub_error(ErrorKind::Untrusted, VERSION_MISMATCH));
     return std::move(checked.signer);
 }
 
-Result<std::optional<records::Installed>> factory_library_task(platform::AppServices& app,
-                                                               std::string_view slug) {
-    auto state = HUB_TRY(product_install_state(app, slug));
+Result<std::optional<records::Installed>> factory_library_task(
+    platform::AppServices& app, std::string_view slug,
+    const package_checks::PackageChecks& checks) {
+    auto state = HUB_TRY(product_install_state(app, slug, checks));
     return std::move(state.factory);
 }
 

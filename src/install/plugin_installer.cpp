@@ -3,8 +3,6 @@
 #include <system_error>
 
 #include "base/try.hpp"
-#include "install/authenticode.hpp"
-#include "install/windows_package.hpp"
 #include "install/work_folders.hpp"
 #include "preferences/folders.hpp"
 #include "preferences/owned_files.hpp"
@@ -45,8 +43,9 @@ bool present(const fs::path& path) {
 }
 
 // A check that could not run is the caller's error, never a different plug-in.
-Result<bool> same_signer_at(const fs::path& destination, const std::string& signer) {
-    const auto found = HUB_TRY(bundle_signer(destination));
+Result<bool> same_signer_at(const fs::path& destination, const std::string& signer,
+                            const package_checks::PackageChecks& checks) {
+    const auto found = HUB_TRY(checks.bundle_signer(destination));
     return found == signer;
 }
 
@@ -103,22 +102,25 @@ platform::FileResult<void> copy_bundle_into_place(const fs::path& source,
     return {};
 }
 
-Result<PlannedBundle> plan_bundle(const fs::path& bundle, const fs::path& plugin_folder) {
+Result<PlannedBundle> plan_bundle(const fs::path& bundle, const fs::path& plugin_folder,
+                                  const package_checks::PackageChecks& checks) {
     PlannedBundle plan;
     plan.source = bundle;
     plan.name = bundle.filename().string();
     if (!valid_bundle_name(plan.name)) return std::unexpected(untrusted(UNEXPECTED_SHAPE));
-    auto signer = HUB_TRY(bundle_signer(bundle));
+    auto signer = HUB_TRY(checks.bundle_signer(bundle));
     if (!signer) return std::unexpected(untrusted(NO_IDENTIFIER));
     plan.signer = std::move(*signer);
     plan.folder = plugin_folder;
     plan.destination = plugin_folder / plan.name;
-    if (present(plan.destination) && !HUB_TRY(same_signer_at(plan.destination, plan.signer)))
+    if (present(plan.destination) &&
+        !HUB_TRY(same_signer_at(plan.destination, plan.signer, checks)))
         return std::unexpected(already_there(plan.name));
     return plan;
 }
 
-Status swap_bundle_into_place(const PlannedBundle& plan, platform::FileOps& ops) {
+Status swap_bundle_into_place(const PlannedBundle& plan, platform::FileOps& ops,
+                              const package_checks::PackageChecks& checks) {
     HUB_TRY(preferences::create_folder(plan.folder));
     const fs::path incoming = work_name(plan, "incoming");
     const fs::path outgoing = work_name(plan, "outgoing");
@@ -139,7 +141,7 @@ Status swap_bundle_into_place(const PlannedBundle& plan, platform::FileOps& ops)
     // Another program may have put something at the destination since the plan was made.
     const bool existed = present(plan.destination);
     if (existed) {
-        const auto same = same_signer_at(plan.destination, plan.signer);
+        const auto same = same_signer_at(plan.destination, plan.signer, checks);
         if (!same || !*same) {
             (void)ops.remove_all(incoming);
             return std::unexpected(same ? appeared_meanwhile(plan.name) : same.error());
@@ -164,15 +166,16 @@ Status swap_bundle_into_place(const PlannedBundle& plan, platform::FileOps& ops)
 Result<records::Installed> install_plugin_package(platform::AppServices& app,
                                                   const fs::path& package, const fs::path& work,
                                                   std::string_view product_slug, std::string_view,
-                                                  const PathSet&, platform::FileOps& ops) {
-    HUB_TRY(extract_windows_package(package, work));
+                                                  const PathSet&, platform::FileOps& ops,
+                                                  const package_checks::PackageChecks& checks) {
+    HUB_TRY(checks.extract_windows_package(package, work));
     const auto bundles = find_plugin_bundles(work);
     if (bundles.size() != 1) return std::unexpected(untrusted(UNEXPECTED_SHAPE));
-    const fs::path module = HUB_TRY(check_vst3_bundle(bundles.front()));
-    HUB_TRY(verify_authenticode(module));
+    const fs::path module = HUB_TRY(checks.check_vst3_bundle(bundles.front()));
+    HUB_TRY(checks.verify_authenticode(module));
     const fs::path folder = HUB_TRY(preferences::plugin_folder(app));
-    const PlannedBundle plan = HUB_TRY(plan_bundle(bundles.front(), folder));
-    HUB_TRY(swap_bundle_into_place(plan, ops));
+    const PlannedBundle plan = HUB_TRY(plan_bundle(bundles.front(), folder, checks));
+    HUB_TRY(swap_bundle_into_place(plan, ops, checks));
 
     const std::string path = preferences::path_text(plan.destination);
     records::Installed installed;
@@ -180,7 +183,7 @@ Result<records::Installed> install_plugin_package(platform::AppServices& app,
     installed.kind = records::ItemKind::Plugin;
     installed.bundles.push_back(records::Bundle{plan.name, plan.signer, path, plan.format});
     installed.version =
-        read_product_version(plan.destination).value_or(std::string(DEFAULT_VERSION));
+        checks.read_product_version(plan.destination).value_or(std::string(DEFAULT_VERSION));
     installed.path = path;
     return installed;
 }

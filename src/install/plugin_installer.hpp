@@ -11,6 +11,7 @@
 
 #include "base/hub_error.hpp"
 #include "install/path_compare.hpp"
+#include "package_checks/package_checks.hpp"
 #include "platform/app_services.hpp"
 #include "platform/files/file_ops.hpp"
 #include "records/install_records.hpp"
@@ -32,21 +33,23 @@ struct PlannedBundle {
 
 // Extracts `package` into `work` (which the caller removes), checks the bundle again, and
 // installs it into the plug-in folder in effect. `product_kind` and `previously_installed_files`
-// are not used by plug-ins.
+// are not used by plug-ins. `checks` extracts the package and judges the bundle.
 Result<records::Installed> install_plugin_package(
     platform::AppServices& app, const std::filesystem::path& package,
     const std::filesystem::path& work, std::string_view product_slug, std::string_view product_kind,
-    const PathSet& previously_installed_files,
-    platform::FileOps& ops = platform::system_file_ops());
+    const PathSet& previously_installed_files, platform::FileOps& ops = platform::system_file_ops(),
+    const package_checks::PackageChecks& checks = package_checks::system_package_checks());
 
 // The plan for `bundle`: its name under the name rules, its signer, and a destination that is
 // free or holds the same signer's bundle.
 Result<PlannedBundle> plan_bundle(const std::filesystem::path& bundle,
-                                  const std::filesystem::path& plugin_folder);
+                                  const std::filesystem::path& plugin_folder,
+                                  const package_checks::PackageChecks& checks);
 
 // Assembles the bundle as ".{name}.incoming", moves an old bundle aside to ".{name}.outgoing",
 // moves the new one in and deletes the old one; puts the old one back when the last move fails.
-Status swap_bundle_into_place(const PlannedBundle& plan, platform::FileOps& ops);
+Status swap_bundle_into_place(const PlannedBundle& plan, platform::FileOps& ops,
+                              const package_checks::PackageChecks& checks);
 
 bool valid_bundle_name(std::string_view name);
 

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "base/try.hpp"
-#include "install/authenticode.hpp"
 #include "install/installed_record.hpp"
 #include "install/listed_paths.hpp"
 #include "install/path_compare.hpp"
@@ -32,8 +31,9 @@ enum class BundleCheck { Ours, NotOurs, Unknown };
 
 // Only a refused bundle or signature shows that a bundle is no longer ours; a check that could
 // not run says nothing about the bundle, so the bundle stays in the record.
-BundleCheck check_bundle(const records::Bundle& bundle, std::string& problem) {
-    const auto signer = bundle_signer(bundle.path);
+BundleCheck check_bundle(const records::Bundle& bundle, std::string& problem,
+                         const package_checks::PackageChecks& checks) {
+    const auto signer = checks.bundle_signer(bundle.path);
     if (!signer) {
         problem = bundle.path +
                   " could not be checked, so it was kept: " + detail_of(signer.error()) + ".";
@@ -42,13 +42,14 @@ BundleCheck check_bundle(const records::Bundle& bundle, std::string& problem) {
     return *signer == bundle.id ? BundleCheck::Ours : BundleCheck::NotOurs;
 }
 
-void remove_bundles(records::Installed& record, std::vector<std::string>& problems) {
+void remove_bundles(records::Installed& record, std::vector<std::string>& problems,
+                    const package_checks::PackageChecks& checks) {
     std::vector<records::Bundle> kept;
     for (auto& bundle : record.bundles) {
         std::error_code error;
         if (!fs::exists(fs::path(bundle.path), error)) continue;
         std::string problem;
-        switch (check_bundle(bundle, problem)) {
+        switch (check_bundle(bundle, problem, checks)) {
             case BundleCheck::NotOurs:
                 problems.push_back(left_alone(bundle.path));
                 break;
@@ -171,7 +172,8 @@ void dedup_paths(std::vector<fs::path>& list) {
 }
 
 Status remove_installed_product(platform::AppServices& app, std::string_view slug,
-                                platform::FileOps& ops) {
+                                platform::FileOps& ops,
+                                const package_checks::PackageChecks& checks) {
     auto list = HUB_TRY(read_installed_record(app));
     const auto found = std::find_if(list.begin(), list.end(), [&](const records::Installed& r) {
         return r.product_slug == slug;
@@ -186,7 +188,7 @@ Status remove_installed_product(platform::AppServices& app, std::string_view slu
         HUB_TRY(remove_files(record, problems, ops));
         clean_up_folders(record);
     } else {
-        remove_bundles(record, problems);
+        remove_bundles(record, problems, checks);
         if (!record.bundles.empty()) list.insert(list.begin() + position, std::move(record));
     }
     HUB_TRY(write_installed_record(app, list));

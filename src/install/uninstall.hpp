@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/hub_error.hpp"
+#include "package_checks/package_checks.hpp"
 #include "platform/app_services.hpp"
 #include "platform/files/file_ops.hpp"
 
@@ -16,8 +17,11 @@ namespace hub::install {
 // Runs inside INSTALL_LOCK. What could not or may not be removed is reported in one internal
 // error after installed.json has been brought up to date. Content files are deleted through
 // folders opened one by one without following a link; `ops` deletes them (tests meddle there).
-Status remove_installed_product(platform::AppServices& app, std::string_view slug,
-                                platform::FileOps& ops = platform::system_file_ops());
+// `checks` tells whether a bundle is still the one recorded.
+Status remove_installed_product(
+    platform::AppServices& app, std::string_view slug,
+    platform::FileOps& ops = platform::system_file_ops(),
+    const package_checks::PackageChecks& checks = package_checks::system_package_checks());
 
 // Drops every entry equal as paths to the one just before it.
 void dedup_paths(std::vector<std::filesystem::path>& list);

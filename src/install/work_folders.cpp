@@ -1,11 +1,10 @@
 #include "install/work_folders.hpp"
 
-#include <charconv>
-#include <optional>
 #include <string>
 #include <system_error>
 
 #include "platform/process/process_id.hpp"
+#include "platform/process/work_names.hpp"
 
 namespace hub::install {
 
@@ -13,28 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool all_digits(std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// The pid of a name "{prefix}{pid}-{n}"; none for any other name.
-std::optional<std::uint32_t> work_folder_pid(std::string_view name, std::string_view prefix) {
-    if (!name.starts_with(prefix)) return std::nullopt;
-    name.remove_prefix(prefix.size());
-    const std::size_t dash = name.find('-');
-    if (dash == std::string_view::npos) return std::nullopt;
-    const std::string_view pid = name.substr(0, dash);
-    if (!all_digits(pid) || !all_digits(name.substr(dash + 1))) return std::nullopt;
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(pid.data(), pid.data() + pid.size(), value);
-    if (error != std::errc() || end != pid.data() + pid.size()) return std::nullopt;
-    return value;
-}
-
 void remove_abandoned(const fs::path& folder, std::string_view prefix, platform::FileOps& ops) {
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const auto pid = work_folder_pid(it->path().filename().native(), prefix);
+        const auto pid = platform::work_name_pid(it->path().filename().native(), prefix);
         if (!pid || platform::runs_this_program(*pid)) continue;
         std::error_code kind_error;
         // Only a folder of ours; a link or file of that name is someone else's.
@@ -45,17 +26,10 @@ void remove_abandoned(const fs::path& folder, std::string_view prefix, platform:
 
 }  // namespace
 
-std::uint64_t next_install_folder_number() {
-    return INSTALL_FOLDER_COUNTER.fetch_add(1, std::memory_order_relaxed);
-}
-
-std::string install_folder_tag() {
-    return std::to_string(platform::current_process_id()) + "-" +
-           std::to_string(next_install_folder_number());
-}
+std::string install_folder_tag() { return platform::process_work_tag(INSTALL_FOLDER_COUNTER); }
 
 fs::path install_workspace(const fs::path& folder) {
-    return folder / (std::string(INSTALL_WORKSPACE_PREFIX) + install_folder_tag());
+    return folder / platform::process_work_name(INSTALL_WORKSPACE_PREFIX, INSTALL_FOLDER_COUNTER);
 }
 
 platform::FileResult<void> move_work_folder_in(const platform::FolderHandle& filled,

@@ -18,13 +18,10 @@ inline constexpr std::string_view FACTORY_PREVIOUS_PREFIX = ".velmar-factory-pre
 
 inline std::atomic<std::uint64_t> INSTALL_FOLDER_COUNTER{0};
 
-// The next value of INSTALL_FOLDER_COUNTER; distinct for concurrent callers.
-std::uint64_t next_install_folder_number();
-
 // `folder` joined with "open-{pid}-{n}" for the next counter value.
 std::filesystem::path install_workspace(const std::filesystem::path& folder);
 
-// "{pid}-{n}" for this process and the next counter value.
+// "{pid}-{n}" for this process and the next counter value; distinct for concurrent callers.
 std::string install_folder_tag();
 
 inline constexpr std::string_view WORK_FOLDER_REPLACED =

@@ -12,8 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "digest/sha256.hpp"
-#include "install/authenticode.hpp"
-#include "install/windows_package.hpp"
+#include "package_checks/authenticode.hpp"
+#include "package_checks/package_checks.hpp"
+#include "package_checks/package_extraction.hpp"
 #include "platform/zip/zip_archive.hpp"
 #include "support/temp_dir.hpp"
 
@@ -51,14 +52,16 @@ TEST(DemoSeed, PluginPackagesPassThePackageCheckWithTheSeedsVersions) {
                           Case{"cinder_presets-1.0.0-windows.zip", "Cinder.vst3", "1.0.0"}}) {
         TempDir dir;
         fs::copy_file(files_dir() / c.file, dir / c.file);
-        auto signer = install::check_windows_package(dir / c.file);
+        auto signer = package_checks::system_package_checks().check_windows_package(dir / c.file);
         ASSERT_TRUE(signer) << c.file << ": " << signer.error().message;
         EXPECT_EQ(signer->subject, HUB_EXPECTED_PUBLISHER_SUBJECT) << c.file;
-        ASSERT_TRUE(install::extract_windows_package(dir / c.file, dir / "open")) << c.file;
-        auto inspected = install::inspect_windows_package(dir / "open");
+        ASSERT_TRUE(package_checks::extract_windows_package(dir / c.file, dir / "open")) << c.file;
+        auto inspected = package_checks::inspect_windows_package(dir / "open");
         ASSERT_TRUE(inspected) << c.file;
         EXPECT_EQ(inspected->bundle.filename(), c.bundle);
-        EXPECT_EQ(install::read_product_version(inspected->bundle), c.version) << c.file;
+        EXPECT_EQ(package_checks::system_package_checks().read_product_version(inspected->bundle),
+                  c.version)
+            << c.file;
     }
 }
 
@@ -70,7 +73,7 @@ TEST(DemoSeed, TheFactoryLibraryHasASignedManifestListingEveryMember) {
 
     TempDir dir;
     write_file(dir / "ZORVA-CONTENT.ps1", document);
-    auto signer = install::verify_authenticode(dir / "ZORVA-CONTENT.ps1");
+    auto signer = package_checks::verify_authenticode(dir / "ZORVA-CONTENT.ps1");
     ASSERT_TRUE(signer) << signer.error().message;
     EXPECT_EQ(signer->subject, HUB_EXPECTED_PUBLISHER_SUBJECT);
 

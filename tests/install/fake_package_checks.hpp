@@ -1,10 +1,19 @@
 #pragma once
-// Bundles laid out by hand for the link-time stand-ins of the package checks.
+// A stand-in for the package checks, so that the installer, state and uninstall logic run against
+// bundles laid out by hand, and the bundles and packages it reads. A module file here is text: its
+// first line "signed:{subject}" (or "unsigned", or "crash" for a verifier that cannot run) and an
+// optional second line "version:{text}". Real signed modules are exercised through the package
+// checks' own tests and the commands' tests.
 
 #include <filesystem>
 #include <string>
 
+#include "package_checks/package_checks.hpp"
+
 namespace hub::install::testing {
+
+// Pass this where the installer takes its package checks.
+const package_checks::PackageChecks& fake_package_checks();
 
 inline constexpr const char* OUR_SUBJECT =
     "CN=ZORVA Works Test, O=ZORVA Works, L=Here, S=There, C=DE";
@@ -18,7 +27,8 @@ inline std::string signed_module(const std::string& subject, const std::string& 
 std::filesystem::path make_bundle(const std::filesystem::path& folder, const std::string& name,
                                   const std::string& module);
 
-// Writes "{sha}.zip" in `staging` standing for a package whose content is the folder `content`.
+// Writes "{sha}.zip" in `staging` standing for a package whose content is the folder `content`
+// (the stand-in's extraction copies that folder).
 std::string stage_package(const std::filesystem::path& staging, const std::string& sha,
                           const std::filesystem::path& content);
 

@@ -68,11 +68,11 @@ TEST(InstallLock, AnExceptionCaughtInsideTheHolderDoesNotPoison) {
 }
 
 TEST(WorkFolders, CountConcurrentCallersApart) {
-    std::vector<std::uint64_t> seen(400);
+    std::vector<std::string> seen(400);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 100; ++i) seen[t * 100 + i] = next_install_folder_number();
+            for (int i = 0; i < 100; ++i) seen[t * 100 + i] = install_folder_tag();
         });
     for (auto& t : threads) t.join();
     std::sort(seen.begin(), seen.end());

@@ -38,7 +38,7 @@ class InstallState : public InstallTest {
         return record;
     }
     records::InstallState state(std::string_view slug) {
-        auto s = product_install_state(app, slug);
+        auto s = product_install_state(app, slug, fake_package_checks());
         EXPECT_TRUE(s) << s.error().message;
         return s.value_or(records::InstallState{});
     }

@@ -43,7 +43,7 @@ class InstallTasks : public InstallTest {
         return names;
     }
     InstallStatus status(std::optional<std::string> latest) {
-        auto state = update_state_task(app, "tone", latest);
+        auto state = update_state_task(app, "tone", latest, fake_package_checks());
         EXPECT_TRUE(state) << state.error().message;
         return state ? state->status : InstallStatus::Unknown;
     }
@@ -51,7 +51,7 @@ class InstallTasks : public InstallTest {
 
 TEST_F(InstallTasks, InstallRecordReinstallAndUninstall) {
     stage(SHA_A, signed_module(OUR_SUBJECT, "1.0.0"));
-    auto first = install_request_task(app, "tone", "plugin", SHA_A);
+    auto first = install_request_task(app, "tone", "plugin", SHA_A, fake_package_checks());
     ASSERT_TRUE(first) << first.error().message;
     EXPECT_EQ(first->version, "1.0.0");
     EXPECT_EQ(staging_names(), std::vector<std::string>{SHA_A + ".zip"});
@@ -60,7 +60,7 @@ TEST_F(InstallTasks, InstallRecordReinstallAndUninstall) {
     EXPECT_EQ(status(std::nullopt), InstallStatus::NoRelease);
 
     stage(SHA_B, signed_module(OUR_SUBJECT, "1.0.1"));
-    auto second = install_request_task(app, "tone", "plugin", SHA_B);
+    auto second = install_request_task(app, "tone", "plugin", SHA_B, fake_package_checks());
     ASSERT_TRUE(second) << second.error().message;
     auto list = read_installed_record(app);
     ASSERT_TRUE(list);
@@ -68,7 +68,7 @@ TEST_F(InstallTasks, InstallRecordReinstallAndUninstall) {
     EXPECT_EQ((*list)[0].version, "1.0.1");
     EXPECT_EQ(status("1.0.1"), InstallStatus::UpToDate);
 
-    ASSERT_TRUE(uninstall_task(app, "tone"));
+    ASSERT_TRUE(uninstall_task(app, "tone", fake_package_checks()));
     EXPECT_FALSE(fs::exists(plugins() / "Tone.vst3"));
     EXPECT_EQ(status("1.0.1"), InstallStatus::NotInstalled);
     EXPECT_EQ(staging_names(), (std::vector<std::string>{SHA_A + ".zip", SHA_B + ".zip"}));
@@ -137,7 +137,7 @@ TEST_F(InstallTasks, AnInstallRemovesWorkFoldersOfEndedProcessesOnly) {
     fs::create_directory_symlink(temp / "elsewhere", staging() / ("open-" + ended + "-6"));
 
     stage(SHA_A, signed_module(OUR_SUBJECT, "1.0.0"));
-    ASSERT_TRUE(install_request_task(app, "tone", "plugin", SHA_A));
+    ASSERT_TRUE(install_request_task(app, "tone", "plugin", SHA_A, fake_package_checks()));
     for (const auto& folder : swept) EXPECT_FALSE(fs::exists(folder)) << folder;
     for (const auto& folder : kept) EXPECT_TRUE(fs::exists(folder / "Samples/Kick.wav")) << folder;
     EXPECT_TRUE(fs::is_symlink(staging() / ("open-" + ended + "-6")));
@@ -147,7 +147,7 @@ TEST_F(InstallTasks, AnInstallRemovesWorkFoldersOfEndedProcessesOnly) {
 TEST_F(InstallTasks, AFailedInstallLeavesNoWorkspaceAndNoRecord) {
     stage(SHA_A, signed_module(OUR_SUBJECT, "1.0.0"));
     make_bundle(plugins(), "Tone.vst3", signed_module(OTHER_SUBJECT));
-    auto refused = install_request_task(app, "tone", "plugin", SHA_A);
+    auto refused = install_request_task(app, "tone", "plugin", SHA_A, fake_package_checks());
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, ErrorKind::Untrusted);
     EXPECT_EQ(staging_names(), std::vector<std::string>{SHA_A + ".zip"});
@@ -155,32 +155,33 @@ TEST_F(InstallTasks, AFailedInstallLeavesNoWorkspaceAndNoRecord) {
 
     // An unsigned package is refused by the package check, before any workspace exists.
     stage(SHA_B, "unsigned");
-    EXPECT_EQ(install_request_task(app, "drum", "plugin", SHA_B).error(),
+    EXPECT_EQ(install_request_task(app, "drum", "plugin", SHA_B, fake_package_checks()).error(),
               hub_error(ErrorKind::Untrusted, "That Windows plug-in is not signed."));
 }
 
 TEST_F(InstallTasks, TheFactoryLibraryIsReportedOnlyForVelmar) {
     const fs::path factory = temp / "roaming/ZORVA Works/Content/velmar_factory";
-    write_file(factory / FACTORY_MARKER_NAME, "{}");
-    records::Installed record{std::string(FACTORY_CONTENT_SLUG),
+    write_file(factory / package_checks::FACTORY_MARKER_NAME, "{}");
+    records::Installed record{std::string(package_checks::FACTORY_CONTENT_SLUG),
                               records::ItemKind::Content,
                               {},
-                              {(factory / FACTORY_MARKER_NAME).string()},
+                              {(factory / package_checks::FACTORY_MARKER_NAME).string()},
                               "1.2.0",
                               factory.string()};
     ASSERT_TRUE(write_installed_record(app, {record}));
-    auto found = factory_library_task(app, "velmar");
+    auto found = factory_library_task(app, "velmar", fake_package_checks());
     ASSERT_TRUE(found);
     ASSERT_TRUE(*found);
     EXPECT_EQ((*found)->version, "1.2.0");
-    auto none = factory_library_task(app, "velmar_factory");
+    auto none = factory_library_task(app, "velmar_factory", fake_package_checks());
     ASSERT_TRUE(none);
     EXPECT_FALSE(*none);
 }
 
 TEST_F(InstallTasks, APlugInDownloadIsCheckedAsAWindowsPackage) {
     stage(SHA_A, signed_module(OUR_SUBJECT, "1.0.0"));
-    auto signer = verify_staged_download_task(staging() / (SHA_A + ".zip"), "tone", "1.0.0", false);
+    auto signer = verify_staged_download_task(staging() / (SHA_A + ".zip"), "tone", "1.0.0", false,
+                                              fake_package_checks());
     ASSERT_TRUE(signer) << signer.error().message;
     EXPECT_EQ(signer->subject, OUR_SUBJECT);
 }

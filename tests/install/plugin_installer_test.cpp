@@ -41,9 +41,14 @@ class PluginInstaller : public InstallTest {
         make_bundle(plugins(), "Tone.vst3", signed_module(subject, "1.0.0"));
     }
     PlannedBundle plan() {
-        auto planned = plan_bundle(work() / "Tone.vst3", plugins());
+        auto planned = plan_bundle(work() / "Tone.vst3", plugins(), fake_package_checks());
         EXPECT_TRUE(planned) << planned.error().message;
         return planned.value_or(PlannedBundle{});
+    }
+    // The swap with the stand-in package checks.
+    static Status swap_in(const PlannedBundle& planned,
+                          platform::FileOps& ops = platform::system_file_ops()) {
+        return swap_bundle_into_place(planned, ops, fake_package_checks());
     }
     std::string module_text() const {
         return read_file(destination() / "Contents" / "x86_64-win" / "Tone.vst3");
@@ -94,7 +99,7 @@ TEST_P(PlanAgainstDestination, ReplacesOnlyTheSamePublishersBundle) {
         fs::create_directory_symlink(temp / "elsewhere" / "Tone.vst3", destination());
     }
     const std::string before = tree_snapshot(plugins());
-    auto planned = plan_bundle(work() / "Tone.vst3", plugins());
+    auto planned = plan_bundle(work() / "Tone.vst3", plugins(), fake_package_checks());
     if (GetParam().refused) {
         ASSERT_FALSE(planned);
         EXPECT_EQ(planned.error(), hub_error(ErrorKind::Untrusted, ALREADY_THERE));
@@ -116,17 +121,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PluginInstaller, ABundleWithoutSignerOrWithABadNameIsRefused) {
     make_bundle(work(), "Tone.vst3", "unsigned");
-    EXPECT_EQ(plan_bundle(work() / "Tone.vst3", plugins()).error(),
+    EXPECT_EQ(plan_bundle(work() / "Tone.vst3", plugins(), fake_package_checks()).error(),
               hub_error(ErrorKind::Untrusted, "That plug-in has no identifier."));
     make_bundle(work(), "a+b.vst3", signed_module(OUR_SUBJECT));
-    EXPECT_EQ(plan_bundle(work() / "a+b.vst3", plugins()).error(),
+    EXPECT_EQ(plan_bundle(work() / "a+b.vst3", plugins(), fake_package_checks()).error(),
               hub_error(ErrorKind::Untrusted, SHAPE));
 }
 
 TEST_F(PluginInstaller, AFreshInstallNeverMovesAnythingAside) {
     new_bundle();
     FailingFileOps ops;
-    ASSERT_TRUE(swap_bundle_into_place(plan(), ops));
+    ASSERT_TRUE(swap_in(plan(), ops));
     EXPECT_EQ(ops.calls(Op::Move), 1);
     EXPECT_EQ(tree_snapshot(plugins()), tree_snapshot(work()));
 }
@@ -136,7 +141,7 @@ TEST_F(PluginInstaller, TheSamePublishersBundleIsReplacedAndLeftoversGo) {
     old_bundle();
     write_file(incoming() / "stale.txt", "from an interrupted install");
     write_file(outgoing() / "stale.txt", "from an interrupted install");
-    ASSERT_TRUE(swap_bundle_into_place(plan(), platform::system_file_ops()));
+    ASSERT_TRUE(swap_in(plan()));
     EXPECT_EQ(tree_snapshot(plugins()), tree_snapshot(work()));
 }
 
@@ -145,7 +150,7 @@ TEST_F(PluginInstaller, ALinkInsideTheBundleEndsTheCopy) {
     fs::create_directory_symlink("/etc", work() / "Tone.vst3" / "Contents" / "Resources" / "etc");
     old_bundle();
     const std::string before = tree_snapshot(plugins());
-    auto swapped = swap_bundle_into_place(plan(), platform::system_file_ops());
+    auto swapped = swap_in(plan());
     ASSERT_FALSE(swapped);
     EXPECT_EQ(swapped.error(), internal_error(std::string("could not copy the plug-in into place: "
                                                           "links are not allowed in a Windows "
@@ -158,7 +163,7 @@ TEST_F(PluginInstaller, ADifferentBundleThatAppearsBeforeTheSwapIsLeftAlone) {
     const PlannedBundle planned = plan();
     old_bundle(OTHER_SUBJECT);
     const std::string before = tree_snapshot(plugins());
-    auto swapped = swap_bundle_into_place(planned, platform::system_file_ops());
+    auto swapped = swap_in(planned);
     ASSERT_FALSE(swapped);
     EXPECT_EQ(swapped.error(), hub_error(ErrorKind::Untrusted, APPEARED));
     EXPECT_EQ(tree_snapshot(plugins()), before);
@@ -169,14 +174,16 @@ TEST_F(PluginInstaller, ADifferentBundleThatAppearsBeforeTheSwapIsLeftAlone) {
 TEST_F(PluginInstaller, ASignerCheckThatCannotRunIsNoVerdict) {
     const HubError cannot_run = internal_error("could not run \"powershell.exe\": not found");
     make_bundle(work(), "Tone.vst3", "crash");
-    EXPECT_EQ(plan_bundle(work() / "Tone.vst3", plugins()).error(), cannot_run);
+    EXPECT_EQ(plan_bundle(work() / "Tone.vst3", plugins(), fake_package_checks()).error(),
+              cannot_run);
 
     new_bundle();
     const PlannedBundle planned = plan();
     make_bundle(plugins(), "Tone.vst3", "crash");
     const std::string before = tree_snapshot(plugins());
-    EXPECT_EQ(plan_bundle(work() / "Tone.vst3", plugins()).error(), cannot_run);
-    auto swapped = swap_bundle_into_place(planned, platform::system_file_ops());
+    EXPECT_EQ(plan_bundle(work() / "Tone.vst3", plugins(), fake_package_checks()).error(),
+              cannot_run);
+    auto swapped = swap_in(planned);
     ASSERT_FALSE(swapped);
     EXPECT_EQ(swapped.error(), cannot_run);
     EXPECT_EQ(tree_snapshot(plugins()), before);
@@ -194,7 +201,7 @@ TEST_F(PluginInstaller, AnEmptyFolderThatAppearsBeforeTheLastMoveIsNotReplaced) 
         }
     } ops;
     ops.destination = destination();
-    auto swapped = swap_bundle_into_place(planned, ops);
+    auto swapped = swap_in(planned, ops);
     ASSERT_FALSE(swapped);
     EXPECT_TRUE(swapped.error().message.starts_with("Something went wrong: could not install: "));
     EXPECT_TRUE(fs::is_empty(destination()));
@@ -254,7 +261,7 @@ TEST_F(PluginInstaller, ALinkPlantedAtTheWorkNameNeverRedirectsTheSwap) {
         const std::string before = tree_snapshot(destination());
         MeddlingOps ops;
         c.meddle(ops);
-        auto swapped = swap_bundle_into_place(plan(), ops);
+        auto swapped = swap_in(plan(), ops);
         ASSERT_FALSE(swapped) << c.name;
         EXPECT_EQ(swapped.error(), internal_error(c.message)) << c.name;
         EXPECT_TRUE(fs::is_empty(outside)) << c.name;
@@ -282,7 +289,7 @@ TEST_P(SwapFaults, LeaveTheOldBundleOrTheNewOneInPlace) {
     const std::string old_tree = tree_snapshot(plugins());
     FailingFileOps ops;
     for (int n : c.failing_calls) ops.fail(c.op, n, "Input/output error (os error 5)");
-    auto swapped = swap_bundle_into_place(plan(), ops);
+    auto swapped = swap_in(plan(), ops);
     if (c.message.empty()) {
         EXPECT_TRUE(swapped) << swapped.error().message;
     } else {
@@ -300,7 +307,7 @@ TEST_P(SwapFaults, LeaveTheOldBundleOrTheNewOneInPlace) {
     }
     if (c.outgoing_stays) {
         // The next install of the bundle clears what this one left.
-        ASSERT_TRUE(swap_bundle_into_place(plan(), platform::system_file_ops()));
+        ASSERT_TRUE(swap_in(plan()));
         EXPECT_EQ(tree_snapshot(plugins()), tree_snapshot(work()));
     }
 }
@@ -321,9 +328,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PluginInstaller, APlugInFolderThatCannotBeCreatedIsReported) {
     new_bundle();
     write_file(plugins(), "a file where the folder should be");
-    auto planned = plan_bundle(work() / "Tone.vst3", plugins() / "VST3");
+    auto planned = plan_bundle(work() / "Tone.vst3", plugins() / "VST3", fake_package_checks());
     ASSERT_TRUE(planned);
-    auto swapped = swap_bundle_into_place(*planned, platform::system_file_ops());
+    auto swapped = swap_in(*planned);
     ASSERT_FALSE(swapped);
     EXPECT_TRUE(swapped.error().message.starts_with("Something went wrong: could not create " +
                                                     (plugins() / "VST3").string() + ": "));
@@ -334,7 +341,8 @@ TEST_F(PluginInstaller, InstallsIntoThePlugInFolderInEffectAndRecordsTheBundle) 
     make_bundle(content, "Tone.vst3", signed_module(OUR_SUBJECT, "2.1.0"));
     const fs::path package =
         temp / "staged" / (stage_package(temp / "staged", "x", content) + ".zip");
-    auto installed = install_plugin_package(app, package, work(), "tone", "plugin", PathSet{});
+    auto installed = install_plugin_package(app, package, work(), "tone", "plugin", PathSet{},
+                                            platform::system_file_ops(), fake_package_checks());
     ASSERT_TRUE(installed) << installed.error().message;
     const std::string path = (temp / "local/Programs/Common/VST3/Tone.vst3").string();
     EXPECT_EQ(records::write_installed_json(*installed),
@@ -345,7 +353,8 @@ TEST_F(PluginInstaller, InstallsIntoThePlugInFolderInEffectAndRecordsTheBundle) 
     // A module without a readable product version is recorded as "unknown".
     fs::remove_all(content);
     make_bundle(content, "Tone.vst3", signed_module(OUR_SUBJECT));
-    installed = install_plugin_package(app, package, work(), "tone", "plugin", PathSet{});
+    installed = install_plugin_package(app, package, work(), "tone", "plugin", PathSet{},
+                                       platform::system_file_ops(), fake_package_checks());
     ASSERT_TRUE(installed) << installed.error().message;
     EXPECT_EQ(installed->version, "unknown");
 }

@@ -41,6 +41,10 @@ class Uninstall : public InstallTest {
         EXPECT_TRUE(list) << list.error().message;
         return list.value_or(std::vector<Installed>{});
     }
+    // Uninstall with the stand-in package checks.
+    Status uninstall(std::string_view slug, platform::FileOps& ops = platform::system_file_ops()) {
+        return remove_installed_product(app, slug, ops, fake_package_checks());
+    }
 };
 
 TEST_F(Uninstall, AProductThatIsNotListedChangesNothing) {
@@ -48,7 +52,7 @@ TEST_F(Uninstall, AProductThatIsNotListedChangesNothing) {
     other.product_slug = "other";
     ASSERT_TRUE(write_installed_record(app, {other}));
     const std::string before = read_file(record_file());
-    EXPECT_TRUE(remove_installed_product(app, "pack"));
+    EXPECT_TRUE(uninstall("pack"));
     EXPECT_EQ(read_file(record_file()), before);
     EXPECT_TRUE(fs::exists(pack() / "a.wav"));
 }
@@ -64,7 +68,7 @@ TEST_F(Uninstall, ContentFilesGoAndTheFoldersTheyLeaveEmptyDeepestFirst) {
     other.product_slug = "other";
     ASSERT_TRUE(write_installed_record(app, {record, other}));
 
-    ASSERT_TRUE(remove_installed_product(app, "pack"));
+    ASSERT_TRUE(uninstall("pack"));
     // keys/ held only sub-folders and stays; the product's folder itself stays.
     EXPECT_EQ(tree_snapshot(pack()),
               "drums/\ndrums/mine.txt = added by the user\nkeys/\n"
@@ -77,7 +81,7 @@ TEST_F(Uninstall, ContentFilesAlreadyGoneAreNoFailure) {
     Installed record = content_record({"a.wav", "sub/b.wav"});
     fs::remove_all(pack());
     ASSERT_TRUE(write_installed_record(app, {record}));
-    EXPECT_TRUE(remove_installed_product(app, "pack"));
+    EXPECT_TRUE(uninstall("pack"));
     EXPECT_TRUE(recorded().empty());
 }
 
@@ -87,7 +91,7 @@ TEST_F(Uninstall, AFolderWhereAFileWasRecordedStopsTheUninstall) {
     fs::create_directories(pack() / "b.wav");
     ASSERT_TRUE(write_installed_record(app, {record}));
     const std::string before = read_file(record_file());
-    auto removed = remove_installed_product(app, "pack");
+    auto removed = uninstall("pack");
     ASSERT_FALSE(removed);
     EXPECT_EQ(removed.error(), internal_error("could not remove " + (pack() / "b.wav").string() +
                                               ": Is a directory (os error 21)"));
@@ -97,7 +101,7 @@ TEST_F(Uninstall, AFolderWhereAFileWasRecordedStopsTheUninstall) {
 
     // Once the cause is gone, running it again finishes the work.
     fs::remove(pack() / "b.wav");
-    EXPECT_TRUE(remove_installed_product(app, "pack"));
+    EXPECT_TRUE(uninstall("pack"));
     EXPECT_TRUE(recorded().empty());
 }
 
@@ -114,7 +118,7 @@ TEST_F(Uninstall, ContentFilesOutsideTheFolderOrBehindALinkAreLeftAlone) {
     record.files.insert(record.files.end(), {outside, escaping, behind_link});
     ASSERT_TRUE(write_installed_record(app, {record}));
 
-    auto removed = remove_installed_product(app, "pack");
+    auto removed = uninstall("pack");
     ASSERT_FALSE(removed);
     EXPECT_EQ(
         removed.error(),
@@ -152,7 +156,7 @@ TEST_F(Uninstall, AFolderSwappedForALinkMidwayIsNeverPassedThrough) {
         fs::rename(pack() / "Samples", temp / "moved-away");
         fs::create_directory_symlink(foreign, pack() / "Samples");
     };
-    auto removed = remove_installed_product(app, "pack", ops);
+    auto removed = uninstall("pack", ops);
     ASSERT_FALSE(removed);
     std::string expected;
     for (const char* name : {"Samples/b.wav", "Samples/c.wav", "Samples/Soft/d.wav"})
@@ -171,7 +175,7 @@ TEST_F(Uninstall, AProductFolderThatIsNowALinkIsNotEntered) {
     write_file(temp / "foreign/sub/b.wav", "not ours");
     fs::create_directory_symlink(temp / "foreign", pack());
     ASSERT_TRUE(write_installed_record(app, {record}));
-    auto removed = remove_installed_product(app, "pack");
+    auto removed = uninstall("pack");
     ASSERT_FALSE(removed);
     EXPECT_EQ(
         removed.error(),
@@ -186,7 +190,7 @@ TEST_F(Uninstall, AFileStandingWhereAFolderWasIsNeverRemoved) {
     const std::string under_file = (pack() / "sub/b.wav").string();
     record.files.push_back(under_file);
     ASSERT_TRUE(write_installed_record(app, {record}));
-    auto removed = remove_installed_product(app, "pack");
+    auto removed = uninstall("pack");
     ASSERT_FALSE(removed);
     EXPECT_EQ(removed.error(),
               internal_error(under_file + " is reached through a link, so it was left alone."));
@@ -196,7 +200,7 @@ TEST_F(Uninstall, AFileStandingWhereAFolderWasIsNeverRemoved) {
 TEST_F(Uninstall, ARelativeProductFolderDeletesNothing) {
     Installed record{"pack", ItemKind::Content, {}, {"rel/pack/a.wav"}, "1.0.0", "rel/pack"};
     ASSERT_TRUE(write_installed_record(app, {record}));
-    auto removed = remove_installed_product(app, "pack");
+    auto removed = uninstall("pack");
     ASSERT_FALSE(removed);
     EXPECT_EQ(removed.error(),
               internal_error("rel/pack/a.wav is not inside rel/pack, so it was left alone."));
@@ -207,7 +211,7 @@ TEST_F(Uninstall, AStillSignedBundleIsRemoved) {
     const Bundle tone = bundle("Tone.vst3", signed_module(OUR_SUBJECT));
     ASSERT_TRUE(write_installed_record(
         app, {Installed{"tone", ItemKind::Plugin, {tone}, {}, "1.0.0", tone.path}}));
-    EXPECT_TRUE(remove_installed_product(app, "tone"));
+    EXPECT_TRUE(uninstall("tone"));
     EXPECT_FALSE(fs::exists(tone.path));
     EXPECT_TRUE(recorded().empty());
 }
@@ -226,7 +230,7 @@ TEST_F(Uninstall, OnlyAnUntrustedVerdictDropsABundleThatStays) {
     Installed other{"drum", ItemKind::Plugin, {}, {}, "1.0.0", "/x"};
     ASSERT_TRUE(write_installed_record(app, {record, other}));
 
-    auto removed = remove_installed_product(app, "tone");
+    auto removed = uninstall("tone");
     ASSERT_FALSE(removed);
     EXPECT_EQ(removed.error(),
               internal_error(replaced.path +

@@ -1,10 +1,9 @@
-// The layout of a VST3 bundle: one module in the standard place and no other executable code.
+#include "package_checks/bundle_layout.hpp"
 
 #include "base/try.hpp"
 #include "base/utf8.hpp"
-#include "install/windows_package.hpp"
 
-namespace hub::install {
+namespace hub::package_checks {
 
 namespace {
 
@@ -94,4 +93,4 @@ Result<InspectedPackage> inspect_windows_package(const fs::path& workspace) {
     return InspectedPackage{bundle, std::move(module)};
 }
 
-}  // namespace hub::install
+}  // namespace hub::package_checks

@@ -1,20 +1,21 @@
 // Windows plug-in packages: extraction under the package rules, the bundle layout and the whole
 // check with a real signature.
 
-#include "install/windows_package.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <thread>
 
+#include "package_checks/bundle_layout.hpp"
+#include "package_checks/package_checks.hpp"
+#include "package_checks/package_extraction.hpp"
 #include "support/code_signing.hpp"
 #include "support/hub_error_printer.hpp"
 #include "support/pe_module.hpp"
 #include "support/plugin_package.hpp"
 #include "support/temp_dir.hpp"
 
-namespace hub::install {
+namespace hub::package_checks {
 namespace {
 
 namespace fs = std::filesystem;
@@ -389,7 +390,7 @@ TEST_F(PackageCheck, ASignedPackagePassesAndLeavesNoWorkFolder) {
     testing::write_zip(zip, testing::plugin_package_members(package));
     const std::string before = testing::read_file(zip);
 
-    const auto signer = check_windows_package(zip);
+    const auto signer = system_package_checks().check_windows_package(zip);
     ASSERT_TRUE(signer) << signer.error().message;
     EXPECT_EQ(signer->subject, testing::expected_publisher_subject());
     EXPECT_TRUE(work_folders().empty());
@@ -407,7 +408,8 @@ TEST_F(PackageCheck, ConcurrentChecksOfOneZipUseTheirOwnWorkFolders) {
     std::vector<Result<AuthenticodeSigner>> results(4, std::unexpected(HubError{}));
     std::vector<std::thread> threads;
     for (auto& result : results)
-        threads.emplace_back([&result, &zip] { result = check_windows_package(zip); });
+        threads.emplace_back(
+            [&result, &zip] { result = system_package_checks().check_windows_package(zip); });
     for (auto& t : threads) t.join();
     for (const auto& result : results) EXPECT_TRUE(result) << result.error().message;
     EXPECT_TRUE(work_folders().empty());
@@ -432,7 +434,7 @@ TEST_F(PackageCheck, EveryFailureRemovesItsWorkFolder) {
     };
     for (const Case& c : cases) {
         testing::write_zip(dir_ / "package.zip", c.members);
-        const auto result = check_windows_package(dir_ / "package.zip");
+        const auto result = system_package_checks().check_windows_package(dir_ / "package.zip");
         ASSERT_FALSE(result) << c.name;
         EXPECT_EQ(result.error(), untrusted(c.message)) << c.name;
         EXPECT_TRUE(work_folders().empty()) << c.name;
@@ -440,9 +442,9 @@ TEST_F(PackageCheck, EveryFailureRemovesItsWorkFolder) {
 }
 
 TEST(PackageCheckPath, APackageWithoutAFolderIsRefused) {
-    EXPECT_EQ(check_windows_package("package.zip").error(),
+    EXPECT_EQ(system_package_checks().check_windows_package("package.zip").error(),
               internal_error("the staged Windows package has no directory"));
 }
 
 }  // namespace
-}  // namespace hub::install
+}  // namespace hub::package_checks

@@ -1,15 +1,14 @@
-// Extraction of a Windows plug-in package into its work folder under the package rules.
+#include "package_checks/package_extraction.hpp"
 
 #include <unordered_set>
 
 #include "base/ordered_spread.hpp"
 #include "base/try.hpp"
-#include "install/member_names.hpp"
-#include "install/windows_package.hpp"
+#include "package_checks/member_names.hpp"
 #include "platform/files/folder_handle.hpp"
 #include "platform/zip/zip_archive.hpp"
 
-namespace hub::install {
+namespace hub::package_checks {
 
 namespace {
 
@@ -161,4 +160,4 @@ Status extract_windows_package(const fs::path& zip, const fs::path& workspace) {
     return extracted;
 }
 
-}  // namespace hub::install
+}  // namespace hub::package_checks

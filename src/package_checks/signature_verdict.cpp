@@ -1,4 +1,4 @@
-#include "install/signature_verdict.hpp"
+#include "package_checks/signature_verdict.hpp"
 
 #include <vector>
 
@@ -6,7 +6,7 @@
 #include "http/reply_text.hpp"
 #include "records/state_records.hpp"
 
-namespace hub::install {
+namespace hub::package_checks {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::optional<std::string> read_version_output(const platform::ChildOutcome& run
     return std::string(parts[0]) + "." + std::string(parts[1]) + "." + std::string(parts[2]);
 }
 
-}  // namespace hub::install
+}  // namespace hub::package_checks

@@ -1,12 +1,13 @@
 // The signature verdict: the reading rules on canned script output, and the real verdict of
 // osslsigncode on modules and script files signed at test time.
 
-#include "install/signature_verdict.hpp"
+#include "package_checks/signature_verdict.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "install/authenticode.hpp"
+#include "package_checks/authenticode.hpp"
+#include "package_checks/package_checks.hpp"
 #include "platform/codesign/signature_script.hpp"
 #include "support/code_signing.hpp"
 #include "support/hub_error_printer.hpp"
@@ -14,7 +15,7 @@
 #include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 
-namespace hub::install {
+namespace hub::package_checks {
 namespace {
 
 namespace fs = std::filesystem;
@@ -208,7 +209,7 @@ TEST_F(RealSignatures, ACheckThatCannotComeToAVerdictIsAnInternalError) {
         EXPECT_TRUE(result.error().message.starts_with(
             "Something went wrong: could not run \"osslsigncode\": "))
             << check.name << ": " << result.error().message;
-        const auto signer = bundle_signer(bundle);
+        const auto signer = system_package_checks().bundle_signer(bundle);
         ASSERT_FALSE(signer) << check.name;
         EXPECT_EQ(signer.error(), result.error()) << check.name;
     }
@@ -232,16 +233,17 @@ TEST_F(RealSignatures, BundleSigner) {
     const fs::path bundle = dir_ / "Echo.vst3";
     fs::create_directories(bundle / "Contents/x86_64-win");
     fs::rename(signed_module(root_->publisher), bundle / "Contents/x86_64-win/Echo.vst3");
-    EXPECT_EQ(bundle_signer(bundle).value(), std::optional<std::string>(SUBJECT));
+    EXPECT_EQ(system_package_checks().bundle_signer(bundle).value(),
+              std::optional<std::string>(SUBJECT));
 
     const std::optional<std::string> none;
     fs::rename(signed_module(root_->other_publisher), bundle / "Contents/x86_64-win/Echo.vst3");
-    EXPECT_EQ(bundle_signer(bundle).value(), none);
+    EXPECT_EQ(system_package_checks().bundle_signer(bundle).value(), none);
     testing::write_file(bundle / "Contents/x86_64-win/Echo.vst3", module_);
-    EXPECT_EQ(bundle_signer(bundle).value(), none);
+    EXPECT_EQ(system_package_checks().bundle_signer(bundle).value(), none);
     fs::remove(bundle / "Contents/x86_64-win/Echo.vst3");
-    EXPECT_EQ(bundle_signer(bundle).value(), none);
+    EXPECT_EQ(system_package_checks().bundle_signer(bundle).value(), none);
 }
 
 }  // namespace
-}  // namespace hub::install
+}  // namespace hub::package_checks

@@ -1,10 +1,10 @@
-#include "install/member_names.hpp"
+#include "package_checks/member_names.hpp"
 
 #include <array>
 
 #include "base/utf8.hpp"
 
-namespace hub::install {
+namespace hub::package_checks {
 
 namespace {
 
@@ -74,4 +74,4 @@ Result<std::string> check_package_member_name(std::string_view raw_name) {
     return std::string(name);
 }
 
-}  // namespace hub::install
+}  // namespace hub::package_checks

@@ -1,12 +1,12 @@
 // The member-name rules shared by plug-in and content packages.
 
-#include "install/member_names.hpp"
+#include "package_checks/member_names.hpp"
 
 #include <gtest/gtest.h>
 
 #include "support/hub_error_printer.hpp"
 
-namespace hub::install {
+namespace hub::package_checks {
 namespace {
 
 constexpr const char* OUTSIDE = "That Windows download contains a path outside its plug-in bundle.";
@@ -78,4 +78,4 @@ TEST(MemberNames, ComponentTests) {
 }
 
 }  // namespace
-}  // namespace hub::install
+}  // namespace hub::package_checks

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "base/hub_error.hpp"
-#include "install/authenticode.hpp"
+#include "package_checks/authenticode_signer.hpp"
 #include "platform/process/child_process.hpp"
 
-namespace hub::install {
+namespace hub::package_checks {
 
 inline constexpr std::string_view VERDICT_FAILED_MESSAGE =
     "Windows could not validate that plug-in's Authenticode signature.";
@@ -31,4 +31,4 @@ Result<AuthenticodeSigner> read_signature_verdict(const platform::ChildOutcome& 
 // "major.minor.patch" from the version script's output; absent for a failed run or any other form.
 std::optional<std::string> read_version_output(const platform::ChildOutcome& run);
 
-}  // namespace hub::install
+}  // namespace hub::package_checks

@@ -7,7 +7,7 @@
 
 #include "base/hub_error.hpp"
 
-namespace hub::install {
+namespace hub::package_checks {
 
 // `raw_name` is the name exactly as stored in the archive's central directory (a NUL inside it
 // included). Returns the relative path ("/"-separated, without a folder entry's trailing "/").
@@ -19,4 +19,4 @@ bool has_reserved_component(std::string_view name);
 // "That Windows download contains a path outside its plug-in bundle."
 HubError outside_bundle_error();
 
-}  // namespace hub::install
+}  // namespace hub::package_checks

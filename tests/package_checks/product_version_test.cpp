@@ -4,15 +4,16 @@
 
 #include <random>
 
-#include "install/authenticode.hpp"
-#include "install/signature_verdict.hpp"
+#include "package_checks/authenticode.hpp"
+#include "package_checks/package_checks.hpp"
+#include "package_checks/signature_verdict.hpp"
 #include "platform/codesign/pe_version.hpp"
 #include "platform/codesign/version_script.hpp"
 #include "support/hub_error_printer.hpp"
 #include "support/pe_module.hpp"
 #include "support/temp_dir.hpp"
 
-namespace hub::install {
+namespace hub::package_checks {
 namespace {
 
 using testing::make_pe_module;
@@ -129,13 +130,13 @@ TEST(ReadProductVersion, ReadsTheModuleOfABundleAndNothingElse) {
     options.product_version = "4.5.6";
     const auto bundle = dir / "Echo.vst3";
     testing::write_file(bundle / "Contents/x86_64-win/Echo.vst3", make_pe_module(options));
-    EXPECT_EQ(read_product_version(bundle), "4.5.6");
+    EXPECT_EQ(system_package_checks().read_product_version(bundle), "4.5.6");
 
     // A bundle that fails its layout check gives absent before anything is read.
     testing::write_file(bundle / "Contents/Resources/extra.dll", "x");
-    EXPECT_EQ(read_product_version(bundle), std::nullopt);
-    EXPECT_EQ(read_product_version(dir / "Missing.vst3"), std::nullopt);
+    EXPECT_EQ(system_package_checks().read_product_version(bundle), std::nullopt);
+    EXPECT_EQ(system_package_checks().read_product_version(dir / "Missing.vst3"), std::nullopt);
 }
 
 }  // namespace
-}  // namespace hub::install
+}  // namespace hub::package_checks
