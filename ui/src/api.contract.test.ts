@@ -60,7 +60,7 @@ function runHubInvoke(requests: Request[], root: string, port: number): Answer[]
     encoding: "utf8",
     timeout: 120_000,
     env: {
-      PATH: process.env.PATH,
+      ...process.env,
       HOME: under("home"),
       XDG_CONFIG_HOME: under("config"),
       XDG_DATA_HOME: under("data"),
@@ -69,6 +69,8 @@ function runHubInvoke(requests: Request[], root: string, port: number): Answer[]
       // No session bus: the secret store fails at once instead of reaching the user's keyring.
       DBUS_SESSION_BUS_ADDRESS: `unix:path=${under("no-bus")}`,
       HUB_DEV_SERVICE_PORT: String(port),
+      APPDATA: under("roaming"),
+      LOCALAPPDATA: under("local"),
     },
   });
   if (run.status !== 0) throw new Error(`hub-invoke exited with ${run.status} (${run.signal ?? ""}): ${run.stderr}`);
