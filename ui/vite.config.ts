@@ -17,6 +17,8 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
+    // Needs the native hub-invoke program: `npm run contract` (vitest.contract.config.ts).
+    exclude: ["src/**/*.contract.test.ts"],
     setupFiles: ["src/test/setup.ts"],
     // The suites share the machine with native builds and tests: wait for a slow render rather than fail.
     testTimeout: 20000,

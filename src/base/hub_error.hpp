@@ -19,6 +19,8 @@ enum class ErrorKind : std::uint8_t {
     NotYetReleased,
     Internal,
 };
+// Internal stays the last kind.
+inline constexpr std::size_t ERROR_KIND_COUNT = static_cast<std::size_t>(ErrorKind::Internal) + 1;
 
 struct HubError {
     ErrorKind kind = ErrorKind::Internal;

@@ -18,29 +18,6 @@ std::string staged_download_response(const StagedDownload& staged) {
     return write_staged_download_json(staged);
 }
 
-std::string factory_download_response(const FactoryDownload& factory) {
-    std::string out;
-    JsonWriter w(out);
-    if (const auto* current = std::get_if<FactoryCurrent>(&factory)) {
-        w.begin_object();
-        w.key("status");
-        w.string("current");
-        w.key("product_slug");
-        w.string(current->product_slug);
-        w.key("version");
-        w.string(current->version);
-        w.end_object();
-    } else if (const auto* staged = std::get_if<FactoryStaged>(&factory)) {
-        w.begin_object();
-        w.key("status");
-        w.string("staged");
-        w.key("installer");
-        Codec<StagedDownload>::write(w, staged->installer);
-        w.end_object();
-    } else {
-        w.null();
-    }
-    return out;
-}
+std::string factory_download_response(const FactoryDownload& factory) { return to_json(factory); }
 
 }  // namespace hub::records

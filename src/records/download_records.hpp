@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "records/field_table.hpp"
+#include "records/tagged_value.hpp"
 
 namespace hub::records {
 
@@ -107,6 +108,32 @@ struct RecordTraits<DownloadProgress> {
         field<&DownloadProgress::total>("total"),
         field<&DownloadProgress::component>("component"),
     };
+};
+
+template <>
+struct RecordTraits<FactoryCurrent> {
+    static constexpr std::string_view name = "FactoryCurrent";
+    static constexpr bool deny_unknown = false;
+    static constexpr std::array fields{
+        field<&FactoryCurrent::product_slug>("product_slug"),
+        field<&FactoryCurrent::version>("version"),
+    };
+};
+
+template <>
+struct RecordTraits<FactoryStaged> {
+    static constexpr std::string_view name = "FactoryStaged";
+    static constexpr bool deny_unknown = false;
+    static constexpr std::array fields{
+        field<&FactoryStaged::installer>("installer"),
+    };
+};
+
+template <>
+struct TaggedTraits<FactoryDownload> {
+    static constexpr std::string_view name = "FactoryDownload";
+    static constexpr std::string_view tag_key = "status";
+    static constexpr std::array<std::string_view, 2> tags{"current", "staged"};
 };
 
 ReadResult<Ticket> parse_ticket(std::string_view text);

@@ -16,22 +16,27 @@ enum class InstallStatus { NotInstalled, UpToDate, UpdateAvailable, NoRelease, U
 
 template <>
 struct EnumTraits<Theme> {
+    static constexpr std::string_view name = "Theme";
     static constexpr std::array<std::string_view, 3> names{"dark", "light", "system"};
 };
 template <>
 struct EnumTraits<Location> {
+    static constexpr std::string_view name = "Location";
     static constexpr std::array<std::string_view, 3> names{"download", "plugin", "content"};
 };
 template <>
 struct EnumTraits<ItemKind> {
+    static constexpr std::string_view name = "ItemKind";
     static constexpr std::array<std::string_view, 2> names{"plugin", "content"};
 };
 template <>
 struct EnumTraits<BundleFormat> {
+    static constexpr std::string_view name = "BundleFormat";
     static constexpr std::array<std::string_view, 2> names{"vst3", "au"};
 };
 template <>
 struct EnumTraits<InstallStatus> {
+    static constexpr std::string_view name = "InstallStatus";
     static constexpr std::array<std::string_view, 5> names{
         "not_installed", "up_to_date", "update_available", "no_release", "unknown"};
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The one mechanism behind every record reader and writer. Each record declares a table of its
 // fields (key, kind, member); the generic object-form, array-form and writer loops below do the
-// rest, and a value codec per field type reads and writes the value itself.
+// rest, and a value codec per field type reads and writes the value itself and tells its shape
+// (records/value_shape.hpp).
 
 #include <array>
 #include <cstdint>
@@ -14,15 +15,12 @@
 #include <vector>
 
 #include "records/describe.hpp"
+#include "records/field_kind.hpp"
 #include "records/json_reader.hpp"
 #include "records/json_writer.hpp"
+#include "records/value_shape.hpp"
 
 namespace hub::records {
-
-// Required: must be present (and hold its array position). Optional: may be absent or null in an
-// object, but holds its array position. Defaulted: may be absent, also past the end of an array;
-// it then keeps the value a default-constructed record has.
-enum class FieldKind { Required, Optional, Defaulted };
 
 template <class Record>
 struct FieldOps {
@@ -30,6 +28,7 @@ struct FieldOps {
     FieldKind kind;
     ReadStatus (*read)(JsonReader&, Record&);
     void (*write)(JsonWriter&, const Record&);
+    ShapeOf shape;
 };
 
 // Every record type specialises this with its name, its field table, and whether unknown keys
@@ -42,8 +41,8 @@ concept IsRecord = requires {
     RecordTraits<T>::fields;
 };
 
-// Every enumeration specialises this with its variant names in declaration order; the variant's
-// value is its index.
+// Every enumeration specialises this with its name and its variant names in declaration order;
+// the variant's value is its index.
 template <class E>
 struct EnumTraits;
 
@@ -77,6 +76,7 @@ struct Codec<std::string> {
         return {};
     }
     static void write(JsonWriter& w, const std::string& v) { w.string(v); }
+    static void shape(ShapeVisitor& v) { v.string(); }
 };
 
 template <>
@@ -91,6 +91,7 @@ struct Codec<bool> {
         return {};
     }
     static void write(JsonWriter& w, bool v) { w.boolean(v); }
+    static void shape(ShapeVisitor& v) { v.boolean(); }
 };
 
 // Integers: the number is read first, then held against the field's range.
@@ -116,6 +117,7 @@ requires(std::is_same_v<Int, std::uint64_t> || std::is_same_v<Int, std::uint32_t
         else
             w.unsigned_number(v);
     }
+    static void shape(ShapeVisitor& v) { v.number(); }
 };
 
 // ---- composite codecs ----------------------------------------------------------------------
@@ -138,6 +140,7 @@ struct Codec<std::optional<T>> {
         else
             w.null();
     }
+    static void shape(ShapeVisitor& v) { v.nullable(&Codec<T>::shape); }
 };
 
 // A list; `each` sees every element as it is read, which lets a reader convert as it goes.
@@ -187,6 +190,7 @@ struct Codec<std::vector<T>> {
         for (const auto& item : v) Codec<T>::write(w, item);
         w.end_array();
     }
+    static void shape(ShapeVisitor& v) { v.list(&Codec<T>::shape); }
 };
 
 template <class T>
@@ -231,6 +235,7 @@ struct Codec<std::map<std::string, T>> {
         }
         w.end_object();
     }
+    static void shape(ShapeVisitor& v) { v.map(&Codec<T>::shape); }
 };
 
 // ---- enumerations --------------------------------------------------------------------------
@@ -260,6 +265,7 @@ struct Codec<E> {
         return {};
     }
     static void write(JsonWriter& w, E v) { w.string(enum_name(v)); }
+    static void shape(ShapeVisitor& v) { v.enumeration(EnumTraits<E>::name, EnumTraits<E>::names); }
 };
 
 // ---- records -------------------------------------------------------------------------------
@@ -280,7 +286,8 @@ constexpr FieldOps<typename MemberTraits<decltype(Member)>::Class> field(
     using Value = typename MemberTraits<decltype(Member)>::Value;
     return {key, kind,
             [](JsonReader& r, Class& c) -> ReadStatus { return Codec<Value>::read(r, c.*Member); },
-            [](JsonWriter& w, const Class& c) { Codec<Value>::write(w, c.*Member); }};
+            [](JsonWriter& w, const Class& c) { Codec<Value>::write(w, c.*Member); },
+            &Codec<Value>::shape};
 }
 
 template <IsRecord R>
@@ -351,6 +358,24 @@ ReadStatus read_record_array(JsonReader& r, R& out) {
     return {};
 }
 
+// Every field's key and value, without the braces around them.
+template <IsRecord R>
+void write_record_fields(JsonWriter& w, const R& record) {
+    for (const auto& f : RecordTraits<R>::fields) {
+        w.key(f.key);
+        f.write(w, record);
+    }
+}
+
+template <IsRecord R>
+constexpr auto record_field_shapes() {
+    const auto& fields = RecordTraits<R>::fields;
+    std::array<FieldShape, std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>> shapes{};
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        shapes[i] = {fields[i].key, fields[i].kind, fields[i].shape};
+    return shapes;
+}
+
 template <IsRecord R>
 struct Codec<R> {
     static ReadStatus read(JsonReader& r, R& out) {
@@ -371,12 +396,11 @@ struct Codec<R> {
     }
     static void write(JsonWriter& w, const R& record) {
         w.begin_object();
-        for (const auto& f : RecordTraits<R>::fields) {
-            w.key(f.key);
-            f.write(w, record);
-        }
+        write_record_fields(w, record);
         w.end_object();
     }
+    static constexpr auto field_shapes = record_field_shapes<R>();
+    static void shape(ShapeVisitor& v) { v.record(RecordTraits<R>::name, field_shapes); }
 };
 
 // ---- whole texts ---------------------------------------------------------------------------

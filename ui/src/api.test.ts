@@ -3,52 +3,12 @@ import { api, normalizeError, onDownloadProgress, uiLog } from "./api";
 import { installBridge } from "./test/mockBridge";
 
 describe("api", () => {
-  const cases: [string, () => Promise<unknown>, string, Record<string, unknown>][] = [
-    ["restoreSession", () => api.restoreSession(), "restore_session", {}],
-    ["signIn", () => api.signIn(" a@b.c ", " pw "), "sign_in", { email: " a@b.c ", password: " pw " }],
-    ["signOut", () => api.signOut(), "sign_out", {}],
-    ["listProducts", () => api.listProducts(), "list_products", {}],
-    ["downloadProduct", () => api.downloadProduct("velmar"), "download_product", { productSlug: "velmar" }],
-    [
-      "downloadFactory",
-      () => api.downloadFactory("velmar", true),
-      "download_factory",
-      { productSlug: "velmar", reuseInstalled: true },
-    ],
-    [
-      "installProduct",
-      () => api.installProduct("velmar", "instrument", "ab".repeat(32)),
-      "install_product",
-      { productSlug: "velmar", productKind: "instrument", sha256: "ab".repeat(32) },
-    ],
-    ["uninstallProduct", () => api.uninstallProduct("velmar"), "uninstall_product", { productSlug: "velmar" }],
-    ["profile", () => api.profile(), "profile", {}],
-    ["getSettings", () => api.getSettings(), "get_settings", {}],
-    ["setTheme", () => api.setTheme("light"), "set_theme", { theme: "light" }],
-    ["chooseLocation", () => api.chooseLocation("plugin"), "choose_location", { location: "plugin" }],
-    ["restoreDefaultLocations", () => api.restoreDefaultLocations(), "restore_default_locations", {}],
-    ["revealLocation", () => api.revealLocation("content"), "reveal_location", { location: "content" }],
-    [
-      "updateState",
-      () => api.updateState("velmar", null),
-      "update_state",
-      { productSlug: "velmar", latestVersion: null },
-    ],
-    ["checkHubUpdate", () => api.checkHubUpdate(), "check_hub_update", {}],
-    ["installHubUpdate", () => api.installHubUpdate(), "install_hub_update", {}],
-    ["installState", () => api.installState("velmar"), "install_state", { productSlug: "velmar" }],
-    ["revealStaged", () => api.revealStaged("cd".repeat(32)), "reveal_staged", { sha256: "cd".repeat(32) }],
-    ["openPage", () => api.openPage("reset-password"), "open_page", { page: "reset-password" }],
-  ];
-
-  it("lists its methods in command-table order", () => {
-    expect(Object.keys(api)).toEqual(cases.map(([method]) => method));
-  });
-
-  it.each(cases)("%s sends exactly its argument object", async (_method, call, cmd, args) => {
-    const bridge = installBridge({ [cmd]: () => "answer" });
-    await expect(call()).resolves.toBe("answer");
-    expect(bridge.calls).toEqual([{ cmd, args }]);
+  // Which commands and argument names api.ts sends is checked against the native command table
+  // by api.contract.test.ts; here, what the page's own code does with them.
+  it("hands the arguments over as they were given", async () => {
+    const bridge = installBridge({ sign_in: () => "answer" });
+    await expect(api.signIn(" a@b.c ", " pw ")).resolves.toBe("answer");
+    expect(bridge.calls).toEqual([{ cmd: "sign_in", args: { email: " a@b.c ", password: " pw " } }]);
   });
 
   it("passes a command's rejection through unchanged", async () => {

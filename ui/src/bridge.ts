@@ -35,12 +35,12 @@ export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Prom
   }
 }
 
-// Subscribes to a native event. The returned function stops local delivery at once (an event
-// already on its way is dropped) and then asks the native side to stop sending.
-export async function listen(event: string, handler: (payload: unknown) => void): Promise<() => void> {
+// Subscribes to a native event whose payload is a T. The returned function stops local delivery
+// at once (an event already on its way is dropped) and then asks the native side to stop sending.
+export async function listen<T>(event: string, handler: (payload: T) => void): Promise<() => void> {
   let active = true;
   const callbackId = hubIpc().transformCallback((message) => {
-    if (active) handler((message as EventMessage).payload);
+    if (active) handler((message as EventMessage).payload as T);
   });
   const eventId = await invoke<number>("plugin:event|listen", { event, handler: callbackId });
   return () => {

@@ -1,4 +1,11 @@
-import type { HubErrorValue } from "./records";
+import type { ErrorKind } from "./records.generated";
+
+// What views handle: a command's error as the native side writes it (HubError), or a framework
+// refusal or script failure under the kind "internal".
+export interface HubErrorValue {
+  kind: ErrorKind | string;
+  message: string;
+}
 
 export const FALLBACK_MESSAGE = "Something went wrong. Please try again.";
 

@@ -2,7 +2,7 @@ import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DownloadsProvider, useDownloads } from "./DownloadsProvider";
-import type { DownloadProgress, StagedDownload } from "./types";
+import type { DownloadProgress, Installed, StagedDownload } from "../records.generated";
 
 const bridge = vi.hoisted(() => ({
   progressHandler: null as null | ((payload: DownloadProgress) => void),
@@ -40,6 +40,11 @@ function staged(slug: string, sha256: string): StagedDownload {
   return { product_slug: slug, version: "1", file_name: "f.zip", sha256, byte_size: 1, path: "/p", team_id: "t", origin: "o" };
 }
 
+// What install_product answers; the provider does not read it.
+function installed(slug: string): Installed {
+  return { product_slug: slug, kind: "plugin", bundles: [], files: [], version: "1", path: "/p" };
+}
+
 const velmar = { product_slug: "velmar", product_name: "Velmar", kind: "instrument" };
 const dune = { product_slug: "dune", product_name: "Dune", kind: "expansion" };
 
@@ -74,7 +79,7 @@ describe("start", () => {
   it("gives one job and one download for two starts in the same instant", async () => {
     const download = deferred<StagedDownload>();
     downloadProduct.mockReturnValue(download.promise);
-    installProduct.mockResolvedValue({});
+    installProduct.mockImplementation(async (slug) => installed(slug));
     const { result } = renderDownloads();
 
     let first!: Promise<void>;
@@ -97,10 +102,12 @@ describe("start", () => {
   it("runs a velmar job through every stage with progress events, library first", async () => {
     const plugin = deferred<StagedDownload>();
     const factory = deferred<unknown>();
-    const factoryInstall = deferred<unknown>();
+    const factoryInstall = deferred<Installed>();
     downloadProduct.mockReturnValue(plugin.promise);
     downloadFactory.mockReturnValue(factory.promise as never);
-    installProduct.mockImplementation((slug) => (slug === "velmar_factory" ? factoryInstall.promise : Promise.resolve({})));
+    installProduct.mockImplementation((slug) =>
+      slug === "velmar_factory" ? factoryInstall.promise : Promise.resolve(installed(slug)),
+    );
     const { result } = renderDownloads();
     await waitFor(() => expect(bridge.progressHandler).not.toBeNull());
     const emit = (payload: DownloadProgress) => act(() => bridge.progressHandler!(payload));
@@ -129,7 +136,7 @@ describe("start", () => {
     expect(job()).toMatchObject({ stage: "installing", component: "factory_library" });
     expect(installProduct).toHaveBeenCalledExactlyOnceWith("velmar_factory", "sample_library", "b".repeat(64));
 
-    await act(async () => factoryInstall.resolve({}));
+    await act(async () => factoryInstall.resolve(installed("velmar_factory")));
     await act(() => run);
     expect(installProduct.mock.calls.map((call) => call[0])).toEqual(["velmar_factory", "velmar"]);
     expect(installProduct).toHaveBeenLastCalledWith("velmar", "instrument", "a".repeat(64));
@@ -193,7 +200,7 @@ describe("clearFinished", () => {
       if (slug === "velmar") throw { kind: "server", message: "busy" };
       return staged(slug, "c".repeat(64));
     });
-    installProduct.mockResolvedValue({});
+    installProduct.mockImplementation(async (slug) => installed(slug));
     const { result } = renderDownloads();
     await act(() => result.current.start(dune, true));
     await act(() => result.current.start(velmar, true));

@@ -2,7 +2,7 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useRef, use
 import { api, normalizeError, onDownloadProgress } from "../api";
 import { jobAfterProgress, withChangedJob, withoutFinished, withStartedJob, type JobMap } from "./jobs";
 import { runInstallJob, type InstallSteps } from "./runInstallJob";
-import type { DownloadProgress, InstallJob, JobProduct, StagedDownload } from "./types";
+import type { InstallJob, JobProduct } from "./types";
 
 export interface DownloadsValue {
   jobs: InstallJob[];
@@ -35,8 +35,7 @@ export function DownloadsProvider({ children, onSessionEnded }: Props) {
   sessionEnded.current = onSessionEnded;
 
   useEffect(() => {
-    const subscription = onDownloadProgress((payload) => {
-      const progress = payload as DownloadProgress;
+    const subscription = onDownloadProgress((progress) => {
       setJobs((jobs) => withChangedJob(jobs, progress.product_slug, (job) => jobAfterProgress(job, progress)));
     });
     // A failed subscription is left to the page's unhandled-rejection report; jobs run without byte counts.
@@ -56,7 +55,7 @@ export function DownloadsProvider({ children, onSessionEnded }: Props) {
     setJobs((jobs) => withStartedJob(jobs, product));
 
     const steps: InstallSteps = {
-      downloadPlugin: (s) => api.downloadProduct(s) as Promise<StagedDownload>,
+      downloadPlugin: (s) => api.downloadProduct(s),
       downloadFactory: (s, reuse) => api.downloadFactory(s, reuse),
       install: (s, kind, sha256) => api.installProduct(s, kind, sha256),
       phase: (stage, component) =>

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { jobAfterProgress, newJob, runningJobCount, withChangedJob, withoutFinished, withStartedJob } from "./jobs";
-import type { DownloadProgress, InstallJob } from "./types";
+import type { DownloadProgress } from "../records.generated";
+import type { InstallJob } from "./types";
 
 const velmar = { product_slug: "velmar", product_name: "Velmar", kind: "instrument" };
 

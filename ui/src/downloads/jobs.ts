@@ -1,4 +1,5 @@
-import type { DownloadProgress, InstallJob, JobProduct } from "./types";
+import type { DownloadProgress } from "../records.generated";
+import type { InstallJob, JobProduct } from "./types";
 
 // Job records are never edited in place: every change is a copy under the same key, so a
 // replaced record keeps its place in the listing.

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { FACTORY_NOT_RETURNED, runInstallJob, type InstallSteps } from "./runInstallJob";
-import type { JobProduct, StagedDownload } from "./types";
+import type { StagedDownload } from "../records.generated";
+import type { JobProduct } from "./types";
 
 const PLUGIN_SHA = "a".repeat(64);
 const FACTORY_SHA = "b".repeat(64);

@@ -1,4 +1,5 @@
-import type { JobComponent, JobError, JobProduct, JobStage, StagedDownload } from "./types";
+import type { StagedDownload } from "../records.generated";
+import type { JobComponent, JobError, JobProduct, JobStage } from "./types";
 
 export const VELMAR_SLUG = "velmar";
 export const FACTORY_SLUG = "velmar_factory";

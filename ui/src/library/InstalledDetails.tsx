@@ -1,6 +1,6 @@
 import type { Ref } from "react";
 import type { JobError } from "../downloads/types";
-import type { Bundle, InstallState } from "./records";
+import type { Bundle, InstallState } from "../records.generated";
 
 const FORMAT_LABELS: Readonly<Record<Bundle["format"], string>> = { vst3: "VST3", au: "AU" };
 

@@ -1,5 +1,5 @@
 import { coverMark, coverTileIndex } from "./coverTileIndex";
-import type { Product } from "./records";
+import type { Product } from "../records.generated";
 import velmarPlanet from "../assets/velmar-cover.png";
 import velmarWordmark from "../assets/velmar-wordmark.svg";
 import zorvaCover from "../assets/zorva-cover.jpg";

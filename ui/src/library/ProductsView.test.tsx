@@ -1,9 +1,8 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { DownloadsProvider } from "../downloads/DownloadsProvider";
-import type { StagedDownload } from "../downloads/types";
 import { ProductsView } from "./ProductsView";
-import type { InstallState, Installed, Product, ProductUpdateState } from "./records";
+import type { InstallState, Installed, Product, ProductUpdateState, StagedDownload } from "../records.generated";
 
 vi.mock("../api", async () => {
   const errors = await vi.importActual<typeof import("../errors")>("../errors");
@@ -172,7 +171,7 @@ describe("a card", () => {
   it("refreshes every card after a successful install, and only its own after an uninstall", async () => {
     mocked.installState.mockImplementation(async (slug) => state(slug, installed(slug, "1.2.0")));
     mocked.downloadProduct.mockImplementation(async (slug) => ({ sha256: "a".repeat(64), product_slug: slug }) as StagedDownload);
-    mocked.installProduct.mockResolvedValue({});
+    mocked.installProduct.mockImplementation(async (slug) => installed(slug, "1.2.0"));
     mocked.uninstallProduct.mockResolvedValue(null);
     showLibrary([product({ product_slug: "one", product_name: "One" }), product({ product_slug: "two", product_name: "Two" })]);
     const reinstall = await within(await waitFor(() => card("One"))).findByRole("button", { name: "Reinstall One" });

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useState } from "react";
 import { api, normalizeError } from "../api";
 import type { JobError } from "../downloads/types";
 import { ProductCard } from "./ProductCard";
-import type { Product } from "./records";
+import type { Product } from "../records.generated";
 import { createRefreshQueue } from "./refreshQueue";
 import { isDamagedRecordRefusal, RefreshRefusalContext } from "./refreshRefusal";
 import { useGrowingCount } from "./useGrowingCount";
@@ -37,7 +37,7 @@ export function ProductsView({ onSessionEnded }: Props) {
     api.listProducts().then(
       (list) => {
         if (!shown) return;
-        setProducts(list as Product[]);
+        setProducts(list);
         setError(undefined);
       },
       (rejection: unknown) => {

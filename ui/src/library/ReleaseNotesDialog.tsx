@@ -1,5 +1,5 @@
 import { useId } from "react";
-import type { Product } from "./records";
+import type { Product } from "../records.generated";
 import { useModalDialog } from "./useModalDialog";
 import "./dialogs.css";
 

@@ -1,6 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useState, type RefObject } from "react";
 import { api, normalizeError } from "../api";
-import type { InstallState, ProductUpdateState } from "./records";
+import type { InstallState, ProductUpdateState } from "../records.generated";
 import type { RefreshQueue } from "./refreshQueue";
 import { RefreshRefusalContext } from "./refreshRefusal";
 
@@ -26,14 +26,14 @@ export function useProductState(
   const load = useCallback(async () => {
     let state: InstallState;
     try {
-      state = (await api.installState(slug)) as InstallState;
+      state = await api.installState(slug);
     } catch (rejection) {
       refused(normalizeError(rejection));
       return;
     }
     setInstallState(state);
     try {
-      setUpdateState((await api.updateState(slug, latestVersion)) as ProductUpdateState);
+      setUpdateState(await api.updateState(slug, latestVersion));
     } catch (rejection) {
       refused(normalizeError(rejection));
     }

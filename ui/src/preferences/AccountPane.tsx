@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { api } from "../api";
-import type { AccountRow } from "../records";
+import type { AccountRow } from "../records.generated";
 import { initials } from "./initials";
 
 export function AccountPane({ profile, onSignOut }: { profile: AccountRow | null; onSignOut: () => Promise<void> }) {

@@ -1,5 +1,5 @@
 import { api } from "../api";
-import type { SettingsView } from "../records";
+import type { SettingsView } from "../records.generated";
 import { LOCATION_ROWS } from "./panes";
 
 export function FilesPane({

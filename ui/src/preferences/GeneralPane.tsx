@@ -1,5 +1,5 @@
 import { useRef, type KeyboardEvent } from "react";
-import type { Theme } from "../records";
+import type { Theme } from "../records.generated";
 import { THEME_CHOICES } from "./panes";
 
 // Arrow keys step through the choices and wrap around; Home and End go to either end.

@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
-import type { AccountRow, SettingsView } from "../records";
+import type { AccountRow, SettingsView } from "../records.generated";
 import { PROFILE, settingsView } from "../test/fixtures";
 import { deferred, installBridge, type Handler } from "../test/mockBridge";
 import { PANES, PreferencesWindow } from "./PreferencesWindow";

@@ -1,7 +1,8 @@
 import { useEffect, useRef, useState, type MouseEvent } from "react";
 import { api, normalizeError } from "../api";
 import { CloseIcon } from "../icons";
-import type { AccountRow, HubErrorValue, SettingsView } from "../records";
+import type { HubErrorValue } from "../errors";
+import type { AccountRow, SettingsView } from "../records.generated";
 import { AccountPane } from "./AccountPane";
 import { FilesPane } from "./FilesPane";
 import { GeneralPane } from "./GeneralPane";

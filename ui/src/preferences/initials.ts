@@ -1,4 +1,4 @@
-import type { AccountRow } from "../records";
+import type { AccountRow } from "../records.generated";
 
 // The avatar's letters: from the name when there is one, else from the e-mail address, whose
 // separators split it into words as white space does in a name.

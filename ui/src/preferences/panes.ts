@@ -1,6 +1,6 @@
 import type { ComponentType } from "react";
 import { FolderIcon, PersonIcon, SlidersIcon } from "../icons";
-import type { Location, Theme } from "../records";
+import type { Location, Theme } from "../records.generated";
 
 export type Pane = "account" | "general" | "files";
 

@@ -1,6 +1,6 @@
 import { renderHook } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import type { SettingsView } from "../records";
+import type { SettingsView } from "../records.generated";
 import { installMatchMedia } from "../test/matchMedia";
 import { settingsView } from "../test/fixtures";
 import { resolveTheme, useTheme } from "./useTheme";

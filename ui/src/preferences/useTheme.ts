@@ -1,5 +1,5 @@
 import { useLayoutEffect } from "react";
-import type { SettingsView } from "../records";
+import type { SettingsView } from "../records.generated";
 
 export const LIGHT_QUERY = "(prefers-color-scheme: light)";
 

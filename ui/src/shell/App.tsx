@@ -5,7 +5,7 @@ import { DownloadsView } from "../downloads/DownloadsView";
 import { ProductsView } from "../library/ProductsView";
 import { PreferencesWindow } from "../preferences/PreferencesWindow";
 import { useTheme } from "../preferences/useTheme";
-import type { Account, AccountRow, SettingsView } from "../records";
+import type { Account, AccountRow, SettingsView } from "../records.generated";
 import { HubVersion } from "./HubVersion";
 import { Sidebar, type View } from "./Sidebar";
 import { SignInForm } from "./SignInForm";

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import type { HubUpdate } from "../records";
+import type { HubUpdate } from "../records.generated";
 import { deferred, installBridge } from "../test/mockBridge";
 import { HubVersion } from "./HubVersion";
 

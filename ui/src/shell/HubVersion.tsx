@@ -1,6 +1,7 @@
 import { useRef, useState } from "react";
 import { api, normalizeError } from "../api";
-import type { HubErrorValue, HubUpdate } from "../records";
+import type { HubErrorValue } from "../errors";
+import type { HubUpdate } from "../records.generated";
 
 export function HubVersion({ version }: { version: string }) {
   const [checking, setChecking] = useState(false);

@@ -1,6 +1,7 @@
 import { useRef, useState, type FormEvent } from "react";
 import { api, normalizeError } from "../api";
-import type { Account, HubErrorValue } from "../records";
+import type { HubErrorValue } from "../errors";
+import type { Account } from "../records.generated";
 
 export const MAKER_DOMAIN = "zorvaworks.com";
 

@@ -1,4 +1,4 @@
-import type { Account, AccountRow, SettingsView } from "../records";
+import type { Account, AccountRow, SettingsView } from "../records.generated";
 
 export const ACCOUNT: Account = { id: "u-1", email: "blue.heron@example.com", email_confirmed: true };
 export const PROFILE: AccountRow = { email: "blue.heron@example.com", full_name: "Blue Heron" };
