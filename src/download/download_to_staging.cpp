@@ -38,7 +38,8 @@ asio::awaitable<void> delete_file(const fs::path& path) {
 
 // Step 7: the link test, the client, and the body into the partial file.
 asio::awaitable<Result<digest::Sha256Digest>> fetch_package(
-    const records::Ticket& ticket, platform::AppServices& app, http::TransferEngine& transfers,
+    const records::Ticket& ticket, platform::AppServices& app,
+    asio::thread_pool::executor_type blocking, http::TransferEngine& transfers,
     const fs::path& partial, const std::string& progress_slug, bool factory) {
     if (!is_trusted_download_url(ticket.url)) {
         co_await delete_file(partial);
@@ -50,9 +51,8 @@ asio::awaitable<Result<digest::Sha256Digest>> fetch_package(
         co_return std::unexpected(hub_error_from_http(client.error()));
     }
     ProgressEvents progress(app, progress_slug, ticket.byte_size, factory);
-    auto digest = co_await stream_to_partial(
-        transfers, runtime::Runtime::current().blocking_executor(), std::move(*client), ticket.url,
-        partial, ticket.byte_size, progress);
+    auto digest = co_await stream_to_partial(transfers, blocking, std::move(*client), ticket.url,
+                                             partial, ticket.byte_size, progress);
     if (!digest) co_await delete_file(partial);
     co_return digest;
 }
@@ -104,8 +104,9 @@ asio::awaitable<Result<records::StagedDownload>> stage_and_verify(
 }  // namespace
 
 asio::awaitable<Result<records::StagedDownload>> download_to_staging(
-    records::Ticket ticket, platform::AppServices& app, http::TransferEngine& transfers,
-    std::string download_slug, std::string progress_slug, bool factory) {
+    records::Ticket ticket, platform::AppServices& app, asio::thread_pool::executor_type blocking,
+    http::TransferEngine& transfers, std::string download_slug, std::string progress_slug,
+    bool factory) {
     if (auto valid = validate_download_ticket(ticket, download_slug, factory); !valid)
         co_return std::unexpected(valid.error());
     auto folder_result = preferences::ensure_staging_folder(app);
@@ -126,7 +127,8 @@ asio::awaitable<Result<records::StagedDownload>> download_to_staging(
         co_return co_await stage_and_verify(ticket, folder, partial, **reused, true, download_slug,
                                             factory);
 
-    auto fetched = co_await fetch_package(ticket, app, transfers, partial, progress_slug, factory);
+    auto fetched =
+        co_await fetch_package(ticket, app, blocking, transfers, partial, progress_slug, factory);
     if (!fetched) co_return std::unexpected(fetched.error());
     co_return co_await stage_and_verify(ticket, folder, partial, *fetched, false, download_slug,
                                         factory);

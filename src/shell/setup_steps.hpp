@@ -1,6 +1,5 @@
 #pragma once
-// The setup hook's calls into the subsystems. A subsystem that is part of the build fills in its
-// step in setup_steps.cpp.
+// The setup hook's calls into the subsystems.
 
 #include <functional>
 #include <future>

@@ -1,4 +1,4 @@
-#include "download/download_commands.hpp"
+#include "download/download_tasks.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -24,25 +24,22 @@ bool is_product_slug(std::string_view slug) {
 
 }  // namespace
 
-asio::awaitable<Result<records::StagedDownload>> download_product(platform::AppServices& app,
-                                                                  auth::ApiState& auth,
-                                                                  http::TransferEngine& transfers,
-                                                                  std::string product_slug) {
+asio::awaitable<Result<records::StagedDownload>> download_product(
+    platform::AppServices& app, asio::thread_pool::executor_type blocking, auth::ApiState& auth,
+    http::TransferEngine& transfers, std::string product_slug) {
     if (!is_product_slug(product_slug))
         co_return std::unexpected(internal_error("that product cannot be downloaded"));
     auto ticket = co_await request_download_ticket(auth, product_slug, false);
     if (!ticket) co_return std::unexpected(ticket.error());
     std::string progress_slug = product_slug;
-    co_return co_await download_to_staging(std::move(*ticket), app, transfers,
+    co_return co_await download_to_staging(std::move(*ticket), app, blocking, transfers,
                                            std::move(product_slug), std::move(progress_slug),
                                            false);
 }
 
-asio::awaitable<Result<records::FactoryDownload>> download_factory(platform::AppServices& app,
-                                                                   auth::ApiState& auth,
-                                                                   http::TransferEngine& transfers,
-                                                                   std::string product_slug,
-                                                                   bool reuse_installed) {
+asio::awaitable<Result<records::FactoryDownload>> download_factory(
+    platform::AppServices& app, asio::thread_pool::executor_type blocking, auth::ApiState& auth,
+    http::TransferEngine& transfers, std::string product_slug, bool reuse_installed) {
     if (product_slug != FACTORY_PRODUCT_SLUG) co_return records::FactoryDownload{};
     auto ticket = co_await request_download_ticket(auth, std::move(product_slug), true);
     if (!ticket) co_return std::unexpected(ticket.error());
@@ -58,8 +55,8 @@ asio::awaitable<Result<records::FactoryDownload>> download_factory(platform::App
     std::string download_slug(FACTORY_CONTENT_SLUG);
     std::string progress_slug(FACTORY_PRODUCT_SLUG);
     auto staged =
-        co_await download_to_staging(std::move(*ticket), app, transfers, std::move(download_slug),
-                                     std::move(progress_slug), true);
+        co_await download_to_staging(std::move(*ticket), app, blocking, transfers,
+                                     std::move(download_slug), std::move(progress_slug), true);
     if (!staged) co_return std::unexpected(staged.error());
     co_return records::FactoryStaged{std::move(*staged)};
 }

@@ -1,4 +1,4 @@
-#include "auth/session_commands.hpp"
+#include "auth/session_tasks.hpp"
 
 #include "auth/credential_store.hpp"
 #include "auth/messages.hpp"

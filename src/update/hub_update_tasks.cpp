@@ -1,4 +1,4 @@
-#include "update/update_commands.hpp"
+#include "update/hub_update_tasks.hpp"
 
 #include "runtime/run_blocking.hpp"
 #include "update/updater_config.hpp"

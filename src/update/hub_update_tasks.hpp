@@ -1,6 +1,6 @@
 #pragma once
-// The two self-update commands: whether a newer Hub exists, and the hand-over to its installer.
-// Neither needs a session; nothing is remembered between them.
+// The tasks of the two self-update commands: whether a newer Hub exists, and the hand-over to its
+// installer. Neither needs a session; nothing is remembered between them.
 
 #include <asio/awaitable.hpp>
 
