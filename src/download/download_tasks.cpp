@@ -24,9 +24,11 @@ bool is_product_slug(std::string_view slug) {
 
 }  // namespace
 
-asio::awaitable<Result<records::StagedDownload>> download_product(
-    platform::AppServices& app, asio::thread_pool::executor_type blocking, auth::ApiState& auth,
-    http::TransferEngine& transfers, std::string product_slug) {
+asio::awaitable<Result<records::StagedDownload>> download_product(platform::AppServices& app,
+                                                                  runtime::BlockingPool& blocking,
+                                                                  auth::ApiState& auth,
+                                                                  http::TransferEngine& transfers,
+                                                                  std::string product_slug) {
     if (!is_product_slug(product_slug))
         co_return std::unexpected(internal_error("that product cannot be downloaded"));
     auto ticket = co_await request_download_ticket(auth, product_slug, false);
@@ -38,7 +40,7 @@ asio::awaitable<Result<records::StagedDownload>> download_product(
 }
 
 asio::awaitable<Result<records::FactoryDownload>> download_factory(
-    platform::AppServices& app, asio::thread_pool::executor_type blocking, auth::ApiState& auth,
+    platform::AppServices& app, runtime::BlockingPool& blocking, auth::ApiState& auth,
     http::TransferEngine& transfers, std::string product_slug, bool reuse_installed) {
     if (product_slug != FACTORY_PRODUCT_SLUG) co_return records::FactoryDownload{};
     auto ticket = co_await request_download_ticket(auth, std::move(product_slug), true);
@@ -47,7 +49,7 @@ asio::awaitable<Result<records::FactoryDownload>> download_factory(
         co_return std::unexpected(valid.error());
     if (reuse_installed) {
         const std::string slug(FACTORY_PRODUCT_SLUG);
-        auto installed = co_await installed_factory_library(app, slug);
+        auto installed = co_await installed_factory_library(app, blocking, slug);
         if (!installed) co_return std::unexpected(installed.error());
         if (*installed && (*installed)->version == ticket->version)
             co_return records::FactoryCurrent{std::string(FACTORY_CONTENT_SLUG), ticket->version};

@@ -4,7 +4,6 @@
 // transfer engine; the file work runs on the blocking pool passed in.
 
 #include <asio/awaitable.hpp>
-#include <asio/thread_pool.hpp>
 #include <string>
 
 #include "auth/api_state.hpp"
@@ -12,15 +11,18 @@
 #include "http/transfer_engine.hpp"
 #include "platform/app_services.hpp"
 #include "records/download_records.hpp"
+#include "runtime/blocking_pool.hpp"
 
 namespace hub::download {
 
-asio::awaitable<Result<records::StagedDownload>> download_product(
-    platform::AppServices& app, asio::thread_pool::executor_type blocking, auth::ApiState& auth,
-    http::TransferEngine& transfers, std::string product_slug);
+asio::awaitable<Result<records::StagedDownload>> download_product(platform::AppServices& app,
+                                                                  runtime::BlockingPool& blocking,
+                                                                  auth::ApiState& auth,
+                                                                  http::TransferEngine& transfers,
+                                                                  std::string product_slug);
 
 asio::awaitable<Result<records::FactoryDownload>> download_factory(
-    platform::AppServices& app, asio::thread_pool::executor_type blocking, auth::ApiState& auth,
+    platform::AppServices& app, runtime::BlockingPool& blocking, auth::ApiState& auth,
     http::TransferEngine& transfers, std::string product_slug, bool reuse_installed);
 
 Status reveal_staged(platform::AppServices& app, std::string_view sha256);

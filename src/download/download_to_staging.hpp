@@ -3,7 +3,6 @@
 // download commands.
 
 #include <asio/awaitable.hpp>
-#include <asio/thread_pool.hpp>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -12,6 +11,7 @@
 #include "http/transfer_engine.hpp"
 #include "platform/app_services.hpp"
 #include "records/download_records.hpp"
+#include "runtime/blocking_pool.hpp"
 
 namespace hub::download {
 
@@ -22,7 +22,7 @@ inline std::atomic<std::uint64_t> PARTIAL_NAME_COUNTER{0};
 // package are checked against; `progress_slug` names the progress events; `factory` selects
 // the factory library's rules. The body arrives through `transfers`; its writes go to `blocking`.
 asio::awaitable<Result<records::StagedDownload>> download_to_staging(
-    records::Ticket ticket, platform::AppServices& app, asio::thread_pool::executor_type blocking,
+    records::Ticket ticket, platform::AppServices& app, runtime::BlockingPool& blocking,
     http::TransferEngine& transfers, std::string download_slug, std::string progress_slug,
     bool factory);
 

@@ -5,7 +5,6 @@
 // the subsystem's task, answer the task's result once as JSON.
 
 #include <asio/awaitable.hpp>
-#include <asio/thread_pool.hpp>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "platform/app_services.hpp"
 #include "records/enums.hpp"
 #include "records/json_value.hpp"
+#include "runtime/blocking_pool.hpp"
 #include "runtime/run_blocking.hpp"
 #include "shell/shared_values.hpp"
 
@@ -59,8 +59,8 @@ struct Shared {
 };
 // The application's services.
 using App = std::reference_wrapper<platform::AppServices>;
-// The blocking pool's executor.
-using Blocking = asio::thread_pool::executor_type;
+// The blocking pool.
+using Blocking = std::reference_wrapper<runtime::BlockingPool>;
 
 namespace detail {
 template <class T>
@@ -72,13 +72,13 @@ inline constexpr bool IS_RESULT<std::expected<T, HubError>> = true;
 class Call {
   public:
     Call(std::string command, Payload payload, std::shared_ptr<Responder> responder,
-         SharedValues& shared, platform::AppServices& app, Blocking blocking)
+         SharedValues& shared, platform::AppServices& app, runtime::BlockingPool& blocking)
         : command_(std::move(command)),
           payload_(std::move(payload)),
           responder_(std::move(responder)),
           shared_(shared),
           app_(app),
-          blocking_(std::move(blocking)) {}
+          blocking_(blocking) {}
 
     const std::string& command() const { return command_; }
 
@@ -122,7 +122,7 @@ class Call {
     template <class Task, class Parameters, class... Write>
     asio::awaitable<void> answer_blocking(Task task, Parameters& parameters, Write... write) {
         auto work = [task, &parameters] { return std::apply(task, parameters); };
-        auto result = co_await runtime::run_blocking(work);
+        auto result = co_await runtime::run_blocking(blocking_, work);
         answer(result, write...);
     }
 
@@ -160,7 +160,7 @@ class Call {
         return Shared<T>{std::move(value)};
     }
     std::optional<App> read_one(std::string_view, App*) { return App(app_); }
-    std::optional<Blocking> read_one(std::string_view, Blocking*) { return blocking_; }
+    std::optional<Blocking> read_one(std::string_view, Blocking*) { return Blocking(blocking_); }
     std::optional<std::string> read_one(std::string_view key, std::string*);
     std::optional<std::optional<std::string>> read_one(std::string_view key,
                                                        std::optional<std::string>*);
@@ -178,7 +178,7 @@ class Call {
     std::shared_ptr<Responder> responder_;
     SharedValues& shared_;
     platform::AppServices& app_;
-    Blocking blocking_;
+    runtime::BlockingPool& blocking_;
 };
 
 }  // namespace hub::shell

@@ -48,7 +48,7 @@ void Dispatcher::dispatch_invoke(Invocation invocation) {
 std::unique_ptr<Call> Dispatcher::make_call(Invocation invocation) {
     return std::make_unique<Call>(std::move(invocation.command), std::move(invocation.payload),
                                   std::move(invocation.responder), shared_, app_,
-                                  runtime_.blocking_executor());
+                                  runtime_.blocking_pool());
 }
 
 void Dispatcher::ui_log(Call& call) {

@@ -8,13 +8,13 @@
 namespace hub::shell::commands {
 
 asio::awaitable<void> check_hub_update(Call& call) {
-    auto args = call.read<App>("app");
+    auto args = call.read<App, Blocking>("app", "blocking");
     if (!args) co_return;
     co_await call.answer_awaited(update::check_hub_update, *args, records::hub_update_response);
 }
 
 asio::awaitable<void> install_hub_update(Call& call) {
-    auto args = call.read<App>("app");
+    auto args = call.read<App, Blocking>("app", "blocking");
     if (!args) co_return;
     co_await call.answer_awaited(update::install_hub_update, *args);
 }
