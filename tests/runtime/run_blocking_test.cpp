@@ -55,6 +55,20 @@ TEST(RunBlocking, ThrowingWorkBecomesInternal) {
               "Something went wrong: a background task failed: disk on fire");
 }
 
+// Two runtimes side by side (as a test and the program it drives may hold): the work goes to the
+// pool it is handed, never to whichever runtime started first.
+TEST(RunBlocking, RunsOnThePoolItIsHanded) {
+    Runtime first(1, 1);
+    Runtime second(1, 1);
+    first.blocking_pool().stop();
+    auto ran = run(second, run_blocking(second.blocking_pool(), [] { return 7; }));
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(*ran, 7);
+    auto refused = run(second, run_blocking(first.blocking_pool(), [] { return 7; }));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "Something went wrong: a background task was cancelled");
+}
+
 TEST(RunBlocking, DroppedWorkBecomesInternal) {
     Runtime rt(2, 1);
     rt.blocking_pool().stop();
