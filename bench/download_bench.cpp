@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
         start = Clock::now();
         auto digest =
             asio::co_spawn(runtime.executor(),
-                           hub::download::stream_to_partial(engine, runtime.blocking_executor(),
+                           hub::download::stream_to_partial(engine, runtime.blocking_pool(),
                                                             *client, url, partial, size, progress),
                            asio::use_future)
                 .get();

@@ -36,13 +36,13 @@ asio::awaitable<Result<http::HttpReply>> send_authorized(auth::ApiState& state,
     auto token = co_await auth::valid_access_token(state);
     if (!token) co_return std::unexpected(std::move(token).error());
     request.headers.push_back(auth::bearer_header(*token));
-    auto reply = co_await auth::send_on_pool(*state.client, request);
+    auto reply = co_await auth::send_on_pool(state, request);
     if (!reply || reply->status != UNAUTHORIZED) co_return reply;
 
     auto renewed = co_await auth::force_refresh_access_token(state);
     if (!renewed) co_return std::unexpected(std::move(renewed).error());
     request.headers.back() = auth::bearer_header(*renewed);
-    co_return co_await auth::send_on_pool(*state.client, request);
+    co_return co_await auth::send_on_pool(state, request);
 }
 
 http::HttpRequest service_request(http::HttpRequest::Method method, std::string url) {

@@ -1,7 +1,8 @@
 #pragma once
 // The process's one handle on the hosted service: the HTTPS client, used by any number of tasks
-// without a lock, and the session behind an asynchronous lock under which tokens are tested and
-// refreshed. Registered once at start-up; commands receive it as "auth".
+// without a lock, the blocking pool its requests and the secret store's work run on, and the
+// session behind an asynchronous lock under which tokens are tested and refreshed. Registered
+// once at start-up; commands receive it as "auth".
 
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "base/hub_error.hpp"
 #include "http/http_client.hpp"
 #include "runtime/async_mutex.hpp"
+#include "runtime/blocking_pool.hpp"
 
 namespace hub::auth {
 
@@ -18,12 +20,17 @@ inline constexpr std::string_view HUB_USER_AGENT = "ZORVA-Hub/0.1.11";
 inline constexpr long API_REQUEST_TIMEOUT_SECS = 20;
 
 struct ApiState {
-    std::shared_ptr<const http::HttpClient> client;
+    ApiState(std::shared_ptr<const http::HttpClient> c, runtime::BlockingPool& b)
+        : client(std::move(c)), blocking(b) {}
+
+    const std::shared_ptr<const http::HttpClient> client;
+    runtime::BlockingPool& blocking;
     runtime::AsyncMutex session_lock;
     // Guarded by session_lock.
     std::optional<Session> session;
 };
 
-Result<std::shared_ptr<ApiState>> build_api_state();
+// The service's HTTPS client (this opens the HTTP stack); built before the runtime exists.
+Result<std::shared_ptr<const http::HttpClient>> build_api_client();
 
 }  // namespace hub::auth

@@ -45,14 +45,15 @@ Status keychain_delete_refresh_token() {
     return {};
 }
 
-asio::awaitable<Status> save_refresh_token(std::string token) {
+asio::awaitable<Status> save_refresh_token(runtime::BlockingPool& blocking, std::string token) {
     auto write = [&token] { return keychain_write_refresh_token(token); };
-    auto written = co_await runtime::run_blocking(write);
+    auto written = co_await runtime::run_blocking(blocking, write);
     co_return written;
 }
 
-asio::awaitable<Status> delete_refresh_token() {
-    auto deleted = co_await runtime::run_blocking([] { return keychain_delete_refresh_token(); });
+asio::awaitable<Status> delete_refresh_token(runtime::BlockingPool& blocking) {
+    auto deleted =
+        co_await runtime::run_blocking(blocking, [] { return keychain_delete_refresh_token(); });
     co_return deleted;
 }
 

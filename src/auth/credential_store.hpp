@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/hub_error.hpp"
+#include "runtime/blocking_pool.hpp"
 
 namespace hub::auth {
 
@@ -22,7 +23,7 @@ Status keychain_write_refresh_token(std::string token);
 // A missing entry, or no keychain on the session bus, counts as deleted.
 Status keychain_delete_refresh_token();
 
-asio::awaitable<Status> save_refresh_token(std::string token);
-asio::awaitable<Status> delete_refresh_token();
+asio::awaitable<Status> save_refresh_token(runtime::BlockingPool& blocking, std::string token);
+asio::awaitable<Status> delete_refresh_token(runtime::BlockingPool& blocking);
 
 }  // namespace hub::auth

@@ -15,12 +15,12 @@ std::pair<std::string, std::string> bearer_header(std::string_view access_token)
     return {"Authorization", "Bearer " + std::string(access_token)};
 }
 
-asio::awaitable<Result<http::HttpReply>> send_on_pool(const http::HttpClient& client,
+asio::awaitable<Result<http::HttpReply>> send_on_pool(const ApiState& state,
                                                       const http::HttpRequest& request) {
     // The request is the caller's named local: it outlives the transfer. (GCC 12 can destroy a
     // by-value coroutine argument twice when it is a temporary of the co_await expression.)
-    auto transfer = [&client, &request] { return client.send(request); };
-    auto reply = co_await runtime::run_blocking(transfer);
+    auto transfer = [&state, &request] { return state.client->send(request); };
+    auto reply = co_await runtime::run_blocking(state.blocking, transfer);
     co_return reply;
 }
 

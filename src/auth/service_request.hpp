@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "auth/api_state.hpp"
 #include "http/http_client.hpp"
 
 namespace hub::auth {
@@ -17,7 +18,7 @@ std::pair<std::string, std::string> api_key_header();
 std::pair<std::string, std::string> bearer_header(std::string_view access_token);
 
 // Runs the blocking transfer on the blocking pool; the calling task waits without its thread.
-asio::awaitable<Result<http::HttpReply>> send_on_pool(const http::HttpClient& client,
+asio::awaitable<Result<http::HttpReply>> send_on_pool(const ApiState& state,
                                                       const http::HttpRequest& request);
 
 }  // namespace hub::auth

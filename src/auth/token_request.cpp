@@ -53,16 +53,15 @@ std::string refresh_grant_body(std::string_view refresh_token) {
     return body;
 }
 
-asio::awaitable<Result<Session>> request_token(const http::HttpClient& client,
-                                               std::string_view grant, std::string body_json,
-                                               bool during_refresh) {
+asio::awaitable<Result<Session>> request_token(const ApiState& state, std::string_view grant,
+                                               std::string body_json, bool during_refresh) {
     http::HttpRequest request;
     request.method = http::HttpRequest::Method::Post;
     request.url = service_url(std::string(TOKEN_PATH) + std::string(grant));
     request.headers = {api_key_header(), {"Content-Type", "application/json"}};
     request.body = std::move(body_json);
 
-    auto sent = co_await send_on_pool(client, request);
+    auto sent = co_await send_on_pool(state, request);
     if (!sent) co_return std::unexpected(std::move(sent).error());
     const http::HttpReply& reply = *sent;
     if (reply.status >= 200 && reply.status <= 299) {

@@ -11,11 +11,9 @@
 
 namespace hub::auth {
 
-// Refreshes the session in `slot`; the caller holds the session lock throughout. A refusal
-// that ends the session empties the slot and deletes the stored token; other failures change
-// nothing.
-asio::awaitable<Result<std::string>> refresh_session(const http::HttpClient& client,
-                                                     std::optional<Session>& slot);
+// Refreshes the state's session; the caller holds the session lock throughout. A refusal that
+// ends the session empties it and deletes the stored token; other failures change nothing.
+asio::awaitable<Result<std::string>> refresh_session(ApiState& state);
 
 asio::awaitable<Result<std::string>> valid_access_token(ApiState& state);
 // Refreshes whatever the token's age: after the service has refused the token.

@@ -15,10 +15,11 @@ constexpr std::string_view ENDED_EARLY =
     "The download ended early. Check your connection and try again.";
 
 // The partial file, created once the reply's status has passed (or when the body is empty).
-asio::awaitable<Status> open_partial(std::optional<platform::StreamFile>& file,
+asio::awaitable<Status> open_partial(runtime::BlockingPool& blocking,
+                                     std::optional<platform::StreamFile>& file,
                                      const std::filesystem::path& partial) {
-    auto created =
-        co_await runtime::run_blocking([&] { return platform::StreamFile::create(partial); });
+    auto created = co_await runtime::run_blocking(
+        blocking, [&] { return platform::StreamFile::create(partial); });
     if (!created) co_return std::unexpected(created.error());
     if (!*created)
         co_return std::unexpected(internal_error("could not write to the staging folder: " +
@@ -39,9 +40,8 @@ platform::FileResult<void> write_blocks(platform::StreamFile& file,
 
 // The blocks that waited: written on the blocking pool in one job while they are hashed here,
 // then their progress events.
-asio::awaitable<Status> write_blocks(asio::thread_pool::executor_type blocking,
-                                     platform::StreamFile& file, digest::Sha256& hash,
-                                     const std::deque<BodyBlock>& blocks,
+asio::awaitable<Status> write_blocks(runtime::BlockingPool& blocking, platform::StreamFile& file,
+                                     digest::Sha256& hash, const std::deque<BodyBlock>& blocks,
                                      ProgressEvents& progress) {
     auto writing =
         runtime::start_blocking(blocking, [&file, &blocks] { return write_blocks(file, blocks); });
@@ -59,7 +59,7 @@ asio::awaitable<Status> write_blocks(asio::thread_pool::executor_type blocking,
 }  // namespace
 
 asio::awaitable<Result<digest::Sha256Digest>> stream_to_partial(
-    http::TransferEngine& engine, asio::thread_pool::executor_type blocking,
+    http::TransferEngine& engine, runtime::BlockingPool& blocking,
     std::shared_ptr<const http::HttpClient> client, const std::string& url,
     const std::filesystem::path& partial, std::uint64_t byte_size, ProgressEvents& progress) {
     auto pipe = std::make_shared<BodyPipe>(engine, byte_size, progress);
@@ -78,7 +78,7 @@ asio::awaitable<Result<digest::Sha256Digest>> stream_to_partial(
     while (!ended) {
         std::deque<BodyBlock> blocks = co_await pipe->next();
         const bool has_bytes = !blocks.front().end;
-        if (ok && has_bytes && !file) ok = co_await open_partial(file, partial);
+        if (ok && has_bytes && !file) ok = co_await open_partial(blocking, file, partial);
         if (ok && has_bytes) ok = co_await write_blocks(blocking, *file, hash, blocks, progress);
         // The bytes before the end come first, as they arrived.
         if (blocks.back().end) {
@@ -92,13 +92,13 @@ asio::awaitable<Result<digest::Sha256Digest>> stream_to_partial(
         }
         pipe->give_back(blocks);
     }
-    if (ok && !file) ok = co_await open_partial(file, partial);
+    if (ok && !file) ok = co_await open_partial(blocking, file, partial);
     if (!ok) {
         file.reset();
         co_return std::unexpected(ok.error());
     }
 
-    auto done = co_await runtime::run_blocking([&] { return file->finish(); });
+    auto done = co_await runtime::run_blocking(blocking, [&] { return file->finish(); });
     file.reset();
     if (!done) co_return std::unexpected(done.error());
     if (!*done)

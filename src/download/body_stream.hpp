@@ -4,7 +4,6 @@
 // block by block while the next bytes arrive, forced to storage at the end.
 
 #include <asio/awaitable.hpp>
-#include <asio/thread_pool.hpp>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "download/progress.hpp"
 #include "http/http_client.hpp"
 #include "http/transfer_engine.hpp"
+#include "runtime/blocking_pool.hpp"
 
 namespace hub::download {
 
@@ -22,7 +22,7 @@ namespace hub::download {
 // are written on `blocking`. Holds no thread while it waits for the sender. On failure the
 // partial file is closed but not deleted.
 asio::awaitable<Result<digest::Sha256Digest>> stream_to_partial(
-    http::TransferEngine& engine, asio::thread_pool::executor_type blocking,
+    http::TransferEngine& engine, runtime::BlockingPool& blocking,
     std::shared_ptr<const http::HttpClient> client, const std::string& url,
     const std::filesystem::path& partial, std::uint64_t byte_size, ProgressEvents& progress);
 

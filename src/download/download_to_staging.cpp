@@ -33,28 +33,28 @@ constexpr std::string_view STAGED_FILE_GONE =
     "Preferences.";
 
 // Deletes a file on the blocking pool; its failure, also a file that was never created, is ignored.
-asio::awaitable<void> delete_file(const fs::path& path) {
-    (void)co_await runtime::run_blocking([&path] { (void)platform::remove_file(path); });
+asio::awaitable<void> delete_file(runtime::BlockingPool& blocking, const fs::path& path) {
+    (void)co_await runtime::run_blocking(blocking, [&path] { (void)platform::remove_file(path); });
 }
 
 // Step 7: the link test, the client, and the body into the partial file.
 asio::awaitable<Result<digest::Sha256Digest>> fetch_package(
-    const records::Ticket& ticket, platform::AppServices& app, http::TransferEngine& transfers,
-    const fs::path& partial, const std::string& progress_slug, bool factory) {
+    const records::Ticket& ticket, platform::AppServices& app, runtime::BlockingPool& blocking,
+    http::TransferEngine& transfers, const fs::path& partial, const std::string& progress_slug,
+    bool factory) {
     if (!is_trusted_download_url(ticket.url)) {
-        co_await delete_file(partial);
+        co_await delete_file(blocking, partial);
         co_return std::unexpected(hub_error(ErrorKind::Untrusted, UNEXPECTED_LINK));
     }
     auto client = build_download_client();
     if (!client) {
-        co_await delete_file(partial);
+        co_await delete_file(blocking, partial);
         co_return std::unexpected(hub_error_from_http(client.error()));
     }
     ProgressEvents progress(app, progress_slug, ticket.byte_size, factory);
-    auto digest = co_await stream_to_partial(
-        transfers, runtime::Runtime::current().blocking_executor(), std::move(*client), ticket.url,
-        partial, ticket.byte_size, progress);
-    if (!digest) co_await delete_file(partial);
+    auto digest = co_await stream_to_partial(transfers, blocking, std::move(*client), ticket.url,
+                                             partial, ticket.byte_size, progress);
+    if (!digest) co_await delete_file(blocking, partial);
     co_return digest;
 }
 
@@ -65,28 +65,29 @@ HubError rename_error(const platform::FileError& error) {
 
 // After the bytes: the hash test, the rename to the package's name and the package's check.
 asio::awaitable<Result<records::StagedDownload>> stage_and_verify(
-    records::Ticket& ticket, const fs::path& folder, const fs::path& partial,
-    const digest::Sha256Digest& digest, bool reused, std::string& download_slug, bool factory) {
+    runtime::BlockingPool& blocking, records::Ticket& ticket, const fs::path& folder,
+    const fs::path& partial, const digest::Sha256Digest& digest, bool reused,
+    std::string& download_slug, bool factory) {
     const std::string hex = digest::digest_hex(digest);
     if (ticket.sha256 && *ticket.sha256 != hex) {
-        co_await delete_file(partial);
+        co_await delete_file(blocking, partial);
         co_return std::unexpected(hub_error(ErrorKind::Untrusted, HASH_MISMATCH));
     }
     const fs::path staged = staged_package_path(folder, hex);
     if (!reused) {
-        auto renamed =
-            co_await runtime::run_blocking([&] { return platform::rename_file(partial, staged); });
+        auto renamed = co_await runtime::run_blocking(
+            blocking, [&] { return platform::rename_file(partial, staged); });
         if (!renamed || !*renamed) {
-            co_await delete_file(partial);
+            co_await delete_file(blocking, partial);
             co_return std::unexpected(renamed ? rename_error(renamed->error()) : renamed.error());
         }
     }
 
-    auto signer = co_await verify_staged(staged, download_slug, ticket.version, factory);
+    auto signer = co_await verify_staged(blocking, staged, download_slug, ticket.version, factory);
     if (!signer) {
         // Only a package found untrusted goes; after a failure of the check itself the package
         // may well be good and stays for the next attempt.
-        if (signer.error().kind == ErrorKind::Untrusted) co_await delete_file(staged);
+        if (signer.error().kind == ErrorKind::Untrusted) co_await delete_file(blocking, staged);
         co_return std::unexpected(signer.error());
     }
 
@@ -105,8 +106,9 @@ asio::awaitable<Result<records::StagedDownload>> stage_and_verify(
 }  // namespace
 
 asio::awaitable<Result<records::StagedDownload>> download_to_staging(
-    records::Ticket ticket, platform::AppServices& app, http::TransferEngine& transfers,
-    std::string download_slug, std::string progress_slug, bool factory) {
+    records::Ticket ticket, platform::AppServices& app, runtime::BlockingPool& blocking,
+    http::TransferEngine& transfers, std::string download_slug, std::string progress_slug,
+    bool factory) {
     if (auto valid = validate_download_ticket(ticket, download_slug, factory); !valid)
         co_return std::unexpected(valid.error());
     auto folder_result = preferences::ensure_staging_folder(app);
@@ -120,16 +122,17 @@ asio::awaitable<Result<records::StagedDownload>> download_to_staging(
     const ActiveDownloadGuard guard = register_active_download(partial);
 
     auto reused = co_await runtime::run_blocking(
-        [&] { return find_staged_copy(folder, ticket.sha256, ticket.byte_size); });
+        blocking, [&] { return find_staged_copy(folder, ticket.sha256, ticket.byte_size); });
     if (!reused) co_return std::unexpected(reused.error());
     if (*reused)
-        co_return co_await stage_and_verify(ticket, folder, partial, **reused, true, download_slug,
-                                            factory);
+        co_return co_await stage_and_verify(blocking, ticket, folder, partial, **reused, true,
+                                            download_slug, factory);
 
-    auto fetched = co_await fetch_package(ticket, app, transfers, partial, progress_slug, factory);
+    auto fetched =
+        co_await fetch_package(ticket, app, blocking, transfers, partial, progress_slug, factory);
     if (!fetched) co_return std::unexpected(fetched.error());
-    co_return co_await stage_and_verify(ticket, folder, partial, *fetched, false, download_slug,
-                                        factory);
+    co_return co_await stage_and_verify(blocking, ticket, folder, partial, *fetched, false,
+                                        download_slug, factory);
 }
 
 }  // namespace hub::download

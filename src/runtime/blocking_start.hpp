@@ -4,7 +4,6 @@
 // or that the pool drops unrun, becomes an internal error, as with run_blocking.
 
 #include <asio/post.hpp>
-#include <asio/thread_pool.hpp>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 #include <variant>
 
 #include "base/hub_error.hpp"
+#include "runtime/blocking_pool.hpp"
 #include "runtime/handoff.hpp"
 #include "runtime/run_blocking.hpp"
 
@@ -70,11 +70,10 @@ struct StartedJob {
 // Starts `work` on `pool`; its value is awaited through the returned handle. Whatever `work`
 // refers to must outlive that await.
 template <class F>
-StartedWork<std::invoke_result_t<F&>> start_blocking(asio::thread_pool::executor_type pool,
-                                                     F work) {
+StartedWork<std::invoke_result_t<F&>> start_blocking(BlockingPool& pool, F work) {
     using T = std::invoke_result_t<F&>;
     auto done = std::make_shared<Handoff<typename StartedWork<T>::Outcome>>();
-    asio::post(pool, detail::StartedJob<T, F>(done, std::move(work)));
+    asio::post(pool.executor(), detail::StartedJob<T, F>(done, std::move(work)));
     return StartedWork<T>(std::move(done));
 }
 

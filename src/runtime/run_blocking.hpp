@@ -1,7 +1,7 @@
 #pragma once
-// Hands one piece of blocking work to the blocking pool and resumes the awaiting task with its
-// result on the task's own executor. Work that throws, or that the pool drops without running,
-// becomes an internal error instead of taking the process down.
+// Hands one piece of blocking work to the blocking pool passed in and resumes the awaiting task
+// with its result on the task's own executor. Work that throws, or that the pool drops without
+// running, becomes an internal error instead of taking the process down.
 
 #include <asio/async_result.hpp>
 #include <asio/post.hpp>
@@ -13,7 +13,7 @@
 #include <type_traits>
 
 #include "base/hub_error.hpp"
-#include "runtime/runtime.hpp"
+#include "runtime/blocking_pool.hpp"
 
 namespace hub::runtime {
 
@@ -61,14 +61,14 @@ struct BlockingJob {
 };
 }  // namespace detail
 
+// Whatever `work` refers to must outlive the await.
 template <class F>
-asio::awaitable<Result<detail::BlockingValue<F>>> run_blocking(F work) {
+asio::awaitable<Result<detail::BlockingValue<F>>> run_blocking(BlockingPool& pool, F work) {
     using Raw = detail::RawResult<F>;
     using Value = detail::BlockingValue<F>;
     using Stored = std::conditional_t<std::is_void_v<Raw>, bool, Raw>;
 
-    if (!Runtime::current().accepting_blocking_work())
-        co_return std::unexpected(internal_error(std::string(TASK_CANCELLED)));
+    if (!pool.accepting()) co_return std::unexpected(internal_error(std::string(TASK_CANCELLED)));
 
     std::optional<Stored> out;
     std::string failure;
@@ -78,7 +78,7 @@ asio::awaitable<Result<detail::BlockingValue<F>>> run_blocking(F work) {
         [&](auto handler) {
             using Job = detail::BlockingJob<decltype(handler)>;
             auto job = std::make_shared<Job>(std::move(handler), &cancelled);
-            asio::post(Runtime::current().blocking_executor(), [job, &out, &failure, &work] {
+            asio::post(pool.executor(), [job, &out, &failure, &work] {
                 try {
                     if constexpr (std::is_void_v<Raw>) {
                         work();

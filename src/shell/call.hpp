@@ -1,18 +1,24 @@
 #pragma once
 // One invocation of a command: its name, its argument payload, and the way back to the caller.
-// A command entry reads its arguments through Call::read in the order of the command table; the
-// first argument that cannot be read refuses the call with the framework's plain text.
+// Every command entry has one shape: read the parameters (Call::read, in the command's order;
+// the first that cannot be read refuses the call with the framework's plain text), hand them to
+// the subsystem's task, answer the task's result once as JSON.
 
+#include <asio/awaitable.hpp>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 
 #include "base/hub_error.hpp"
 #include "platform/app_services.hpp"
 #include "records/enums.hpp"
 #include "records/json_value.hpp"
+#include "runtime/blocking_pool.hpp"
+#include "runtime/run_blocking.hpp"
 #include "shell/shared_values.hpp"
 
 namespace hub::shell {
@@ -40,33 +46,48 @@ Payload payload_from_json(std::string_view args_json);
 
 // The kinds of parameter an entry can ask Call::read for, besides the argument types
 // std::string, std::optional<std::string> (null or absent is nothing), bool, records::Theme and
-// records::Location.
+// records::Location. Each converts to what a task takes, so read parameters go to the task as
+// they are (std::apply).
+
+// A shared value, by its parameter name.
 template <class T>
 struct Shared {
     std::shared_ptr<T> value;
     T& operator*() const { return *value; }
     T* operator->() const { return value.get(); }
+    operator T&() const { return *value; }
 };
+// The application's services.
+using App = std::reference_wrapper<platform::AppServices>;
+// The blocking pool.
+using Blocking = std::reference_wrapper<runtime::BlockingPool>;
+
+namespace detail {
+template <class T>
+inline constexpr bool IS_RESULT = false;
+template <class T>
+inline constexpr bool IS_RESULT<std::expected<T, HubError>> = true;
+}  // namespace detail
 
 class Call {
   public:
     Call(std::string command, Payload payload, std::shared_ptr<Responder> responder,
-         SharedValues& shared, platform::AppServices& app)
+         SharedValues& shared, platform::AppServices& app, runtime::BlockingPool& blocking)
         : command_(std::move(command)),
           payload_(std::move(payload)),
           responder_(std::move(responder)),
           shared_(shared),
-          app_(app) {}
+          app_(app),
+          blocking_(blocking) {}
 
     const std::string& command() const { return command_; }
-    platform::AppServices& app() { return app_; }
 
     // Reads the payload's text into its value; refuses the call when it cannot be read.
     bool read_payload();
 
-    // Reads the parameters named by `names`, in order: a Shared<T> by its parameter name, any
-    // other type as the argument under that key. Nothing when one could not be read, and the
-    // call is then refused.
+    // Reads the parameters named by `names`, in order: a Shared<T> by its parameter name, App and
+    // Blocking from the call, any other type as the argument under that key. Nothing when one
+    // could not be read, and the call is then refused.
     template <class... T, class... Name>
     std::optional<std::tuple<T...>> read(Name... names) {
         static_assert(sizeof...(T) == sizeof...(Name));
@@ -79,6 +100,39 @@ class Call {
 
     // Resolves with the result, or rejects with the error object.
     void answer(const Result<std::string>& result);
+    // Answers a Status: null, or the error object.
+    template <class T>
+    void answer(const Result<T>& done) {
+        static_assert(std::is_void_v<T>, "a value is answered with its writer");
+        answer(done ? Result<std::string>("null") : std::unexpected(done.error()));
+    }
+    // Answers a task's value, of a Result or plain, as `write` puts it in JSON; an error as its
+    // object.
+    template <class Outcome, class Write>
+    void answer(const Outcome& outcome, Write write) {
+        if constexpr (detail::IS_RESULT<Outcome>)
+            answer(outcome ? Result<std::string>(write(*outcome))
+                           : std::unexpected(outcome.error()));
+        else
+            answer(Result<std::string>(write(outcome)));
+    }
+
+    // Runs task(parameters...) on the blocking pool and answers its result (see answer).
+    // `parameters` is the entry's own, read by Call::read; it outlives the await.
+    template <class Task, class Parameters, class... Write>
+    asio::awaitable<void> answer_blocking(Task task, Parameters& parameters, Write... write) {
+        auto work = [task, &parameters] { return std::apply(task, parameters); };
+        auto result = co_await runtime::run_blocking(blocking_, work);
+        answer(result, write...);
+    }
+
+    // Awaits the task's coroutine task(parameters...) and answers its result (see answer).
+    template <class Task, class Parameters, class... Write>
+    asio::awaitable<void> answer_awaited(Task task, Parameters& parameters, Write... write) {
+        auto result = co_await std::apply(task, parameters);
+        answer(result, write...);
+    }
+
     // Rejects with a plain text.
     void refuse(std::string_view text);
 
@@ -105,6 +159,8 @@ class Call {
         }
         return Shared<T>{std::move(value)};
     }
+    std::optional<App> read_one(std::string_view, App*) { return App(app_); }
+    std::optional<Blocking> read_one(std::string_view, Blocking*) { return Blocking(blocking_); }
     std::optional<std::string> read_one(std::string_view key, std::string*);
     std::optional<std::optional<std::string>> read_one(std::string_view key,
                                                        std::optional<std::string>*);
@@ -122,6 +178,7 @@ class Call {
     std::shared_ptr<Responder> responder_;
     SharedValues& shared_;
     platform::AppServices& app_;
+    runtime::BlockingPool& blocking_;
 };
 
 }  // namespace hub::shell

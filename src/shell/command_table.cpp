@@ -6,10 +6,8 @@ namespace hub::shell {
 
 namespace {
 
-// Each command is named here once; a row without an entry belongs to a subsystem that is not
-// part of this build yet.
+// Each command is named here once.
 constexpr CommandRow TABLE[] = {
-    {UI_LOG, nullptr},
     {"sign_in", commands::sign_in},
     {"sign_out", commands::sign_out},
     {"current_account", commands::current_account},

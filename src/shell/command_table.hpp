@@ -1,7 +1,6 @@
 #pragma once
-// INVOKE_COMMANDS: every name the front end may invoke, each with its entry. An entry that is
-// still empty belongs to a subsystem that is not part of this build, and its name is refused
-// like any unknown name.
+// Every name the front end may invoke, each with its entry; ui_log, answered on the main thread,
+// is the dispatcher's own.
 
 #include <asio/awaitable.hpp>
 #include <span>
@@ -15,12 +14,10 @@ using CommandEntry = asio::awaitable<void> (*)(Call&);
 
 struct CommandRow {
     std::string_view name;
-    CommandEntry entry;  // null: not available in this build
+    CommandEntry entry;
 };
 
-inline constexpr std::string_view UI_LOG = "ui_log";
-
-// The table in the front end's order; ui_log is answered by the dispatcher itself.
+// The table in the front end's order.
 std::span<const CommandRow> invoke_commands();
 
 // The row whose name equals `name` byte for byte.

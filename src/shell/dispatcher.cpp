@@ -9,6 +9,9 @@
 namespace hub::shell {
 
 namespace {
+// The page's log line, answered on the main thread.
+constexpr std::string_view UI_LOG = "ui_log";
+
 // Owns the call for the life of its task; an entry that throws answers as internal. Runs once
 // the start-up work is done.
 asio::awaitable<void> run_command(CommandEntry entry, std::unique_ptr<Call> call,
@@ -29,18 +32,23 @@ asio::awaitable<void> run_command(CommandEntry entry, std::unique_ptr<Call> call
 }  // namespace
 
 void Dispatcher::dispatch_invoke(Invocation invocation) {
+    if (invocation.command == UI_LOG) {
+        ui_log(*make_call(std::move(invocation)));
+        return;
+    }
     const CommandRow* row = find_command(invocation.command);
-    if (!row || (row->name != UI_LOG && !row->entry)) {
+    if (!row) {
         invocation.responder->reject(json_string("Command " + invocation.command + " not found"));
         return;
     }
-    auto call = std::make_unique<Call>(std::move(invocation.command), std::move(invocation.payload),
-                                       std::move(invocation.responder), shared_, app_);
-    if (row->name == UI_LOG) {
-        ui_log(*call);
-        return;
-    }
-    runtime_.spawn(run_command(row->entry, std::move(call), shared_.get<StartupDone>()));
+    runtime_.spawn(
+        run_command(row->entry, make_call(std::move(invocation)), shared_.get<StartupDone>()));
+}
+
+std::unique_ptr<Call> Dispatcher::make_call(Invocation invocation) {
+    return std::make_unique<Call>(std::move(invocation.command), std::move(invocation.payload),
+                                  std::move(invocation.responder), shared_, app_,
+                                  runtime_.blocking_pool());
 }
 
 void Dispatcher::ui_log(Call& call) {
@@ -49,7 +57,7 @@ void Dispatcher::ui_log(Call& call) {
     if (!args) return;
     auto& [alive, level, message] = *args;
     alive->page_said("[ui/" + level + "] " + message);
-    call.answer(std::string("null"));
+    call.answer(Status{});
 }
 
 }  // namespace hub::shell

@@ -29,6 +29,7 @@ class Dispatcher {
     void dispatch_invoke(Invocation invocation);
 
   private:
+    std::unique_ptr<Call> make_call(Invocation invocation);
     void ui_log(Call& call);
 
     SharedValues& shared_;

@@ -18,9 +18,10 @@ namespace {
 // Writing the file is blocking work: it keeps off the main thread. A failure is reported and
 // start-up goes on; the commands wait for the outcome either way.
 asio::awaitable<void> record_locations_task(platform::AppServices& app,
+                                            runtime::BlockingPool& blocking,
                                             std::function<Status(platform::AppServices&)> record,
                                             std::shared_ptr<StartupDone> done) {
-    auto recorded = co_await runtime::run_blocking([&] { return record(app); });
+    auto recorded = co_await runtime::run_blocking(blocking, [&] { return record(app); });
     if (!recorded)
         log_line("[hub] could not record the content locations: ", recorded.error().message);
     done->gate.open();
@@ -31,8 +32,11 @@ Status setup_app(SharedValues& shared, platform::AppServices& app, runtime::Runt
                  const SetupOptions& options) {
     auto startup = std::make_shared<StartupDone>();
     shared.manage(startup);
-    runtime.spawn(record_locations_task(app, options.record_locations, startup));
-    if (auto built = setup_steps::register_api_state(shared, options.api_state_ahead); !built)
+    runtime.spawn(
+        record_locations_task(app, runtime.blocking_pool(), options.record_locations, startup));
+    if (auto built = setup_steps::register_api_state(shared, runtime.blocking_pool(),
+                                                     options.api_state_ahead);
+        !built)
         return built;
     setup_steps::register_transfer_engine(shared);
     auto alive = std::make_shared<UiAlive>();

@@ -11,9 +11,10 @@ Status record_locations(platform::AppServices& app) { return preferences::record
 
 namespace {
 ApiStateRegistration built_api_state() {
-    return [state = auth::build_api_state()](SharedValues& shared) -> Status {
-        if (!state) return std::unexpected(state.error());
-        shared.manage(*state);
+    return [client = auth::build_api_client()](SharedValues& shared,
+                                               runtime::BlockingPool& blocking) -> Status {
+        if (!client) return std::unexpected(client.error());
+        shared.manage(std::make_shared<auth::ApiState>(*client, blocking));
         return {};
     };
 }
@@ -23,9 +24,9 @@ std::shared_future<ApiStateRegistration> build_api_state_ahead() {
     return runtime::start_ahead(built_api_state);
 }
 
-Status register_api_state(SharedValues& shared,
+Status register_api_state(SharedValues& shared, runtime::BlockingPool& blocking,
                           const std::shared_future<ApiStateRegistration>& ahead) {
-    return (ahead.valid() ? ahead.get() : built_api_state())(shared);
+    return (ahead.valid() ? ahead.get() : built_api_state())(shared, blocking);
 }
 
 void register_transfer_engine(SharedValues& shared) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "auth/session.hpp"
-#include "auth/session_commands.hpp"
+#include "auth/session_tasks.hpp"
 #include "base/white_space.hpp"
 #include "case_names.hpp"
 

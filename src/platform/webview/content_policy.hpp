@@ -21,6 +21,9 @@ inline constexpr std::string_view DEVELOPMENT_POLICY =
     "frame-ancestors 'none'";
 
 inline constexpr std::string_view DEV_SERVER_URL = "http://localhost:1420/";
+// The embedded page's own URI scheme and origin.
+inline constexpr std::string_view PAGE_SCHEME = "zorva";
+inline constexpr std::string_view PAGE_ORIGIN = "zorva://localhost";
 
 // Embedded: the build's file table under PRODUCTION_POLICY. DevServer: the front end's development
 // server under DEVELOPMENT_POLICY, for a development build of the front end only.

@@ -9,9 +9,8 @@
 #include "platform/main_loop/main_thread.hpp"
 #include "platform/webview/bridge_message.hpp"
 #include "platform/webview/bridge_script.hpp"
-#include "platform/webview/event_listeners.hpp"
+#include "platform/webview/page_messages.hpp"
 #include "platform/webview/page_scheme.hpp"
-#include "platform/webview/permission_gate.hpp"
 #include "platform/webview/renderer_choice.hpp"
 
 namespace hub::platform {
@@ -57,30 +56,21 @@ struct ReplyChannel {
     }
 };
 
-bool within_origin(const char* uri, std::string_view origin) {
-    std::string_view u = uri ? uri : "";
-    return u.starts_with(origin) && (u.size() == origin.size() || u[origin.size()] == '/');
-}
-
-std::string_view origin_of(PageSource source) {
-    if (source == PageSource::DevServer)
-        return std::string_view(DEV_SERVER_URL).substr(0, DEV_SERVER_URL.size() - 1);
-    return PAGE_ORIGIN;
-}
-
 }  // namespace
 
 struct WebViewApp::Core {
     WebViewConfig config;
-    InvokeHandler invoke_handler;
+    PageMessages messages;
     SetupHook setup_hook;
-    EventListeners listeners;
     WebKitWebContext* context = nullptr;
     WebKitUserContentManager* content_manager = nullptr;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     GMainLoop* loop = nullptr;
     std::optional<PlatformError> failure;
+
+    explicit Core(WebViewConfig c)
+        : config(std::move(c)), messages(config.source, config.package_version) {}
 
     ~Core() {
         if (window) gtk_widget_destroy(window);
@@ -100,58 +90,14 @@ struct WebViewApp::Core {
             if (data) text.assign(data, size);
             g_bytes_unref(bytes);
         }
-        auto message = parse_ipc_message(text);
-        if (!message) {
-            channel->reject(json_string(message.error()));
-            return;
-        }
-        InvokeReply reply(message->cmd, [channel](bool ok, std::string json) {
+        messages.handle(text, webkit_web_view_get_uri(view), [channel](bool ok, std::string json) {
             ok ? channel->resolve(json) : channel->reject(json);
         });
-        // Commands are served to the application's own page only.
-        if (!within_origin(webkit_web_view_get_uri(view), origin_of(config.source))) {
-            reply.reject(json_string(not_allowed_text(message->cmd)));
-            return;
-        }
-        switch (route_command(message->cmd)) {
-            case CommandRoute::Own:
-                // Without a handler the reply goes away unanswered, which the page hears about.
-                if (invoke_handler)
-                    invoke_handler(std::move(message->cmd), std::move(message->args_json),
-                                   std::move(reply));
-                return;
-            case CommandRoute::AppVersion:
-                reply.resolve(json_string(config.package_version));
-                return;
-            case CommandRoute::EventListen: {
-                auto args = parse_listen_args(message->args_json);
-                if (!args) {
-                    reply.reject(json_string(args.error()));
-                    return;
-                }
-                reply.resolve(
-                    std::to_string(listeners.listen(std::move(args->event), args->handler)));
-                return;
-            }
-            case CommandRoute::EventUnlisten: {
-                auto args = parse_unlisten_args(message->args_json);
-                if (!args) {
-                    reply.reject(json_string(args.error()));
-                    return;
-                }
-                listeners.unlisten(args->event, args->event_id);
-                reply.resolve("null");
-                return;
-            }
-            case CommandRoute::Refused:
-                reply.reject(json_string(not_allowed_text(message->cmd)));
-                return;
-        }
     }
 
     void deliver(const std::string& event, const std::string& payload_json) {
         if (!view) return;
-        for (const auto& listener : listeners.listening_to(event)) {
+        for (const auto& listener : messages.listeners().listening_to(event)) {
             GVariantBuilder args;
             g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
             g_variant_builder_add(&args, "{sv}", "handler",
@@ -214,7 +160,7 @@ struct WebViewApp::Core {
                          G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                              // A new document has none of the old one's callbacks.
                              if (event == WEBKIT_LOAD_COMMITTED)
-                                 static_cast<Core*>(self)->listeners.clear();
+                                 static_cast<Core*>(self)->messages.listeners().clear();
                          }),
                          this);
 
@@ -250,9 +196,7 @@ struct WebViewApp::Core {
             g_main_loop_quit(loop);
             return;
         }
-        const std::string start = config.source == PageSource::DevServer
-                                      ? std::string(DEV_SERVER_URL)
-                                      : std::string(PAGE_ORIGIN) + "/";
+        const std::string start = std::string(page_origin(config.source)) + "/";
         webkit_web_view_load_uri(view, start.c_str());
         gtk_widget_show_all(window);
         // The page's messages are handled by this same loop, so no command can arrive before the
@@ -278,12 +222,11 @@ std::expected<std::unique_ptr<WebViewApp>, PlatformError> WebViewApp::create(Web
     choose_web_renderer();
     if (!gtk_init_check(nullptr, nullptr))
         return std::unexpected(PlatformError{"could not open the display"});
-    auto core = std::make_shared<Core>();
-    core->config = std::move(config);
+    auto core = std::make_shared<Core>(std::move(config));
     return std::unique_ptr<WebViewApp>(new WebViewApp(std::move(core)));
 }
 
-void WebViewApp::on_invoke(InvokeHandler handler) { core_->invoke_handler = std::move(handler); }
+void WebViewApp::on_invoke(InvokeHandler handler) { core_->messages.on_invoke(std::move(handler)); }
 
 void WebViewApp::on_setup(SetupHook hook) { core_->setup_hook = std::move(hook); }
 

@@ -16,6 +16,7 @@
 #include "platform/platform_error.hpp"
 #include "platform/webview/content_policy.hpp"
 #include "platform/webview/invoke_reply.hpp"
+#include "platform/webview/page_messages.hpp"
 
 namespace hub::platform {
 
@@ -33,8 +34,7 @@ struct WebViewConfig {
 class WebViewApp {
   public:
     // Called on the main thread for every command that is not the framework's own.
-    using InvokeHandler =
-        std::function<void(std::string cmd, std::string args_json, InvokeReply reply)>;
+    using InvokeHandler = PageMessages::InvokeHandler;
     // Runs once on the main thread after window "main" exists and its page has started loading,
     // before the page can invoke a command.
     using SetupHook = std::function<std::expected<void, PlatformError>()>;

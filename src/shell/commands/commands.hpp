@@ -1,6 +1,6 @@
 #pragma once
-// The command entries of each subsystem. A subsystem that is part of the build declares its
-// entries here, defines them in its own file and fills their rows of the command table.
+// The command entries, one file per subsystem, each named once in the command table. Every entry
+// has the one shape: read the parameters, hand them to the subsystem's task, answer (call.hpp).
 
 #include "shell/command_table.hpp"
 

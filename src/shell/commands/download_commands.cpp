@@ -1,44 +1,33 @@
-// Entries of the download commands: read the arguments in table order, run the download,
-// answer once.
+// Entries of the download commands.
 
-#include "download/download_commands.hpp"
-
+#include "download/download_tasks.hpp"
 #include "records/download_records.hpp"
 #include "shell/commands/commands.hpp"
 
 namespace hub::shell::commands {
 
 asio::awaitable<void> download_product(Call& call) {
-    auto args = call.read<Shared<auth::ApiState>, Shared<http::TransferEngine>, std::string>(
-        "auth", "transfers", "productSlug");
+    auto args =
+        call.read<App, Blocking, Shared<auth::ApiState>, Shared<http::TransferEngine>, std::string>(
+            "app", "blocking", "auth", "transfers", "productSlug");
     if (!args) co_return;
-    // No structured bindings: g++ 12 mishandles them across a co_await.
-    auto& state = *std::get<0>(*args);
-    auto& transfers = *std::get<1>(*args);
-    auto staged = co_await download::download_product(call.app(), state, transfers,
-                                                      std::move(std::get<2>(*args)));
-    call.answer(staged ? Result<std::string>(records::staged_download_response(*staged))
-                       : std::unexpected(staged.error()));
+    co_await call.answer_awaited(download::download_product, *args,
+                                 records::staged_download_response);
 }
 
 asio::awaitable<void> download_factory(Call& call) {
-    auto args = call.read<Shared<auth::ApiState>, Shared<http::TransferEngine>, std::string, bool>(
-        "auth", "transfers", "productSlug", "reuseInstalled");
+    auto args =
+        call.read<App, Blocking, Shared<auth::ApiState>, Shared<http::TransferEngine>, std::string,
+                  bool>("app", "blocking", "auth", "transfers", "productSlug", "reuseInstalled");
     if (!args) co_return;
-    auto& state = *std::get<0>(*args);
-    auto& transfers = *std::get<1>(*args);
-    const bool reuse = std::get<3>(*args);
-    auto factory = co_await download::download_factory(call.app(), state, transfers,
-                                                       std::move(std::get<2>(*args)), reuse);
-    call.answer(factory ? Result<std::string>(records::factory_download_response(*factory))
-                        : std::unexpected(factory.error()));
+    co_await call.answer_awaited(download::download_factory, *args,
+                                 records::factory_download_response);
 }
 
 asio::awaitable<void> reveal_staged(Call& call) {
-    auto args = call.read<std::string>("sha256");
+    auto args = call.read<App, std::string>("app", "sha256");
     if (!args) co_return;
-    auto shown = download::reveal_staged(call.app(), std::get<0>(*args));
-    call.answer(shown ? Result<std::string>("null") : std::unexpected(shown.error()));
+    call.answer(std::apply(download::reveal_staged, *args));
 }
 
 }  // namespace hub::shell::commands

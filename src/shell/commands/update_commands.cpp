@@ -1,29 +1,22 @@
-// Entries of the self-update commands: no arguments beyond the application; run the updater's
-// work, answer once (or never, when the process hands over to an installer).
-
-#include "update/update_commands.hpp"
+// Entries of the self-update commands (install_hub_update answers only on failure: on success
+// the process hands over to the installer).
 
 #include "records/preference_records.hpp"
 #include "shell/commands/commands.hpp"
+#include "update/hub_update_tasks.hpp"
 
 namespace hub::shell::commands {
 
 asio::awaitable<void> check_hub_update(Call& call) {
-    auto update = co_await update::check_hub_update(call.app());
-    if (!update) {
-        call.answer(std::unexpected(update.error()));
-        co_return;
-    }
-    call.answer(records::hub_update_response(*update));
+    auto args = call.read<App, Blocking>("app", "blocking");
+    if (!args) co_return;
+    co_await call.answer_awaited(update::check_hub_update, *args, records::hub_update_response);
 }
 
 asio::awaitable<void> install_hub_update(Call& call) {
-    auto installed = co_await update::install_hub_update(call.app());
-    if (!installed) {
-        call.answer(std::unexpected(installed.error()));
-        co_return;
-    }
-    call.answer(std::string("null"));
+    auto args = call.read<App, Blocking>("app", "blocking");
+    if (!args) co_return;
+    co_await call.answer_awaited(update::install_hub_update, *args);
 }
 
 }  // namespace hub::shell::commands

@@ -1,4 +1,4 @@
-#include "update/update_commands.hpp"
+#include "update/hub_update_tasks.hpp"
 
 #include "runtime/run_blocking.hpp"
 #include "update/updater_config.hpp"
@@ -27,7 +27,8 @@ Result<Updater> usable_updater(const std::string& current) {
 
 }  // namespace
 
-asio::awaitable<Result<records::HubUpdate>> check_hub_update(platform::AppServices& app) {
+asio::awaitable<Result<records::HubUpdate>> check_hub_update(platform::AppServices& app,
+                                                             runtime::BlockingPool& blocking) {
     const std::string current(app.package_version());
     // (Bound to a name first: g++ 12 mishandles temporaries inside a co_await expression.)
     auto work = [&current]() -> Result<std::optional<AvailableUpdate>> {
@@ -39,7 +40,7 @@ asio::awaitable<Result<records::HubUpdate>> check_hub_update(platform::AppServic
                 failure(ErrorKind::Offline, CHECK_FAILED_MESSAGE, update.error()));
         return std::move(*update);
     };
-    auto checked = co_await runtime::run_blocking(work);
+    auto checked = co_await runtime::run_blocking(blocking, work);
     if (!checked) co_return std::unexpected(checked.error());
     records::HubUpdate answer;
     answer.current_version = current;
@@ -51,7 +52,8 @@ asio::awaitable<Result<records::HubUpdate>> check_hub_update(platform::AppServic
     co_return answer;
 }
 
-asio::awaitable<Status> install_hub_update(platform::AppServices& app) {
+asio::awaitable<Status> install_hub_update(platform::AppServices& app,
+                                           runtime::BlockingPool& blocking) {
     const std::string current(app.package_version());
     auto work = [&current, &app]() -> Status {
         auto updater = usable_updater(current);
@@ -66,7 +68,7 @@ asio::awaitable<Status> install_hub_update(platform::AppServices& app) {
         return std::unexpected(
             failure(ErrorKind::Server, INSTALL_FAILED_MESSAGE, installed.error()));
     };
-    auto done = co_await runtime::run_blocking(work);
+    auto done = co_await runtime::run_blocking(blocking, work);
     co_return done;
 }
 

@@ -1,4 +1,4 @@
-#include "auth/session_commands.hpp"
+#include "auth/session_tasks.hpp"
 
 #include "auth/credential_store.hpp"
 #include "auth/messages.hpp"
@@ -17,18 +17,19 @@ namespace {
 asio::awaitable<records::Account> adopt_session(ApiState& state, Session session) {
     state.session = std::move(session);
     const records::Account account = account_of(*state.session);
-    if (auto saved = co_await save_refresh_token(state.session->refresh_token); !saved)
+    if (auto saved = co_await save_refresh_token(state.blocking, state.session->refresh_token);
+        !saved)
         log_line(LOG_SIGN_IN_NOT_SAVED, saved.error().message);
     co_return account;
 }
 
 // Asks the service to end the session; its answer and any failure change nothing here.
-asio::awaitable<void> log_out_at_service(const http::HttpClient& client, std::string access_token) {
+asio::awaitable<void> log_out_at_service(const ApiState& state, std::string access_token) {
     http::HttpRequest request;
     request.method = http::HttpRequest::Method::Post;
     request.url = service_url(LOGOUT_PATH);
     request.headers = {api_key_header(), bearer_header(access_token)};
-    (void)co_await send_on_pool(client, request);
+    (void)co_await send_on_pool(state, request);
 }
 
 }  // namespace
@@ -48,8 +49,8 @@ std::string password_grant_body(std::string_view email, std::string_view passwor
 asio::awaitable<Result<records::Account>> sign_in(ApiState& state, std::string email,
                                                   std::string password) {
     auto guard = co_await state.session_lock.lock();
-    auto session = co_await request_token(*state.client, "password",
-                                          password_grant_body(email, password), false);
+    auto session =
+        co_await request_token(state, "password", password_grant_body(email, password), false);
     if (!session) co_return std::unexpected(std::move(session).error());
     co_return co_await adopt_session(state, std::move(*session));
 }
@@ -59,9 +60,9 @@ asio::awaitable<Status> sign_out(ApiState& state) {
     std::optional<Session> taken = std::exchange(state.session, std::nullopt);
     // The stored token goes while the lock is still held, so a sign-in or restore waiting for the
     // lock neither brings this session back nor has its own new token deleted.
-    Status deleted = co_await delete_refresh_token();
+    Status deleted = co_await delete_refresh_token(state.blocking);
     guard.release();
-    if (taken) co_await log_out_at_service(*state.client, std::move(taken->access_token));
+    if (taken) co_await log_out_at_service(state, std::move(taken->access_token));
     co_return deleted;
 }
 
@@ -75,16 +76,17 @@ asio::awaitable<Result<std::optional<records::Account>>> restore_session(ApiStat
     auto guard = co_await state.session_lock.lock();
     if (state.session) co_return account_of(*state.session);
 
-    auto stored = co_await runtime::run_blocking([] { return keychain_read_refresh_token(); });
+    auto stored = co_await runtime::run_blocking(state.blocking,
+                                                 [] { return keychain_read_refresh_token(); });
     if (!stored) co_return std::unexpected(std::move(stored).error());
     if (!*stored) co_return std::nullopt;
 
     auto session =
-        co_await request_token(*state.client, "refresh_token", refresh_grant_body(**stored), true);
+        co_await request_token(state, "refresh_token", refresh_grant_body(**stored), true);
     if (!session) {
         if (session.error().kind != ErrorKind::SessionExpired)
             co_return std::unexpected(std::move(session).error());
-        (void)co_await delete_refresh_token();
+        (void)co_await delete_refresh_token(state.blocking);
         co_return std::nullopt;
     }
     co_return co_await adopt_session(state, std::move(*session));

@@ -1,12 +1,13 @@
 #pragma once
-// The two self-update commands: whether a newer Hub exists, and the hand-over to its installer.
-// Neither needs a session; nothing is remembered between them.
+// The tasks of the two self-update commands: whether a newer Hub exists, and the hand-over to its
+// installer. Neither needs a session; nothing is remembered between them.
 
 #include <asio/awaitable.hpp>
 
 #include "base/hub_error.hpp"
 #include "platform/app_services.hpp"
 #include "records/preference_records.hpp"
+#include "runtime/blocking_pool.hpp"
 
 namespace hub::update {
 
@@ -16,10 +17,12 @@ inline constexpr std::string_view UNREACHABLE_MESSAGE = "Could not reach the upd
 inline constexpr std::string_view INSTALL_FAILED_MESSAGE =
     "The update could not be installed ({}).";
 
-asio::awaitable<Result<records::HubUpdate>> check_hub_update(platform::AppServices& app);
+asio::awaitable<Result<records::HubUpdate>> check_hub_update(platform::AppServices& app,
+                                                             runtime::BlockingPool& blocking);
 
 // Nothing when there is no newer release. With one, the process ends and this never returns;
 // a failure leaves the application running unchanged.
-asio::awaitable<Status> install_hub_update(platform::AppServices& app);
+asio::awaitable<Status> install_hub_update(platform::AppServices& app,
+                                           runtime::BlockingPool& blocking);
 
 }  // namespace hub::update

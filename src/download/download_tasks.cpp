@@ -1,4 +1,4 @@
-#include "download/download_commands.hpp"
+#include "download/download_tasks.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +25,7 @@ bool is_product_slug(std::string_view slug) {
 }  // namespace
 
 asio::awaitable<Result<records::StagedDownload>> download_product(platform::AppServices& app,
+                                                                  runtime::BlockingPool& blocking,
                                                                   auth::ApiState& auth,
                                                                   http::TransferEngine& transfers,
                                                                   std::string product_slug) {
@@ -33,16 +34,14 @@ asio::awaitable<Result<records::StagedDownload>> download_product(platform::AppS
     auto ticket = co_await request_download_ticket(auth, product_slug, false);
     if (!ticket) co_return std::unexpected(ticket.error());
     std::string progress_slug = product_slug;
-    co_return co_await download_to_staging(std::move(*ticket), app, transfers,
+    co_return co_await download_to_staging(std::move(*ticket), app, blocking, transfers,
                                            std::move(product_slug), std::move(progress_slug),
                                            false);
 }
 
-asio::awaitable<Result<records::FactoryDownload>> download_factory(platform::AppServices& app,
-                                                                   auth::ApiState& auth,
-                                                                   http::TransferEngine& transfers,
-                                                                   std::string product_slug,
-                                                                   bool reuse_installed) {
+asio::awaitable<Result<records::FactoryDownload>> download_factory(
+    platform::AppServices& app, runtime::BlockingPool& blocking, auth::ApiState& auth,
+    http::TransferEngine& transfers, std::string product_slug, bool reuse_installed) {
     if (product_slug != FACTORY_PRODUCT_SLUG) co_return records::FactoryDownload{};
     auto ticket = co_await request_download_ticket(auth, std::move(product_slug), true);
     if (!ticket) co_return std::unexpected(ticket.error());
@@ -50,7 +49,7 @@ asio::awaitable<Result<records::FactoryDownload>> download_factory(platform::App
         co_return std::unexpected(valid.error());
     if (reuse_installed) {
         const std::string slug(FACTORY_PRODUCT_SLUG);
-        auto installed = co_await installed_factory_library(app, slug);
+        auto installed = co_await installed_factory_library(app, blocking, slug);
         if (!installed) co_return std::unexpected(installed.error());
         if (*installed && (*installed)->version == ticket->version)
             co_return records::FactoryCurrent{std::string(FACTORY_CONTENT_SLUG), ticket->version};
@@ -58,8 +57,8 @@ asio::awaitable<Result<records::FactoryDownload>> download_factory(platform::App
     std::string download_slug(FACTORY_CONTENT_SLUG);
     std::string progress_slug(FACTORY_PRODUCT_SLUG);
     auto staged =
-        co_await download_to_staging(std::move(*ticket), app, transfers, std::move(download_slug),
-                                     std::move(progress_slug), true);
+        co_await download_to_staging(std::move(*ticket), app, blocking, transfers,
+                                     std::move(download_slug), std::move(progress_slug), true);
     if (!staged) co_return std::unexpected(staged.error());
     co_return records::FactoryStaged{std::move(*staged)};
 }
