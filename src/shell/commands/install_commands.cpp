@@ -1,6 +1,7 @@
 // Entries of the install commands: their tasks run on the blocking pool.
 
 #include "install/install_tasks.hpp"
+#include "package_checks/package_checks.hpp"
 #include "records/state_records.hpp"
 #include "shell/commands/commands.hpp"
 
