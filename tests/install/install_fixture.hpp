@@ -13,7 +13,6 @@ namespace hub::install::testing {
 
 namespace fs = std::filesystem;
 using hub::preferences::testing::Environment;
-using hub::preferences::testing::StubApp;
 using hub::testing::read_file;
 using hub::testing::TempDir;
 using hub::testing::write_file;
@@ -37,7 +36,7 @@ class InstallTest : public ::testing::Test {
 
     TempDir temp;
     Environment env;
-    StubApp app;
+    hub::testing::DesktopStandIn app;
 };
 
 }  // namespace hub::install::testing
