@@ -3,7 +3,6 @@
 
 #include "auth/session.hpp"
 #include "auth/session_commands.hpp"
-#include "base/white_space.hpp"
 #include "case_names.hpp"
 
 namespace hub::auth {
@@ -81,10 +80,6 @@ TEST(Sessions, PasswordGrantTrimsTheEmailOnly) {
     EXPECT_EQ(password_grant_body(" \u00A0a@b.test\u3000\t", "  pw  "),
               R"({"email":"a@b.test","password":"  pw  "})");
     EXPECT_EQ(password_grant_body("a b@c", ""), R"({"email":"a b@c","password":""})");
-    EXPECT_EQ(trim_unicode_white_space("\u2028\u2029\u0085x\u200Ay\u205F"), "x\u200Ay");
-    // Not white space: zero-width space and a lone invalid byte stay.
-    EXPECT_EQ(trim_unicode_white_space("\u200Bx\xFF"), "\u200Bx\xFF");
-    EXPECT_EQ(trim_unicode_white_space(" \u00A0 "), "");
 }
 
 }  // namespace

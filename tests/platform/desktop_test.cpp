@@ -13,7 +13,7 @@
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 
-namespace hub::preferences::testing {
+namespace hub::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -85,7 +85,7 @@ TEST_P(FolderPicker, AnswersTheWaitingWorkerThread) {
         << read_file(temp / "work/probe.err");
 }
 
-INSTANTIATE_TEST_SUITE_P(Preferences, FolderPicker,
+INSTANTIATE_TEST_SUITE_P(Desktop, FolderPicker,
                          ::testing::Values(PickCase{"Where should content be installed?",
                                                     "My Content"},
                                            PickCase{"Where should downloads be kept?", "cancel"}),
@@ -136,4 +136,4 @@ TEST_F(Desktop, WithoutAFileManagerRevealOpensTheParentFolder) {
 }
 
 }  // namespace
-}  // namespace hub::preferences::testing
+}  // namespace hub::platform
