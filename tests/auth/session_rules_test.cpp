@@ -12,7 +12,7 @@ records::TokenResponse reply(std::optional<std::int64_t> expires_in) {
     return {"access", "refresh", expires_in, {"user-1", std::nullopt, std::nullopt}};
 }
 
-struct LifetimeCase {
+struct LifetimeCase : hub::testing::NamedCase {
     std::optional<std::int64_t> expires_in;
     std::int64_t lifetime;
 };
@@ -25,13 +25,17 @@ TEST_P(Lifetime, ExpiresInIsHeldToItsRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, Lifetime,
-                         ::testing::Values(LifetimeCase{std::nullopt, 3600}, LifetimeCase{0, 60},
-                                           LifetimeCase{-5, 60}, LifetimeCase{59, 60},
-                                           LifetimeCase{60, 60}, LifetimeCase{61, 61},
-                                           LifetimeCase{86400, 86400}, LifetimeCase{86401, 86400},
-                                           LifetimeCase{INT64_MAX, 86400},
-                                           LifetimeCase{INT64_MIN, 60}),
-                         hub::testing::case_index);
+                         ::testing::Values(LifetimeCase{"absent", std::nullopt, 3600},
+                                           LifetimeCase{"zero", 0, 60},
+                                           LifetimeCase{"negative", -5, 60},
+                                           LifetimeCase{"just under a minute", 59, 60},
+                                           LifetimeCase{"one minute", 60, 60},
+                                           LifetimeCase{"just over a minute", 61, 61},
+                                           LifetimeCase{"one day", 86400, 86400},
+                                           LifetimeCase{"just over a day", 86401, 86400},
+                                           LifetimeCase{"largest", INT64_MAX, 86400},
+                                           LifetimeCase{"smallest", INT64_MIN, 60}),
+                         hub::testing::case_name);
 
 TEST(Sessions, TokenIsUsedOnlyWhileMoreThan120SecondsRemain) {
     Session s;

@@ -281,7 +281,7 @@ TEST_F(InstallCommands, StateAndUninstallTakeAnySlug) {
     EXPECT_FALSE(fs::exists(record()));
 }
 
-struct RefusalCase {
+struct RefusalCase : hub::testing::NamedCase {
     std::string args;
     std::string answer;
 };
@@ -308,22 +308,22 @@ std::string args(const std::string& slug, const std::string& kind, const std::st
 INSTANTIATE_TEST_SUITE_P(
     Table, InstallRefusals,
     ::testing::Values(
-        RefusalCase{args("Velmar", "plugin", SHA_A), BAD_SLUG},
-        RefusalCase{args("v", "plugin", SHA_A), BAD_SLUG},
-        RefusalCase{args(std::string(49, 'a'), "plugin", SHA_A), BAD_SLUG},
-        RefusalCase{args(std::string(48, 'a'), "plugin", SHA_B), GONE},
-        RefusalCase{args("echo", "plugin", std::string(64, 'A')), BAD_SHA},
-        RefusalCase{args("echo", "plugin", std::string(63, 'a')), BAD_SHA},
-        RefusalCase{args("echo", "plugin", SHA_B), GONE},
-        RefusalCase{args("velmar_factory", "instrument", SHA_B), GONE},
-        RefusalCase{args("velmar_factory", "instrument", SHA_A),
+        RefusalCase{"slug in capitals", args("Velmar", "plugin", SHA_A), BAD_SLUG},
+        RefusalCase{"one letter slug", args("v", "plugin", SHA_A), BAD_SLUG},
+        RefusalCase{"slug of 49 letters", args(std::string(49, 'a'), "plugin", SHA_A), BAD_SLUG},
+        RefusalCase{"slug of 48 letters", args(std::string(48, 'a'), "plugin", SHA_B), GONE},
+        RefusalCase{"sha in capitals", args("echo", "plugin", std::string(64, 'A')), BAD_SHA},
+        RefusalCase{"sha one short", args("echo", "plugin", std::string(63, 'a')), BAD_SHA},
+        RefusalCase{"nothing staged", args("echo", "plugin", SHA_B), GONE},
+        RefusalCase{"factory as instrument not staged", args("velmar_factory", "instrument", SHA_B),
+                    GONE},
+        RefusalCase{"factory as instrument", args("velmar_factory", "instrument", SHA_A),
                     R"(reject {"kind":"untrusted","message":"Unexpected factory product kind."})"}),
-    hub::testing::case_index);
+    hub::testing::case_name);
 
 // The installer checks the very files it installs, under the same rules as a download's check:
 // a package that does not pass is refused with the check's message and leaves nothing behind.
-struct LayoutCase {
-    const char* name;
+struct LayoutCase : hub::testing::NamedCase {
     std::vector<hub::testing::ZipMember> extra;  // beside the Echo.vst3 bundle
     bool signed_module;
     std::string message;

@@ -90,8 +90,7 @@ TEST_F(InstalledRecord, AFolderInPlaceIsRefusedWithoutWriting) {
     EXPECT_FALSE(fs::exists(unreadable_file()));
 }
 
-struct MalformedCase {
-    std::string name;
+struct MalformedCase : hub::testing::NamedCase {
     std::string bytes;
     std::string reason;  // empty: the JSON reader's own text for these bytes
 };
@@ -128,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Text that is not UTF-8 is as unusable as text that does not parse.
                       MalformedCase{"not_utf8", "[\"\xff\xfe\"]",
                                     "stream did not contain valid UTF-8"}),
-    hub::testing::case_index);
+    hub::testing::case_name);
 
 TEST_F(InstalledRecord, ASecondMalformedFileReplacesTheKeptCopy) {
     write_file(record_file(), "[");

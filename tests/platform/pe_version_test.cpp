@@ -65,8 +65,7 @@ TEST(PeVersion, SurvivesDamagedImages) {
         const std::string blob = hub::testing::version_resource(options);
         std::string blob_damaged = blob;
         blob_damaged[random() % blob.size()] = static_cast<char>(random());
-        (void)product_version_of_blob(
-            blob_damaged.substr(0, random() % (blob.size() + 1)));
+        (void)product_version_of_blob(blob_damaged.substr(0, random() % (blob.size() + 1)));
     }
     for (int round = 0; round < 500; ++round) {
         std::string noise(random() % 2048, '\0');
