@@ -47,11 +47,11 @@ const PLAIN_PRODUCT = [
   "installed",
 ];
 
+// An instrument's own download, then the question for its factory library.
+const VELMAR_DOWNLOADS = ["downloadPlugin velmar", "phase verifying plugin", "phase downloading factory_library", "downloadFactory velmar true"];
+
 const VELMAR_WITH_STAGED_FACTORY = [
-  "downloadPlugin velmar",
-  "phase verifying plugin",
-  "phase downloading factory_library",
-  "downloadFactory velmar true",
+  ...VELMAR_DOWNLOADS,
   "phase verifying factory_library",
   "phase installing factory_library",
   "install velmar_factory sample_library b",
@@ -74,15 +74,7 @@ describe("runInstallJob", () => {
       "an instrument whose factory library is current: only the instrument is installed",
       velmar,
       CURRENT_FACTORY,
-      [
-        "downloadPlugin velmar",
-        "phase verifying plugin",
-        "phase downloading factory_library",
-        "downloadFactory velmar true",
-        "phase installing plugin",
-        "install velmar instrument a",
-        "installed",
-      ],
+      [...VELMAR_DOWNLOADS, "phase installing plugin", "install velmar instrument a", "installed"],
     ],
   ])("downloads and installs %s", async (_name, product, answer, expected) => {
     const { steps, log } = fakeSteps(answer);
