@@ -8,14 +8,20 @@
 #include <string>
 
 #include "preferences/preferences_fixture.hpp"
+#include "records/install_records.hpp"
 
 namespace hub::install::testing {
 
 namespace fs = std::filesystem;
 using hub::preferences::testing::Environment;
+using hub::testing::names_in;
 using hub::testing::read_file;
 using hub::testing::TempDir;
 using hub::testing::write_file;
+using records::Bundle;
+using records::BundleFormat;
+using records::Installed;
+using records::ItemKind;
 
 inline constexpr std::string_view INTERNAL_PREFIX_TEXT = "Something went wrong: ";
 

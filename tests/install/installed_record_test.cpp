@@ -13,11 +13,6 @@
 namespace hub::install::testing {
 namespace {
 
-using records::Bundle;
-using records::BundleFormat;
-using records::Installed;
-using records::ItemKind;
-
 Installed plugin_record(std::string slug, std::string version) {
     const std::string path = "/p/" + slug + ".vst3";
     return {slug, ItemKind::Plugin,   {Bundle{slug + ".vst3", "CN=x", path, BundleFormat::Vst3}},

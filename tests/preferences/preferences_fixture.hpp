@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 namespace hub::preferences::testing {
 
 namespace fs = std::filesystem;
+using hub::testing::names_in;
 using hub::testing::read_file;
 using hub::testing::TempDir;
 using hub::testing::write_file;
@@ -43,15 +43,5 @@ class PreferencesTest : public ::testing::Test {
     Environment env;
     hub::testing::DesktopStandIn app;
 };
-
-// Files of a folder, by name, skipping none.
-inline std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 }  // namespace hub::preferences::testing
