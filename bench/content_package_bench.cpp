@@ -18,6 +18,7 @@
 #include "base/json_quote.hpp"
 #include "content_package/content_package.hpp"
 #include "digest/sha256.hpp"
+#include "support/little_endian.hpp"
 
 namespace {
 
@@ -36,14 +37,8 @@ struct Written {
     std::uint32_t offset = 0;
 };
 
-void put16(std::string& out, std::uint16_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>(v >> 8);
-}
-void put32(std::string& out, std::uint32_t v) {
-    put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
-    put16(out, static_cast<std::uint16_t>(v >> 16));
-}
+using hub::testing::put16;
+using hub::testing::put32;
 
 // A minimal ZIP writer: stored or deflated entries, no extras, no ZIP64.
 class ZipWriter {

@@ -32,6 +32,7 @@
 #include "download/progress.hpp"
 #include "http/transfer_engine.hpp"
 #include "runtime/runtime.hpp"
+#include "support/desktop_stand_in.hpp"
 #include "support/temp_dir.hpp"
 
 extern char** environ;
@@ -45,21 +46,6 @@ namespace {
 constexpr const char* HOST = "zrvhub-devstandin-000000.invalid";
 constexpr const char* ORIGIN = "https://zrvhub-devstandin-000000.invalid";
 constexpr const char* API_KEY = "sb_publishable_devstandinkey000000000000000000";
-
-class NoWindow : public hub::platform::AppServices {
-  public:
-    void emit(std::string_view, std::string) override { ++events; }
-    std::optional<fs::path> pick_folder(std::string_view) override { return std::nullopt; }
-    std::expected<void, hub::platform::PlatformError> open_url(std::string_view) override {
-        return {};
-    }
-    std::expected<void, hub::platform::PlatformError> reveal(const fs::path&) override {
-        return {};
-    }
-    std::string_view package_version() const override { return "0.1.11"; }
-    [[noreturn]] void end_process(int exit_code) override { std::exit(exit_code); }
-    long events = 0;
-};
 
 // A value of /proc/self/status in KiB.
 long status_kib(const char* key) {
@@ -200,7 +186,7 @@ int main(int argc, char** argv) {
         curl_synced.push_back(curl_seconds + seconds_since(start));
         fs::remove(curl_out);
 
-        NoWindow app;
+        hub::testing::DesktopStandIn app;
         hub::download::ProgressEvents progress(app, "big", size, false);
         const fs::path partial = dir / "big.1.0.partial";
         reset_peak();
@@ -221,8 +207,8 @@ int main(int argc, char** argv) {
                          digest ? "hash differs" : digest.error().message.c_str());
             return 1;
         }
-        std::printf("run %d: ours %.2f s, curl %.2f s, %ld progress events\n", run + 1, our_seconds,
-                    curl_seconds, app.events);
+        std::printf("run %d: ours %.2f s, curl %.2f s, %zu progress events\n", run + 1, our_seconds,
+                    curl_seconds, app.events.size());
     }
 
     const double our_median = median(ours), curl_median = median(curl);

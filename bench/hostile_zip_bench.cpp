@@ -22,30 +22,21 @@
 
 #include "content_package/content_package.hpp"
 #include "package_checks/package_extraction.hpp"
+#include "support/little_endian.hpp"
 #include "support/temp_dir.hpp"
+#include "support/zip_writer.hpp"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-void put(std::string& out, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-void end_record(std::string& out, std::uint16_t entries, std::uint32_t size, std::uint32_t offset) {
-    out += "PK\x05\x06";
-    put(out, 0, 4);
-    put(out, entries, 2);
-    put(out, entries, 2);
-    put(out, size, 4);
-    put(out, offset, 4);
-    put(out, 0, 2);
-}
+using hub::testing::end_of_directory_record;
+using hub::testing::put_le;
 
 void write_declared_directory(const fs::path& path) {
     std::string bytes;
-    end_record(bytes, 0xFFFE, 0xFFFFFFFE, 0);
+    bytes += end_of_directory_record(0xFFFE, 0xFFFFFFFE, 0);
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
@@ -56,19 +47,19 @@ void write_many_entries(const fs::path& path, std::uint64_t count) {
     std::string chunk;
     for (std::uint64_t i = 0; i < count; ++i) {
         chunk += "PK\x01\x02";
-        put(chunk, (3 << 8) | 20, 2);
-        put(chunk, 20, 2);
-        put(chunk, 0, 2);  // flags
-        put(chunk, 0, 2);  // stored
-        put(chunk, 0, 4);  // time and date
-        put(chunk, 0, 4);  // CRC-32
-        put(chunk, 0, 4);
-        put(chunk, 0, 4);
-        put(chunk, 7, 2);  // name length
-        put(chunk, 0, 6);  // extra, comment, disk
-        put(chunk, 0, 2);
-        put(chunk, 0100644u << 16, 4);
-        put(chunk, 0, 4);  // local header offset
+        put_le(chunk, (3 << 8) | 20, 2);
+        put_le(chunk, 20, 2);
+        put_le(chunk, 0, 2);  // flags
+        put_le(chunk, 0, 2);  // stored
+        put_le(chunk, 0, 4);  // time and date
+        put_le(chunk, 0, 4);  // CRC-32
+        put_le(chunk, 0, 4);
+        put_le(chunk, 0, 4);
+        put_le(chunk, 7, 2);  // name length
+        put_le(chunk, 0, 6);  // extra, comment, disk
+        put_le(chunk, 0, 2);
+        put_le(chunk, 0100644u << 16, 4);
+        put_le(chunk, 0, 4);  // local header offset
         char name[8];
         std::snprintf(name, sizeof name, "%07llu", static_cast<unsigned long long>(i % 10000000));
         chunk.append(name, 7);
@@ -76,19 +67,19 @@ void write_many_entries(const fs::path& path, std::uint64_t count) {
     }
     const std::uint64_t directory_size = count * 53;
     chunk += "PK\x06\x06";
-    put(chunk, 44, 8);
-    put(chunk, 45, 2);
-    put(chunk, 45, 2);
-    put(chunk, 0, 8);
-    put(chunk, count, 8);
-    put(chunk, count, 8);
-    put(chunk, directory_size, 8);
-    put(chunk, 0, 8);
+    put_le(chunk, 44, 8);
+    put_le(chunk, 45, 2);
+    put_le(chunk, 45, 2);
+    put_le(chunk, 0, 8);
+    put_le(chunk, count, 8);
+    put_le(chunk, count, 8);
+    put_le(chunk, directory_size, 8);
+    put_le(chunk, 0, 8);
     chunk += "PK\x06\x07";
-    put(chunk, 0, 4);
-    put(chunk, directory_size, 8);
-    put(chunk, 1, 4);
-    end_record(chunk, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
+    put_le(chunk, 0, 4);
+    put_le(chunk, directory_size, 8);
+    put_le(chunk, 1, 4);
+    chunk += end_of_directory_record(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
     file << chunk;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/app_services.hpp"
 #include "platform/process/child_process.hpp"
 #include "run_tool.hpp"
+#include "support/desktop_stand_in.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -39,22 +40,6 @@ long max_rss_kib() {
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// The installer asks the application only for the folders in effect, which come from settings.json
-// and the environment.
-class NoDesktop : public hub::platform::AppServices {
-  public:
-    void emit(std::string_view, std::string) override {}
-    std::optional<fs::path> pick_folder(std::string_view) override { return std::nullopt; }
-    std::expected<void, hub::platform::PlatformError> open_url(std::string_view) override {
-        return {};
-    }
-    std::expected<void, hub::platform::PlatformError> reveal(const fs::path&) override {
-        return {};
-    }
-    std::string_view package_version() const override { return "0.1.11"; }
-    [[noreturn]] void end_process(int exit_code) override { std::exit(exit_code); }
-};
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -79,7 +64,9 @@ int main(int argc, char** argv) {
 
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "APPDATA", "LOCALAPPDATA"})
         ::setenv(name, (dir / "home" / name).c_str(), 1);
-    NoDesktop app;
+    // The installer asks the application only for the folders in effect, which come from
+    // settings.json and the environment.
+    hub::testing::DesktopStandIn app;
 
     const long rss_before = max_rss_kib();
     std::vector<double> ours, installs, reference, extractions, unzips;

@@ -23,7 +23,7 @@
 #include "package_checks/package_checks.hpp"
 #include "platform/process/child_process.hpp"
 #include "run_tool.hpp"
-#include "support/no_desktop.hpp"
+#include "support/desktop_stand_in.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
 
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "APPDATA", "LOCALAPPDATA"})
         ::setenv(name, (dir / "home" / name).c_str(), 1);
-    hub::testing::NoDesktop app;
+    hub::testing::DesktopStandIn app;
 
     // Counting: a stand-in of the tool on the search path notes each start and hands over.
     const fs::path real_tool = on_path("osslsigncode");

@@ -1,10 +1,9 @@
-// Texts the client builds and reads: query strings, reply bodies, page addresses, store sizes.
+// Texts the client builds and reads: query strings, reply bodies and page addresses.
 #include <gtest/gtest.h>
 
 #include "api/account_pages.hpp"
 #include "api/authorized_request.hpp"
 #include "http/reply_text.hpp"
-#include "platform/secret_store/utf16_limit.hpp"
 
 namespace hub {
 namespace {
@@ -57,14 +56,6 @@ TEST(RequestText, QuotedFormEscapes) {
     EXPECT_EQ(api::quoted_form("\x01\x7F"), R"("\u{1}\u{7f}")");
     EXPECT_EQ(api::quoted_form("\xC2\xA0\xE2\x80\x8B"), R"("\u{a0}\u{200b}")");
     EXPECT_EQ(api::quoted_form("caf\xC3\xA9 \xF0\x9F\x8E\xB9"), "\"caf\xC3\xA9 \xF0\x9F\x8E\xB9\"");
-}
-
-TEST(RequestText, SecretSizeCountsUtf16Units) {
-    using platform::secret_store::utf16_byte_length;
-    EXPECT_EQ(utf16_byte_length(std::string(1280, 'a')), 2560u);
-    EXPECT_EQ(utf16_byte_length(std::string(1281, 'a')), 2562u);
-    EXPECT_EQ(utf16_byte_length("\xC3\xA9\xE2\x82\xAC"), 4u);
-    EXPECT_EQ(utf16_byte_length("\xF0\x9F\x8E\xB9"), 4u);
 }
 
 }  // namespace

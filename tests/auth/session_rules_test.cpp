@@ -3,7 +3,6 @@
 
 #include "auth/session.hpp"
 #include "auth/session_tasks.hpp"
-#include "base/white_space.hpp"
 #include "case_names.hpp"
 
 namespace hub::auth {
@@ -13,7 +12,7 @@ records::TokenResponse reply(std::optional<std::int64_t> expires_in) {
     return {"access", "refresh", expires_in, {"user-1", std::nullopt, std::nullopt}};
 }
 
-struct LifetimeCase {
+struct LifetimeCase : hub::testing::NamedCase {
     std::optional<std::int64_t> expires_in;
     std::int64_t lifetime;
 };
@@ -26,13 +25,17 @@ TEST_P(Lifetime, ExpiresInIsHeldToItsRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, Lifetime,
-                         ::testing::Values(LifetimeCase{std::nullopt, 3600}, LifetimeCase{0, 60},
-                                           LifetimeCase{-5, 60}, LifetimeCase{59, 60},
-                                           LifetimeCase{60, 60}, LifetimeCase{61, 61},
-                                           LifetimeCase{86400, 86400}, LifetimeCase{86401, 86400},
-                                           LifetimeCase{INT64_MAX, 86400},
-                                           LifetimeCase{INT64_MIN, 60}),
-                         hub::testing::case_index);
+                         ::testing::Values(LifetimeCase{"absent", std::nullopt, 3600},
+                                           LifetimeCase{"zero", 0, 60},
+                                           LifetimeCase{"negative", -5, 60},
+                                           LifetimeCase{"just under a minute", 59, 60},
+                                           LifetimeCase{"one minute", 60, 60},
+                                           LifetimeCase{"just over a minute", 61, 61},
+                                           LifetimeCase{"one day", 86400, 86400},
+                                           LifetimeCase{"just over a day", 86401, 86400},
+                                           LifetimeCase{"largest", INT64_MAX, 86400},
+                                           LifetimeCase{"smallest", INT64_MIN, 60}),
+                         hub::testing::case_name);
 
 TEST(Sessions, TokenIsUsedOnlyWhileMoreThan120SecondsRemain) {
     Session s;
@@ -81,10 +84,6 @@ TEST(Sessions, PasswordGrantTrimsTheEmailOnly) {
     EXPECT_EQ(password_grant_body(" \u00A0a@b.test\u3000\t", "  pw  "),
               R"({"email":"a@b.test","password":"  pw  "})");
     EXPECT_EQ(password_grant_body("a b@c", ""), R"({"email":"a b@c","password":""})");
-    EXPECT_EQ(trim_unicode_white_space("\u2028\u2029\u0085x\u200Ay\u205F"), "x\u200Ay");
-    // Not white space: zero-width space and a lone invalid byte stay.
-    EXPECT_EQ(trim_unicode_white_space("\u200Bx\xFF"), "\u200Bx\xFF");
-    EXPECT_EQ(trim_unicode_white_space(" \u00A0 "), "");
 }
 
 }  // namespace

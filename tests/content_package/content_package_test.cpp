@@ -153,6 +153,16 @@ struct Refusal {
 
 HubError untrusted(std::string text) { return hub_error(ErrorKind::Untrusted, text); }
 
+// A package whose manifest lists the library as signed, with `change` applied to its members.
+std::function<void(ContentPackageTest&)> members_changed(
+    std::function<void(std::vector<ZipMember>&)> change) {
+    return [change](ContentPackageTest& t) {
+        auto members = t.zipped(library());
+        change(members);
+        t.package(t.signed_manifest(listed(library())), members);
+    };
+}
+
 std::vector<Refusal> refusals() {
     using T = ContentPackageTest;
     return {
@@ -242,33 +252,20 @@ std::vector<Refusal> refusals() {
              t.package(t.signed_manifest(listed(library()), "velmar_extra"), t.zipped(library()));
          },
          untrusted("The signed content manifest does not describe this product.")},
-        {"an extra member",
-         [](T& t) {
-             auto members = t.zipped(library());
+        {"an extra member", members_changed([](auto& members) {
              members.push_back(file_member("Samples/Extra.wav", "extra", true));
-             t.package(t.signed_manifest(listed(library())), members);
-         },
+         }),
          untrusted("Unsigned extra files in the content archive.")},
-        {"one extra and one missing",
-         [](T& t) {
-             auto members = t.zipped(library());
+        {"one extra and one missing", members_changed([](auto& members) {
              members[2] = file_member("Samples/Extra.wav", "extra", true);
-             t.package(t.signed_manifest(listed(library())), members);
-         },
+         }),
          untrusted("Unsigned content archive member.")},
         {"a name in another case",
-         [](T& t) {
-             auto members = t.zipped(library());
-             members[1].name = "samples/kick.wav";
-             t.package(t.signed_manifest(listed(library())), members);
-         },
+         members_changed([](auto& members) { members[1].name = "samples/kick.wav"; }),
          untrusted("Unsigned content archive member.")},
-        {"names equal but for case",
-         [](T& t) {
-             auto members = t.zipped(library());
+        {"names equal but for case", members_changed([](auto& members) {
              members[2] = file_member("SAMPLES/KICK.WAV", library()[1].data, true);
-             t.package(t.signed_manifest(listed(library())), members);
-         },
+         }),
          untrusted("Duplicate, linked, encrypted or directory content member.")},
         {"a member with a damaged local header",
          [](T& t) {
@@ -277,32 +274,16 @@ std::vector<Refusal> refusals() {
          },
          untrusted("Damaged content ZIP directory.")},
         {"a member that is a link",
-         [](T& t) {
-             auto members = t.zipped(library());
-             members[2].external_attributes = 0120777u << 16;
-             t.package(t.signed_manifest(listed(library())), members);
-         },
+         members_changed([](auto& members) { members[2].external_attributes = 0120777u << 16; }),
          untrusted("Duplicate, linked, encrypted or directory content member.")},
-        {"an encrypted member",
-         [](T& t) {
-             auto members = t.zipped(library());
-             members[2].flags |= 1;
-             t.package(t.signed_manifest(listed(library())), members);
-         },
+        {"an encrypted member", members_changed([](auto& members) { members[2].flags |= 1; }),
          untrusted("Duplicate, linked, encrypted or directory content member.")},
-        {"a folder entry",
-         [](T& t) {
-             auto members = t.zipped(library());
+        {"a folder entry", members_changed([](auto& members) {
              members[2] = hub::testing::folder_member("Presets/");
-             t.package(t.signed_manifest(listed(library())), members);
-         },
+         }),
          untrusted("Duplicate, linked, encrypted or directory content member.")},
         {"a name climbing out",
-         [](T& t) {
-             auto members = t.zipped(library());
-             members[2].name = "../Warm.qorinpreset";
-             t.package(t.signed_manifest(listed(library())), members);
-         },
+         members_changed([](auto& members) { members[2].name = "../Warm.qorinpreset"; }),
          untrusted("That Windows download contains a path outside its plug-in bundle.")},
         {"declared size not the signed size",
          [](T& t) {
@@ -319,11 +300,7 @@ std::vector<Refusal> refusals() {
          },
          untrusted("Damaged content payload.")},
         {"data replaced after signing",
-         [](T& t) {
-             auto members = t.zipped(library());
-             members[1].data = sample_bytes(70'000, 9);
-             t.package(t.signed_manifest(listed(library())), members);
-         },
+         members_changed([](auto& members) { members[1].data = sample_bytes(70'000, 9); }),
          untrusted("Content does not match its publisher-signed checksum.")},
         {"data running past its declared size",
          [](T& t) {

@@ -5,22 +5,13 @@
 
 #include <vector>
 
-#include "support/no_desktop.hpp"
+#include "support/desktop_stand_in.hpp"
 
 namespace hub::download {
 namespace {
 
-class RecordingApp : public hub::testing::NoDesktop {
-  public:
-    void emit(std::string_view event, std::string payload_json) override {
-        events.emplace_back(std::string(event), std::move(payload_json));
-    }
-
-    std::vector<std::pair<std::string, std::string>> events;
-};
-
 std::vector<std::string> run(std::uint64_t total, std::uint64_t piece, bool factory) {
-    RecordingApp app;
+    hub::testing::DesktopStandIn app;
     ProgressEvents progress(app, "velmar", total, factory);
     for (std::uint64_t received = 0; received < total;) {
         received = std::min(total, received + piece);

@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using hub::testing::ChildOptions;
 using hub::testing::InvokeRun;
+using hub::testing::names_in;
 using hub::testing::Publisher;
 using hub::testing::read_file;
 using hub::testing::request;
@@ -85,13 +86,6 @@ class InstallCommands : public ::testing::Test {
                subject + R"(","path":")" + path + R"(","format":"vst3"}],"files":[],"version":")" +
                version + R"(","path":")" + path + "\"}";
     }
-    std::vector<std::string> staging_names() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(staging()))
-            names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 
     TempDir temp;
     Publisher publisher, other;
@@ -110,7 +104,7 @@ TEST_F(InstallCommands, AStagedPackageInstallsShowsCurrentAndUninstalls) {
     EXPECT_EQ(install(SHA_A), "ok " + installed_json("1.2.0"));
     EXPECT_EQ(read_file(bundle() / "Contents/Resources/skin.txt"), "skin 1.2.0");
     // The workspace is gone; the staged file stays.
-    EXPECT_EQ(staging_names(), std::vector<std::string>{SHA_A + ".zip"});
+    EXPECT_EQ(names_in(staging()), std::vector<std::string>{SHA_A + ".zip"});
 
     EXPECT_EQ(one("install_state", R"({"productSlug":"echo"})"),
               R"(ok {"product_slug":"echo","installed":)" + installed_json("1.2.0") +
@@ -140,9 +134,7 @@ TEST_F(InstallCommands, AReinstallReplacesOurOwnBundle) {
     EXPECT_EQ(install(SHA_A), "ok " + installed_json("1.0.0"));
     EXPECT_EQ(install(SHA_B), "ok " + installed_json("1.1.0"));
     EXPECT_EQ(read_file(bundle() / "Contents/Resources/skin.txt"), "skin 1.1.0");
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(plugins())) names.push_back(e.path().filename());
-    EXPECT_EQ(names, std::vector<std::string>{"Echo.vst3"});
+    EXPECT_EQ(names_in(plugins()), std::vector<std::string>{"Echo.vst3"});
     EXPECT_EQ(read_file(record()).find("1.0.0"), std::string::npos);
 }
 
@@ -158,7 +150,7 @@ TEST_F(InstallCommands, AnotherPublishersBundleIsNeverReplaced) {
                   "folder. Nothing was changed \u2014 please move it aside first.\"}");
     EXPECT_EQ(tree_snapshot(plugins()), before);
     EXPECT_FALSE(fs::exists(record()));
-    EXPECT_EQ(staging_names(), (std::vector<std::string>{SHA_A + ".zip", SHA_B + ".zip"}));
+    EXPECT_EQ(names_in(staging()), (std::vector<std::string>{SHA_A + ".zip", SHA_B + ".zip"}));
 }
 
 TEST_F(InstallCommands, UninstallLeavesAReplacedBundleAndKeepsOneThatCannotBeChecked) {
@@ -208,7 +200,7 @@ TEST_F(InstallCommands, SignatureChecksThatCannotRunJudgeNothing) {
         env.erase("PATH");
         EXPECT_EQ(tree_snapshot(plugins()), before) << check.name;
         EXPECT_EQ(read_file(record()), installed) << check.name;
-        EXPECT_EQ(staging_names(), (std::vector<std::string>{SHA_A + ".zip", SHA_B + ".zip"}))
+        EXPECT_EQ(names_in(staging()), (std::vector<std::string>{SHA_A + ".zip", SHA_B + ".zip"}))
             << check.name;
     }
 
@@ -281,7 +273,7 @@ TEST_F(InstallCommands, StateAndUninstallTakeAnySlug) {
     EXPECT_FALSE(fs::exists(record()));
 }
 
-struct RefusalCase {
+struct RefusalCase : hub::testing::NamedCase {
     std::string args;
     std::string answer;
 };
@@ -293,7 +285,7 @@ TEST_P(InstallRefusals, ComeBeforeAnyPackageIsOpened) {
     stage(SHA_A, "1.0.0", publisher);
     EXPECT_EQ(one("install_product", GetParam().args), GetParam().answer);
     EXPECT_FALSE(fs::exists(plugins()));
-    EXPECT_EQ(staging_names(), std::vector<std::string>{SHA_A + ".zip"});
+    EXPECT_EQ(names_in(staging()), std::vector<std::string>{SHA_A + ".zip"});
 }
 
 const std::string BAD_SLUG = INTERNAL + "that product cannot be installed\"}";
@@ -308,22 +300,22 @@ std::string args(const std::string& slug, const std::string& kind, const std::st
 INSTANTIATE_TEST_SUITE_P(
     Table, InstallRefusals,
     ::testing::Values(
-        RefusalCase{args("Velmar", "plugin", SHA_A), BAD_SLUG},
-        RefusalCase{args("v", "plugin", SHA_A), BAD_SLUG},
-        RefusalCase{args(std::string(49, 'a'), "plugin", SHA_A), BAD_SLUG},
-        RefusalCase{args(std::string(48, 'a'), "plugin", SHA_B), GONE},
-        RefusalCase{args("echo", "plugin", std::string(64, 'A')), BAD_SHA},
-        RefusalCase{args("echo", "plugin", std::string(63, 'a')), BAD_SHA},
-        RefusalCase{args("echo", "plugin", SHA_B), GONE},
-        RefusalCase{args("velmar_factory", "instrument", SHA_B), GONE},
-        RefusalCase{args("velmar_factory", "instrument", SHA_A),
+        RefusalCase{"slug in capitals", args("Velmar", "plugin", SHA_A), BAD_SLUG},
+        RefusalCase{"one letter slug", args("v", "plugin", SHA_A), BAD_SLUG},
+        RefusalCase{"slug of 49 letters", args(std::string(49, 'a'), "plugin", SHA_A), BAD_SLUG},
+        RefusalCase{"slug of 48 letters", args(std::string(48, 'a'), "plugin", SHA_B), GONE},
+        RefusalCase{"sha in capitals", args("echo", "plugin", std::string(64, 'A')), BAD_SHA},
+        RefusalCase{"sha one short", args("echo", "plugin", std::string(63, 'a')), BAD_SHA},
+        RefusalCase{"nothing staged", args("echo", "plugin", SHA_B), GONE},
+        RefusalCase{"factory as instrument not staged", args("velmar_factory", "instrument", SHA_B),
+                    GONE},
+        RefusalCase{"factory as instrument", args("velmar_factory", "instrument", SHA_A),
                     R"(reject {"kind":"untrusted","message":"Unexpected factory product kind."})"}),
-    hub::testing::case_index);
+    hub::testing::case_name);
 
 // The installer checks the very files it installs, under the same rules as a download's check:
 // a package that does not pass is refused with the check's message and leaves nothing behind.
-struct LayoutCase {
-    const char* name;
+struct LayoutCase : hub::testing::NamedCase {
     std::vector<hub::testing::ZipMember> extra;  // beside the Echo.vst3 bundle
     bool signed_module;
     std::string message;
@@ -343,7 +335,7 @@ TEST_P(LayoutRefusals, AreTheCheckOnesAndLeaveNothingBehind) {
     EXPECT_EQ(install(SHA_A), UNTRUSTED + GetParam().message + "\"}");
     EXPECT_FALSE(fs::exists(plugins()));
     EXPECT_FALSE(fs::exists(record()));
-    EXPECT_EQ(staging_names(), std::vector<std::string>{SHA_A + ".zip"});
+    EXPECT_EQ(names_in(staging()), std::vector<std::string>{SHA_A + ".zip"});
 }
 
 hub::testing::PluginPackage second_bundle() {

@@ -8,15 +8,20 @@
 #include <string>
 
 #include "preferences/preferences_fixture.hpp"
+#include "records/install_records.hpp"
 
 namespace hub::install::testing {
 
 namespace fs = std::filesystem;
 using hub::preferences::testing::Environment;
-using hub::preferences::testing::StubApp;
+using hub::testing::names_in;
 using hub::testing::read_file;
 using hub::testing::TempDir;
 using hub::testing::write_file;
+using records::Bundle;
+using records::BundleFormat;
+using records::Installed;
+using records::ItemKind;
 
 inline constexpr std::string_view INTERNAL_PREFIX_TEXT = "Something went wrong: ";
 
@@ -37,7 +42,7 @@ class InstallTest : public ::testing::Test {
 
     TempDir temp;
     Environment env;
-    StubApp app;
+    hub::testing::DesktopStandIn app;
 };
 
 }  // namespace hub::install::testing

@@ -14,11 +14,6 @@
 namespace hub::install::testing {
 namespace {
 
-using records::Bundle;
-using records::BundleFormat;
-using records::Installed;
-using records::ItemKind;
-
 class InstallState : public InstallTest {
   protected:
     fs::path plugins() const { return temp / "local/Programs/Common/VST3"; }
@@ -88,8 +83,7 @@ TEST_F(InstallState, AContentRecordNeedsItsFolder) {
 }
 
 // Each case spoils one thing about an otherwise complete factory record.
-struct FactoryCase {
-    std::string change;
+struct FactoryCase : hub::testing::NamedCase {  // the name says what is changed
     bool complete;
 };
 
@@ -97,7 +91,7 @@ class FactoryCompleteness : public InstallState,
                             public ::testing::WithParamInterface<FactoryCase> {};
 
 TEST_P(FactoryCompleteness, ChecksEveryListedFile) {
-    const auto& change = GetParam().change;
+    const std::string_view change = GetParam().name;
     Installed record = factory_record({"_velmar-library.json", "keys/a.wav", "keys/b.wav"});
     if (change == "file_deleted") fs::remove(factory() / "keys/b.wav");
     if (change == "no_marker") record.files.erase(record.files.begin());
@@ -142,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FactoryCase{"listed_folder", false}, FactoryCase{"linked_sub_folder", false},
                       FactoryCase{"linked_content_folder", false},
                       FactoryCase{"linked_file", false}),
-    hub::testing::case_index);
+    hub::testing::case_name);
 
 TEST_F(InstallState, TheFirstCompleteFactoryRecordIsTaken) {
     Installed broken = factory_record({"_velmar-library.json", "a.wav"});

@@ -35,13 +35,6 @@ class InstallTasks : public InstallTest {
         make_bundle(content, "Tone.vst3", module);
         stage_package(staging(), sha, content);
     }
-    std::vector<std::string> staging_names() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(staging()))
-            names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     InstallStatus status(std::optional<std::string> latest) {
         auto state = update_state_task(app, "tone", latest, fake_package_checks());
         EXPECT_TRUE(state) << state.error().message;
@@ -54,7 +47,7 @@ TEST_F(InstallTasks, InstallRecordReinstallAndUninstall) {
     auto first = install_request_task(app, "tone", "plugin", SHA_A, fake_package_checks());
     ASSERT_TRUE(first) << first.error().message;
     EXPECT_EQ(first->version, "1.0.0");
-    EXPECT_EQ(staging_names(), std::vector<std::string>{SHA_A + ".zip"});
+    EXPECT_EQ(names_in(staging()), std::vector<std::string>{SHA_A + ".zip"});
     EXPECT_EQ(status("1.0.0"), InstallStatus::UpToDate);
     EXPECT_EQ(status("1.0.1"), InstallStatus::UpdateAvailable);
     EXPECT_EQ(status(std::nullopt), InstallStatus::NoRelease);
@@ -71,7 +64,7 @@ TEST_F(InstallTasks, InstallRecordReinstallAndUninstall) {
     ASSERT_TRUE(uninstall_task(app, "tone", fake_package_checks()));
     EXPECT_FALSE(fs::exists(plugins() / "Tone.vst3"));
     EXPECT_EQ(status("1.0.1"), InstallStatus::NotInstalled);
-    EXPECT_EQ(staging_names(), (std::vector<std::string>{SHA_A + ".zip", SHA_B + ".zip"}));
+    EXPECT_EQ(names_in(staging()), (std::vector<std::string>{SHA_A + ".zip", SHA_B + ".zip"}));
 }
 
 // A process id that no running process has: a child that has ended and been reaped.
@@ -150,7 +143,7 @@ TEST_F(InstallTasks, AFailedInstallLeavesNoWorkspaceAndNoRecord) {
     auto refused = install_request_task(app, "tone", "plugin", SHA_A, fake_package_checks());
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, ErrorKind::Untrusted);
-    EXPECT_EQ(staging_names(), std::vector<std::string>{SHA_A + ".zip"});
+    EXPECT_EQ(names_in(staging()), std::vector<std::string>{SHA_A + ".zip"});
     EXPECT_FALSE(fs::exists(record_file()));
 
     // An unsigned package is refused by the package check, before any workspace exists.

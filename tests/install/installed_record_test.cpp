@@ -13,11 +13,6 @@
 namespace hub::install::testing {
 namespace {
 
-using records::Bundle;
-using records::BundleFormat;
-using records::Installed;
-using records::ItemKind;
-
 Installed plugin_record(std::string slug, std::string version) {
     const std::string path = "/p/" + slug + ".vst3";
     return {slug, ItemKind::Plugin,   {Bundle{slug + ".vst3", "CN=x", path, BundleFormat::Vst3}},
@@ -90,8 +85,7 @@ TEST_F(InstalledRecord, AFolderInPlaceIsRefusedWithoutWriting) {
     EXPECT_FALSE(fs::exists(unreadable_file()));
 }
 
-struct MalformedCase {
-    std::string name;
+struct MalformedCase : hub::testing::NamedCase {
     std::string bytes;
     std::string reason;  // empty: the JSON reader's own text for these bytes
 };
@@ -128,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Text that is not UTF-8 is as unusable as text that does not parse.
                       MalformedCase{"not_utf8", "[\"\xff\xfe\"]",
                                     "stream did not contain valid UTF-8"}),
-    hub::testing::case_index);
+    hub::testing::case_name);
 
 TEST_F(InstalledRecord, ASecondMalformedFileReplacesTheKeptCopy) {
     write_file(record_file(), "[");

@@ -9,7 +9,7 @@
 namespace hub::install {
 namespace {
 
-struct PathCase {
+struct PathCase : hub::testing::NamedCase {
     std::string a;
     std::string b;
     bool same;
@@ -24,17 +24,19 @@ TEST_P(PathComparison, ComparesComponents) {
     EXPECT_EQ(path_inside(c.a, c.b), c.a_inside_b) << c.a << " in " << c.b;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PathComparison,
-                         ::testing::Values(PathCase{"/a/b", "/a/b", true, true},
-                                           PathCase{"/a//b/./c", "\\a\\b\\c", true, true},
-                                           PathCase{"/a/b/", "/a/b", true, true},
-                                           PathCase{"/a/B", "/a/b", false, false},
-                                           PathCase{"a/b", "/a/b", false, false},
-                                           PathCase{"/a/b/c", "/a/b", false, true},
-                                           PathCase{"/a/bc", "/a/b", false, false},
-                                           PathCase{"/a/../b", "/b", false, false},
-                                           PathCase{"C:\\x\\y", "C:/x", false, true}),
-                         hub::testing::case_index);
+INSTANTIATE_TEST_SUITE_P(
+    Table, PathComparison,
+    ::testing::Values(PathCase{"identical", "/a/b", "/a/b", true, true},
+                      PathCase{"doubled slash dot and backslashes", "/a//b/./c", "\\a\\b\\c", true,
+                               true},
+                      PathCase{"trailing slash", "/a/b/", "/a/b", true, true},
+                      PathCase{"different case", "/a/B", "/a/b", false, false},
+                      PathCase{"relative against absolute", "a/b", "/a/b", false, false},
+                      PathCase{"child", "/a/b/c", "/a/b", false, true},
+                      PathCase{"sibling sharing a prefix", "/a/bc", "/a/b", false, false},
+                      PathCase{"parent segment", "/a/../b", "/b", false, false},
+                      PathCase{"drive letter child", "C:\\x\\y", "C:/x", false, true}),
+    hub::testing::case_name);
 
 }  // namespace
 }  // namespace hub::install

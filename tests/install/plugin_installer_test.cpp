@@ -55,30 +55,31 @@ class PluginInstaller : public InstallTest {
     }
 };
 
-struct NameCase {
-    std::string name;
+struct NameCase : hub::testing::NamedCase {
+    std::string bundle;
     bool valid;
 };
 
 class BundleNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(BundleNames, FollowTheNameRules) {
-    EXPECT_EQ(valid_bundle_name(GetParam().name), GetParam().valid) << GetParam().name;
+    EXPECT_EQ(valid_bundle_name(GetParam().bundle), GetParam().valid) << GetParam().bundle;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BundleNames,
-    ::testing::Values(NameCase{std::string(59, 'a') + ".vst3", true},
-                      NameCase{std::string(60, 'a') + ".vst3", false},
-                      NameCase{"My Synth_2-x.vst3", true}, NameCase{"a.vst", true},
-                      NameCase{"a.vs", false}, NameCase{"a(b).vst3", false},
-                      NameCase{"a+b.vst3", false}, NameCase{".Tone.vst3", false},
-                      NameCase{"a..b.vst3", false}, NameCase{"T\xc3\xb6ne.vst3", false}),
-    hub::testing::case_index);
+    ::testing::Values(
+        NameCase{"59 letters", std::string(59, 'a') + ".vst3", true},
+        NameCase{"60 letters", std::string(60, 'a') + ".vst3", false},
+        NameCase{"space underscore digit and hyphen", "My Synth_2-x.vst3", true},
+        NameCase{"vst extension", "a.vst", true}, NameCase{"vs extension", "a.vs", false},
+        NameCase{"parentheses", "a(b).vst3", false}, NameCase{"plus sign", "a+b.vst3", false},
+        NameCase{"leading dot", ".Tone.vst3", false}, NameCase{"two dots", "a..b.vst3", false},
+        NameCase{"non ascii letter", "T\xc3\xb6ne.vst3", false}),
+    hub::testing::case_name);
 
 // What stands at the destination decides whether the plan may replace it.
-struct DestinationCase {
-    std::string what;
+struct DestinationCase : hub::testing::NamedCase {  // the name says what is there
     bool refused;
 };
 
@@ -87,7 +88,7 @@ class PlanAgainstDestination : public PluginInstaller,
 
 TEST_P(PlanAgainstDestination, ReplacesOnlyTheSamePublishersBundle) {
     new_bundle();
-    const auto& what = GetParam().what;
+    const std::string_view what = GetParam().name;
     if (what == "same") old_bundle();
     if (what == "other") old_bundle(OTHER_SUBJECT);
     if (what == "unsigned") make_bundle(plugins(), "Tone.vst3", "unsigned");
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DestinationCase{"other", true}, DestinationCase{"unsigned", true},
                       DestinationCase{"file", true}, DestinationCase{"no_module", true},
                       DestinationCase{"link_to_other", true}),
-    hub::testing::case_index);
+    hub::testing::case_name);
 
 TEST_F(PluginInstaller, ABundleWithoutSignerOrWithABadNameIsRefused) {
     make_bundle(work(), "Tone.vst3", "unsigned");
@@ -272,7 +273,7 @@ TEST_F(PluginInstaller, ALinkPlantedAtTheWorkNameNeverRedirectsTheSwap) {
 }
 
 // Each failing step of the swap, with an older bundle of ours in place.
-struct FaultCase {
+struct FaultCase : hub::testing::NamedCase {
     Op op;
     std::vector<int> failing_calls;
     std::string message;      // empty: the swap succeeds
@@ -315,15 +316,32 @@ TEST_P(SwapFaults, LeaveTheOldBundleOrTheNewOneInPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SwapFaults,
     ::testing::Values(
-        FaultCase{Op::CopyFile, {2}, "could not copy the plug-in into place", "old", false},
-        FaultCase{Op::CreateFolders, {1}, "could not copy the plug-in into place", "old", false},
-        FaultCase{Op::Move, {1}, "could not replace the old version", "old", false},
-        FaultCase{Op::Move, {2}, "could not install", "old", false},
+        FaultCase{
+            "copy fails", Op::CopyFile, {2}, "could not copy the plug-in into place", "old", false},
+        FaultCase{"creating folders fails",
+                  Op::CreateFolders,
+                  {1},
+                  "could not copy the plug-in into place",
+                  "old",
+                  false},
+        FaultCase{"moving the old bundle aside fails",
+                  Op::Move,
+                  {1},
+                  "could not replace the old version",
+                  "old",
+                  false},
+        FaultCase{
+            "moving the new bundle in fails", Op::Move, {2}, "could not install", "old", false},
         // The old bundle cannot be moved back either: it waits as the outgoing folder.
-        FaultCase{Op::Move, {2, 3}, "could not install", "none", true},
+        FaultCase{"moving the new bundle in and the old back fail",
+                  Op::Move,
+                  {2, 3},
+                  "could not install",
+                  "none",
+                  true},
         // The old bundle cannot be deleted after the swap: the install still succeeds.
-        FaultCase{Op::RemoveAll, {3}, "", "new", true}),
-    hub::testing::case_index);
+        FaultCase{"removing the old bundle fails", Op::RemoveAll, {3}, "", "new", true}),
+    hub::testing::case_name);
 
 TEST_F(PluginInstaller, APlugInFolderThatCannotBeCreatedIsReported) {
     new_bundle();

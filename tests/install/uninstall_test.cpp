@@ -14,11 +14,6 @@
 namespace hub::install::testing {
 namespace {
 
-using records::Bundle;
-using records::BundleFormat;
-using records::Installed;
-using records::ItemKind;
-
 class Uninstall : public InstallTest {
   protected:
     fs::path plugins() const { return temp / "plugins"; }

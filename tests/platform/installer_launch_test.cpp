@@ -1,19 +1,24 @@
 // The self-update's installer file is private to this user: a new folder only the user may enter,
 // a new file only the user may read, write and run, never written over or through what is there.
+// It is not forced to storage before it starts (it runs at once from the same machine's files; a
+// crash makes it moot).
 
 #include "platform/updater/installer_launch.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "preferences/preferences_fixture.hpp"
+#include <filesystem>
+
+#include "support/scoped_environment.hpp"
+#include "support/storage_syncs.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hub::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using hub::preferences::testing::Environment;
+using hub::testing::Environment;
 using hub::testing::read_file;
 using hub::testing::TempDir;
 using hub::testing::write_file;
@@ -60,6 +65,18 @@ TEST(InstallerFile, NeverWritesOverOrThroughWhatIsAlreadyThere) {
     EXPECT_EQ(read_file(temp / "victim"), "someone else's");
     EXPECT_TRUE(fs::is_symlink(temp / "link"));
     EXPECT_FALSE(fs::exists(temp / "nowhere"));
+}
+
+TEST(InstallerLaunch, TheInstallerIsWrittenAndStartedWithoutForcingItToStorage) {
+    TempDir dir;
+    const Environment env({{"TMPDIR", dir.path().string()}});
+    const int before = hub::testing::storage_syncs();
+    ASSERT_TRUE(start_installer_detached("#!/bin/sh\nexit 0\n", {"--quiet"}));
+    EXPECT_EQ(hub::testing::storage_syncs() - before, 0);
+    int installers = 0;
+    for (const auto& folder : fs::directory_iterator(dir.path()))
+        installers += fs::is_regular_file(folder.path() / "installer");
+    EXPECT_EQ(installers, 1);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(FolderCheck, APipeUnderTheTestFileNameIsRefusedWithoutWaiting) {
                   " is not writable: No such device or address (os error 6)");
 }
 
-struct RefusedCase {
+struct RefusedCase : hub::testing::NamedCase {
     std::string path;  // relative to the temporary folder when it starts with "@"
     std::string detail;
     bool created_after = false;
@@ -80,15 +80,16 @@ TEST_P(RefusedFolders, AreRefusedWithTheirDetail) {
 
 INSTANTIATE_TEST_SUITE_P(
     Preferences, RefusedFolders,
-    ::testing::Values(RefusedCase{"relative/folder", "that folder could not be used"},
-                      RefusedCase{"C:folder", "that folder could not be used"},
-                      RefusedCase{"", "that folder could not be used"},
-                      RefusedCase{"@not-utf8-\xff", "that folder could not be used"},
-                      RefusedCase{"@file", "{} cannot be used: Not a directory (os error 20)"},
-                      RefusedCase{"@file/sub", "{} cannot be used: Not a directory (os error 20)"},
-                      RefusedCase{"/proc",
-                                  "{} is not writable: No such file or directory (os error 2)"}),
-    hub::testing::case_index);
+    ::testing::Values(
+        RefusedCase{"relative path", "relative/folder", "that folder could not be used"},
+        RefusedCase{"drive relative path", "C:folder", "that folder could not be used"},
+        RefusedCase{"empty path", "", "that folder could not be used"},
+        RefusedCase{"path not in UTF 8", "@not-utf8-\xff", "that folder could not be used"},
+        RefusedCase{"a file", "@file", "{} cannot be used: Not a directory (os error 20)"},
+        RefusedCase{"below a file", "@file/sub",
+                    "{} cannot be used: Not a directory (os error 20)"},
+        RefusedCase{"proc", "/proc", "{} is not writable: No such file or directory (os error 2)"}),
+    hub::testing::case_name);
 
 }  // namespace
 }  // namespace hub::preferences::testing

@@ -12,7 +12,7 @@ namespace {
 
 using records::Location;
 
-struct TitleCase {
+struct TitleCase : hub::testing::NamedCase {
     Location location;
     std::string title;
 };
@@ -30,10 +30,11 @@ TEST_P(PickerTitles, CancellingAnswersTheCurrentViewAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Preferences, PickerTitles,
-    ::testing::Values(TitleCase{Location::Download, "Where should downloads be kept?"},
-                      TitleCase{Location::Plugin, "Where should plug-ins be installed?"},
-                      TitleCase{Location::Content, "Where should content be installed?"}),
-    hub::testing::case_index);
+    ::testing::Values(TitleCase{"download", Location::Download, "Where should downloads be kept?"},
+                      TitleCase{"plugin", Location::Plugin, "Where should plug-ins be installed?"},
+                      TitleCase{"content", Location::Content,
+                                "Where should content be installed?"}),
+    hub::testing::case_name);
 
 TEST_F(PreferencesTest, PickingTheDefaultFolderStillStoresItUntilDefaultsAreRestored) {
     app.pick = default_content();

@@ -112,7 +112,7 @@ TEST_F(PreferenceCommands, EachCommandAnswersTheStoredStateAndWritesItsFiles) {
     EXPECT_TRUE(fs::is_directory(content()));
 }
 
-struct RefusalCase {
+struct RefusalCase : hub::testing::NamedCase {
     std::string command;
     std::string args;
     std::string text;
@@ -132,39 +132,41 @@ TEST_P(RefusedArguments, AreRefusedWithPlainTextBeforeAnyFileIsTouched) {
 INSTANTIATE_TEST_SUITE_P(
     Preferences, RefusedArguments,
     ::testing::Values(
-        RefusalCase{"set_theme", "{}",
+        RefusalCase{"set_theme without theme", "set_theme", "{}",
                     "invalid args `theme` for command `set_theme`: command set_theme missing "
                     "required key theme"},
-        RefusalCase{"set_theme", R"({"theme":"Dark"})",
+        RefusalCase{"set_theme in capitals", "set_theme", R"({"theme":"Dark"})",
                     "invalid args `theme` for command `set_theme`: unknown variant `Dark`, "
                     "expected one of `dark`, `light`, `system`"},
-        RefusalCase{"set_theme", R"({"theme":1})",
+        RefusalCase{"set_theme numeric", "set_theme", R"({"theme":1})",
                     "invalid args `theme` for command `set_theme`: invalid type: integer `1`, "
                     "expected string or map"},
-        RefusalCase{"set_theme", R"({"theme":{}})",
+        RefusalCase{"set_theme empty map", "set_theme", R"({"theme":{}})",
                     "invalid args `theme` for command `set_theme`: invalid value: map, expected "
                     "map with a single key"},
-        RefusalCase{"set_theme", R"({"theme":{"light":1}})",
+        RefusalCase{"set_theme map with a value", "set_theme", R"({"theme":{"light":1}})",
                     "invalid args `theme` for command `set_theme`: invalid type: integer `1`, "
                     "expected unit"},
-        RefusalCase{"choose_location", R"({"location":null})",
+        RefusalCase{"choose_location null", "choose_location", R"({"location":null})",
                     "invalid args `location` for command `choose_location`: invalid type: null, "
                     "expected string or map"},
-        RefusalCase{"choose_location", R"({"location":{"plugin":null,"content":null}})",
+        RefusalCase{"choose_location two keys", "choose_location",
+                    R"({"location":{"plugin":null,"content":null}})",
                     "invalid args `location` for command `choose_location`: invalid value: map, "
                     "expected map with a single key"},
-        RefusalCase{"choose_location", R"({"Location":"plugin"})",
+        RefusalCase{"choose_location key in capitals", "choose_location",
+                    R"({"Location":"plugin"})",
                     "invalid args `location` for command `choose_location`: command "
                     "choose_location missing required key location"},
-        RefusalCase{"reveal_location", R"({"location":"downloads"})",
+        RefusalCase{"reveal_location unknown", "reveal_location", R"({"location":"downloads"})",
                     "invalid args `location` for command `reveal_location`: unknown variant "
                     "`downloads`, expected one of `download`, `plugin`, `content`"},
-        RefusalCase{"reveal_location", R"({"location":["plugin"]})",
+        RefusalCase{"reveal_location sequence", "reveal_location", R"({"location":["plugin"]})",
                     "invalid args `location` for command `reveal_location`: invalid type: "
                     "sequence, expected string or map"}),
-    hub::testing::case_index);
+    hub::testing::case_name);
 
-struct PickCase {
+struct PickCase : hub::testing::NamedCase {
     std::string pick;  // "@" stands for the temporary folder
     std::string detail;
 };
@@ -185,12 +187,13 @@ TEST_P(RefusedPicks, StoreNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Preferences, RefusedPicks,
-    ::testing::Values(
-        PickCase{"relative", "that folder could not be used"},
-        PickCase{"@/caf\xe9", "that folder could not be used"},
-        PickCase{"@/file/sub", "@/file/sub cannot be used: Not a directory (os error 20)"},
-        PickCase{"/proc", "/proc is not writable: No such file or directory (os error 2)"}),
-    hub::testing::case_index);
+    ::testing::Values(PickCase{"relative", "relative", "that folder could not be used"},
+                      PickCase{"not in UTF 8", "@/caf\xe9", "that folder could not be used"},
+                      PickCase{"below a file", "@/file/sub",
+                               "@/file/sub cannot be used: Not a directory (os error 20)"},
+                      PickCase{"proc", "/proc",
+                               "/proc is not writable: No such file or directory (os error 2)"}),
+    hub::testing::case_name);
 
 TEST_F(PreferenceCommands, EmptyFolderVariablesFailTheViewAndOnlyWarnAtStartUp) {
     env["APPDATA"] = "";

@@ -4,15 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/app_services.hpp"
+#include "support/desktop_stand_in.hpp"
 #include "support/isolated_env.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
@@ -20,31 +16,10 @@
 namespace hub::preferences::testing {
 
 namespace fs = std::filesystem;
+using hub::testing::names_in;
 using hub::testing::read_file;
 using hub::testing::TempDir;
 using hub::testing::write_file;
-
-class StubApp : public platform::AppServices {
-  public:
-    void emit(std::string_view, std::string) override {}
-    std::optional<fs::path> pick_folder(std::string_view title) override {
-        titles.emplace_back(title);
-        return pick;
-    }
-    std::expected<void, platform::PlatformError> open_url(std::string_view) override { return {}; }
-    std::expected<void, platform::PlatformError> reveal(const fs::path& path) override {
-        revealed.push_back(path);
-        if (reveal_error) return std::unexpected(platform::PlatformError{*reveal_error});
-        return {};
-    }
-    std::string_view package_version() const override { return "0.1.11"; }
-    [[noreturn]] void end_process(int) override { std::abort(); }
-
-    std::optional<fs::path> pick;
-    std::optional<std::string> reveal_error;
-    std::vector<std::string> titles;
-    std::vector<fs::path> revealed;
-};
 
 using hub::testing::Environment;
 
@@ -66,17 +41,7 @@ class PreferencesTest : public ::testing::Test {
 
     TempDir temp;
     Environment env;
-    StubApp app;
+    hub::testing::DesktopStandIn app;
 };
-
-// Files of a folder, by name, skipping none.
-inline std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 }  // namespace hub::preferences::testing

@@ -42,17 +42,21 @@ TEST_F(PreferencesTest, WithoutAFileTheViewShowsTheDefaultsAndOnlyTheAppDataFold
 
 // Texts that do not read as settings: the defaults stand, the file stays as it is until the
 // next save replaces it.
+struct UnreadableCase : hub::testing::NamedCase {
+    std::string text;
+};
+
 class UnreadableSettings : public PreferencesTest,
-                           public ::testing::WithParamInterface<std::string> {};
+                           public ::testing::WithParamInterface<UnreadableCase> {};
 
 TEST_P(UnreadableSettings, GiveTheDefaultsAndAreReplacedByTheNextSave) {
-    write_file(settings_file(), GetParam());
+    write_file(settings_file(), GetParam().text);
     EXPECT_TRUE(same(load_settings(app), Settings{}));
     auto view = settings_view(app);
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->locations_are_default);
     EXPECT_EQ(view->plugin_dir, default_plugin());
-    EXPECT_EQ(read_file(settings_file()), GetParam());
+    EXPECT_EQ(read_file(settings_file()), GetParam().text);
 
     ASSERT_TRUE(set_theme(app, Theme::Dark));
     EXPECT_EQ(read_file(settings_file()),
@@ -62,19 +66,28 @@ TEST_P(UnreadableSettings, GiveTheDefaultsAndAreReplacedByTheNextSave) {
 
 INSTANTIATE_TEST_SUITE_P(
     Preferences, UnreadableSettings,
-    ::testing::Values(std::string(), std::string("{\"theme\": \"dark\", \"plugin_dir\": \"/p"),
-                      std::string("{\"theme\":\"light\",\"plugin_dir\":\"/p\xff\"}"),
-                      std::string("\xef\xbb\xbf{}"), std::string("42"), std::string("\"dark\""),
-                      std::string("null"),
-                      std::string("{\"theme\":\"Dark\",\"plugin_dir\":\"/p\"}"),
-                      std::string("{\"theme\":null}"), std::string("{\"theme\":3}"),
-                      std::string("{\"theme\":\"light\",\"theme\":\"dark\"}"),
-                      std::string("{\"plugin_dir\":5}"), std::string("{} x"),
-                      std::string("[\"light\",null,null,null,null]"),
-                      std::string("{\"plugin_dir\":\"/p\"}}")),
-    hub::testing::case_index);
+    ::testing::Values(
+        UnreadableCase{"empty file", std::string()},
+        UnreadableCase{"object cut in a string",
+                       std::string("{\"theme\": \"dark\", \"plugin_dir\": \"/p")},
+        UnreadableCase{"invalid UTF 8 in a folder",
+                       std::string("{\"theme\":\"light\",\"plugin_dir\":\"/p\xff\"}")},
+        UnreadableCase{"byte order mark", std::string("\xef\xbb\xbf{}")},
+        UnreadableCase{"number", std::string("42")},
+        UnreadableCase{"text", std::string("\"dark\"")},
+        UnreadableCase{"null", std::string("null")},
+        UnreadableCase{"theme in capitals",
+                       std::string("{\"theme\":\"Dark\",\"plugin_dir\":\"/p\"}")},
+        UnreadableCase{"null theme", std::string("{\"theme\":null}")},
+        UnreadableCase{"numeric theme", std::string("{\"theme\":3}")},
+        UnreadableCase{"duplicate theme", std::string("{\"theme\":\"light\",\"theme\":\"dark\"}")},
+        UnreadableCase{"numeric plugin_dir", std::string("{\"plugin_dir\":5}")},
+        UnreadableCase{"text after the object", std::string("{} x")},
+        UnreadableCase{"array one too long", std::string("[\"light\",null,null,null,null]")},
+        UnreadableCase{"extra closing brace", std::string("{\"plugin_dir\":\"/p\"}}")}),
+    hub::testing::case_name);
 
-struct ReadableCase {
+struct ReadableCase : hub::testing::NamedCase {
     std::string text;
     Settings expected;
 };
@@ -90,14 +103,18 @@ TEST_P(ReadableSettings, ReadWithAbsentKeysAtTheirDefaults) {
 INSTANTIATE_TEST_SUITE_P(
     Preferences, ReadableSettings,
     ::testing::Values(
-        ReadableCase{"{}", {}}, ReadableCase{"[]", {}},
-        ReadableCase{"[\"light\"]", {Theme::Light, {}, {}, {}}},
-        ReadableCase{"{\"theme\":{\"light\":null}}", {Theme::Light, {}, {}, {}}},
-        ReadableCase{"{\"plugin_dir\":\"/p\"}", {Theme::System, {}, "/p", {}}},
-        ReadableCase{"{\"theme\":\"dark\",\"content_dir\":null,\"future\":[1]} \r\n\t",
+        ReadableCase{"empty object", "{}", {}}, ReadableCase{"empty array", "[]", {}},
+        ReadableCase{"array with theme only", "[\"light\"]", {Theme::Light, {}, {}, {}}},
+        ReadableCase{
+            "theme as one key map", "{\"theme\":{\"light\":null}}", {Theme::Light, {}, {}, {}}},
+        ReadableCase{
+            "plugin folder only", "{\"plugin_dir\":\"/p\"}", {Theme::System, {}, "/p", {}}},
+        ReadableCase{"unknown keys and white space after",
+                     "{\"theme\":\"dark\",\"content_dir\":null,\"future\":[1]} \r\n\t",
                      {Theme::Dark, {}, {}, {}}},
-        ReadableCase{"[\"dark\",\"/d\",\"/p\",\"/c\"]", {Theme::Dark, "/d", "/p", "/c"}}),
-    hub::testing::case_index);
+        ReadableCase{
+            "array of four", "[\"dark\",\"/d\",\"/p\",\"/c\"]", {Theme::Dark, "/d", "/p", "/c"}}),
+    hub::testing::case_name);
 
 TEST_F(PreferencesTest, OnlyAStoredPluginFolderChangesOnlyThePluginFolder) {
     write_file(settings_file(), "{\"plugin_dir\":\"/somewhere/VST3\"}");
@@ -173,7 +190,7 @@ TEST_F(PreferencesTest, AnAppDataFolderThatCannotBeCreatedFailsTheSaveButNotTheL
     EXPECT_TRUE(same(load_settings(app), Settings{}));
 }
 
-struct MissingVariableCase {
+struct MissingVariableCase : hub::testing::NamedCase {
     std::string variable;
     std::optional<std::string> value;  // nothing: unset
     std::string expected;              // an error, or the folder in effect after "="
@@ -202,12 +219,14 @@ TEST_P(FolderVariables, EmptyIsAnErrorAndUnsetFallsBackToTheLinuxFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Preferences, FolderVariables,
     ::testing::Values(
-        MissingVariableCase{"APPDATA", "", "Something went wrong: no APPDATA directory"},
-        MissingVariableCase{"LOCALAPPDATA", "", "Something went wrong: no LOCALAPPDATA directory"},
+        MissingVariableCase{"empty APPDATA", "APPDATA", "",
+                            "Something went wrong: no APPDATA directory"},
+        MissingVariableCase{"empty LOCALAPPDATA", "LOCALAPPDATA", "",
+                            "Something went wrong: no LOCALAPPDATA directory"},
         // Unset, as on Linux: the XDG data folder for content, the Linux hosts' ~/.vst3.
-        MissingVariableCase{"APPDATA", std::nullopt, "data/ZORVA Works/Content"},
-        MissingVariableCase{"LOCALAPPDATA", std::nullopt, "home/.vst3"}),
-    hub::testing::case_index);
+        MissingVariableCase{"unset APPDATA", "APPDATA", std::nullopt, "data/ZORVA Works/Content"},
+        MissingVariableCase{"unset LOCALAPPDATA", "LOCALAPPDATA", std::nullopt, "home/.vst3"}),
+    hub::testing::case_name);
 
 TEST_F(PreferencesTest, FolderPathsThatAreNotUtf8AreShownWithReplacementCharacters) {
     env.set("APPDATA", (temp / "r\xff\xe2\x82").string());

@@ -7,7 +7,7 @@
 namespace hub::records {
 namespace {
 
-struct ArgCase {
+struct ArgCase : hub::testing::NamedCase {
     const char* value;
     const char* outcome;
 };
@@ -33,31 +33,36 @@ TEST_P(LocationArgument, ReadsOrRefuses) {
 INSTANTIATE_TEST_SUITE_P(
     Values, ThemeArgument,
     ::testing::Values(
-        ArgCase{R"("light")", "light"}, ArgCase{R"({"light":null})", "light"},
-        ArgCase{R"("LIGHT")", "unknown variant `LIGHT`, expected one of `dark`, `light`, `system`"},
-        ArgCase{"1", "invalid type: integer `1`, expected string or map"},
-        ArgCase{"-2", "invalid type: integer `-2`, expected string or map"},
-        ArgCase{"1.5", "invalid type: floating point `1.5`, expected string or map"},
-        ArgCase{"null", "invalid type: null, expected string or map"},
-        ArgCase{"true", "invalid type: boolean `true`, expected string or map"},
-        ArgCase{"[]", "invalid type: sequence, expected string or map"},
-        ArgCase{R"({"dark":1})", "invalid type: integer `1`, expected unit"},
-        ArgCase{R"({"dark":"x"})", "invalid type: string \"x\", expected unit"},
-        ArgCase{R"({"darker":null})",
+        ArgCase{"light as text", R"("light")", "light"},
+        ArgCase{"light as one key map", R"({"light":null})", "light"},
+        ArgCase{"light in capitals", R"("LIGHT")",
+                "unknown variant `LIGHT`, expected one of `dark`, `light`, `system`"},
+        ArgCase{"positive integer", "1", "invalid type: integer `1`, expected string or map"},
+        ArgCase{"negative integer", "-2", "invalid type: integer `-2`, expected string or map"},
+        ArgCase{"fraction", "1.5", "invalid type: floating point `1.5`, expected string or map"},
+        ArgCase{"null", "null", "invalid type: null, expected string or map"},
+        ArgCase{"boolean", "true", "invalid type: boolean `true`, expected string or map"},
+        ArgCase{"sequence", "[]", "invalid type: sequence, expected string or map"},
+        ArgCase{"map with an integer value", R"({"dark":1})",
+                "invalid type: integer `1`, expected unit"},
+        ArgCase{"map with a text value", R"({"dark":"x"})",
+                "invalid type: string \"x\", expected unit"},
+        ArgCase{"unknown variant as key", R"({"darker":null})",
                 "unknown variant `darker`, expected one of `dark`, `light`, `system`"},
-        ArgCase{R"({"dark":null,"light":null})",
+        ArgCase{"map with two keys", R"({"dark":null,"light":null})",
                 "invalid value: map, expected map with a single key"}),
-    hub::testing::case_index);
+    hub::testing::case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Values, LocationArgument,
     ::testing::Values(
-        ArgCase{R"("plugin")", "plugin"}, ArgCase{R"({"content":null})", "content"},
-        ArgCase{"{}", "invalid value: map, expected map with a single key"},
-        ArgCase{"7", "invalid type: integer `7`, expected string or map"},
-        ArgCase{R"("downloads")",
+        ArgCase{"plugin as text", R"("plugin")", "plugin"},
+        ArgCase{"content as one key map", R"({"content":null})", "content"},
+        ArgCase{"empty map", "{}", "invalid value: map, expected map with a single key"},
+        ArgCase{"integer", "7", "invalid type: integer `7`, expected string or map"},
+        ArgCase{"unknown variant", R"("downloads")",
                 "unknown variant `downloads`, expected one of `download`, `plugin`, `content`"}),
-    hub::testing::case_index);
+    hub::testing::case_name);
 
 TEST(ValueTree, RepeatedKeyKeepsTheLaterValue) {
     auto v = parse_value(R"({"a":1,"a":"x"})");

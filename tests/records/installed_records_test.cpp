@@ -7,7 +7,7 @@
 namespace hub::records {
 namespace {
 
-struct LegacyCase {
+struct LegacyCase : hub::testing::NamedCase {
     const char* record;
     std::size_t bundles;
     const char* format;  // of the one bundle, when there is one
@@ -37,24 +37,33 @@ TEST_P(LegacyBundleKeys, ConvertOnlyARecognisedExtension) {
 INSTANTIATE_TEST_SUITE_P(
     Names, LegacyBundleKeys,
     ::testing::Values(
-        LegacyCase{R"("bundle_name":"Velmar.vst3","bundle_id":"CN=Z")", 1, "vst3"},
-        LegacyCase{R"("bundle_name":"Velmar.component","bundle_id":"CN=Z")", 1, "au"},
-        LegacyCase{R"("bundle_name":"Velmar.VST3","bundle_id":"CN=Z")", 0, ""},
-        LegacyCase{R"("bundle_name":".vst3","bundle_id":"CN=Z")", 0, ""},
-        LegacyCase{R"("bundle_name":"Velmar","bundle_id":"CN=Z")", 0, ""},
-        LegacyCase{R"("bundle_name":"VST3\\Velmar.vst3","bundle_id":"CN=Z")", 1, "vst3"},
-        LegacyCase{R"("bundle_name":"VST3/Velmar.vst3","bundle_id":"CN=Z")", 1, "vst3"},
-        LegacyCase{R"("bundle_name":"Velmar.vst3\\","bundle_id":"CN=Z")", 1, "vst3"},
-        LegacyCase{R"("bundle_name":"Velmar.vst3/.","bundle_id":"CN=Z")", 1, "vst3"},
-        LegacyCase{R"("bundle_name":"Velmar.vst3\\..","bundle_id":"CN=Z")", 0, ""},
-        LegacyCase{R"("bundle_name":"Velmar.vst3")", 0, ""},
-        LegacyCase{R"("bundle_id":"CN=Z")", 0, ""},
-        LegacyCase{R"("bundle_name":null,"bundle_id":null)", 0, ""},
-        LegacyCase{R"("kind":"content","bundle_name":"Velmar.vst3","bundle_id":"CN=Z")", 0, ""},
+        LegacyCase{"vst3 bundle", R"("bundle_name":"Velmar.vst3","bundle_id":"CN=Z")", 1, "vst3"},
+        LegacyCase{"au component", R"("bundle_name":"Velmar.component","bundle_id":"CN=Z")", 1,
+                   "au"},
+        LegacyCase{"extension in capitals", R"("bundle_name":"Velmar.VST3","bundle_id":"CN=Z")", 0,
+                   ""},
+        LegacyCase{"extension only", R"("bundle_name":".vst3","bundle_id":"CN=Z")", 0, ""},
+        LegacyCase{"no extension", R"("bundle_name":"Velmar","bundle_id":"CN=Z")", 0, ""},
+        LegacyCase{"backslash path", R"("bundle_name":"VST3\\Velmar.vst3","bundle_id":"CN=Z")", 1,
+                   "vst3"},
+        LegacyCase{"slash path", R"("bundle_name":"VST3/Velmar.vst3","bundle_id":"CN=Z")", 1,
+                   "vst3"},
+        LegacyCase{"trailing backslash", R"("bundle_name":"Velmar.vst3\\","bundle_id":"CN=Z")", 1,
+                   "vst3"},
+        LegacyCase{"trailing dot segment", R"("bundle_name":"Velmar.vst3/.","bundle_id":"CN=Z")", 1,
+                   "vst3"},
+        LegacyCase{"trailing parent segment",
+                   R"("bundle_name":"Velmar.vst3\\..","bundle_id":"CN=Z")", 0, ""},
+        LegacyCase{"name without id", R"("bundle_name":"Velmar.vst3")", 0, ""},
+        LegacyCase{"id without name", R"("bundle_id":"CN=Z")", 0, ""},
+        LegacyCase{"null name and id", R"("bundle_name":null,"bundle_id":null)", 0, ""},
+        LegacyCase{"content record",
+                   R"("kind":"content","bundle_name":"Velmar.vst3","bundle_id":"CN=Z")", 0, ""},
         LegacyCase{
+            "bundles list wins over legacy keys",
             R"("bundles":[{"name":"A.vst3","id":"CN=Z","path":"/p","format":"vst3"}],"bundle_name":"B.component","bundle_id":"CN=Q")",
             1, "vst3"}),
-    hub::testing::case_index);
+    hub::testing::case_name);
 
 TEST(InstalledRecords, BundleKeepsTheWholeLegacyName) {
     auto records = parse_installed_records(
@@ -64,7 +73,7 @@ TEST(InstalledRecords, BundleKeepsTheWholeLegacyName) {
     EXPECT_EQ((*records)[0].kind, ItemKind::Plugin);
 }
 
-struct ArrayCase {
+struct ArrayCase : hub::testing::NamedCase {
     const char* text;
     const char* outcome;
 };
@@ -80,33 +89,41 @@ TEST_P(StoredArrayForm, FailsAtTheFirstMissingRequiredPosition) {
 INSTANTIATE_TEST_SUITE_P(
     Lengths, StoredArrayForm,
     ::testing::Values(
-        ArrayCase{"[[]]", "invalid length 0, expected struct StoredInstalled with 8 elements"},
-        ArrayCase{R"([["s"]])",
+        ArrayCase{"empty record array", "[[]]",
+                  "invalid length 0, expected struct StoredInstalled with 8 elements"},
+        ArrayCase{"one element", R"([["s"]])",
                   "invalid length 6, expected struct StoredInstalled with 8 elements"},
-        ArrayCase{R"([["s","plugin",[],null,null,[]]])",
+        ArrayCase{"six elements", R"([["s","plugin",[],null,null,[]]])",
                   "invalid length 6, expected struct StoredInstalled with 8 elements"},
-        ArrayCase{R"([["s","plugin",[],null,null,[],"1"]])",
+        ArrayCase{"seven elements", R"([["s","plugin",[],null,null,[],"1"]])",
                   "invalid length 7, expected struct StoredInstalled with 8 elements"},
-        ArrayCase{R"([["s","plugin",[],null,null,[],"1","/p"]])", "ok"}, ArrayCase{"[]", "ok"},
-        ArrayCase{R"({})", "invalid type: map, expected a sequence"},
-        ArrayCase{R"([{"product_slug":"s","kind":null,"version":"1","path":"/p"}])",
+        ArrayCase{"eight elements", R"([["s","plugin",[],null,null,[],"1","/p"]])", "ok"},
+        ArrayCase{"empty list", "[]", "ok"},
+        ArrayCase{"object instead of list", R"({})", "invalid type: map, expected a sequence"},
+        ArrayCase{"null kind", R"([{"product_slug":"s","kind":null,"version":"1","path":"/p"}])",
                   "expected value"},
-        ArrayCase{R"([{"product_slug":"s","bundles":null,"version":"1","path":"/p"}])",
+        ArrayCase{"null bundles",
+                  R"([{"product_slug":"s","bundles":null,"version":"1","path":"/p"}])",
                   "invalid type: null, expected a sequence"},
-        ArrayCase{R"([{"product_slug":"s","kind":"sample","version":"1","path":"/p"}])",
+        ArrayCase{"unknown kind",
+                  R"([{"product_slug":"s","kind":"sample","version":"1","path":"/p"}])",
                   "unknown variant `sample`, expected `plugin` or `content`"},
         ArrayCase{
+            "unknown bundle format",
             R"([{"product_slug":"s","bundles":[{"name":"a","id":"i","path":"p","format":"vst"}],"version":"1","path":"/p"}])",
             "unknown variant `vst`, expected `vst3` or `au`"},
         ArrayCase{
+            "bundle without path",
             R"([{"product_slug":"s","bundles":[{"name":"a","id":"i","format":"au"}],"version":"1","path":"/p"}])",
             "missing field `path`"},
         ArrayCase{
+            "second record without path",
             R"([{"product_slug":"s","version":"1","path":"/p"},{"product_slug":"t","version":"1"}])",
             "missing field `path`"},
-        ArrayCase{R"([{"product_slug":"s","version":"1","version":"2","path":"/p"}])",
+        ArrayCase{"duplicate version",
+                  R"([{"product_slug":"s","version":"1","version":"2","path":"/p"}])",
                   "duplicate field `version`"}),
-    hub::testing::case_index);
+    hub::testing::case_name);
 
 TEST(InstalledRecords, UnknownKeysAreDroppedOnRewrite) {
     auto records = parse_installed_records(

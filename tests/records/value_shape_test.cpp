@@ -101,16 +101,14 @@ std::vector<std::string> faults_of(std::string_view text, ShapeOf shape) {
     return faults;
 }
 
-struct Written {
+struct Written : hub::testing::NamedCase {
     ShapeOf shape;
     std::string text;
 };
 
-void PrintTo(const Written& written, std::ostream* out) { *out << written.text; }
-
 template <class T>
-Written written(const T& value) {
-    return {&Codec<T>::shape, to_json(value)};
+Written written(std::string_view name, const T& value) {
+    return {{name}, &Codec<T>::shape, to_json(value)};
 }
 
 StagedDownload staged() {
@@ -132,45 +130,49 @@ TEST_P(WrittenValues, FitTheirShape) {
 INSTANTIATE_TEST_SUITE_P(
     PageRecords, WrittenValues,
     ::testing::Values(
-        written(Account{"u1", "a@b.c", true}), written(AccountRow{"a@b.c", std::nullopt}),
-        written(AccountRow{"a@b.c", "Ada"}),
-        written(Product{"velmar",
-                        "Velmar",
-                        "instrument",
-                        "1.0",
-                        std::nullopt,
-                        "notes",
-                        {{"windows", 10}, {"macos", 12}},
-                        10}),
-        written(Product{"dune",
-                        "Dune",
-                        "expansion",
-                        std::nullopt,
-                        std::nullopt,
-                        std::nullopt,
-                        {},
-                        std::nullopt}),
-        written(SettingsView{Theme::Light, "/d", "/p", "/c", false}),
-        written(HubUpdate{true, "0.1.0", "0.2.0", std::nullopt}),
-        written(InstallState{"velmar",
+        written("an account", Account{"u1", "a@b.c", true}),
+        written("an account row without a name", AccountRow{"a@b.c", std::nullopt}),
+        written("an account row with a name", AccountRow{"a@b.c", "Ada"}),
+        written("a product with every field", Product{"velmar",
+                                                      "Velmar",
+                                                      "instrument",
+                                                      "1.0",
+                                                      std::nullopt,
+                                                      "notes",
+                                                      {{"windows", 10}, {"macos", 12}},
+                                                      10}),
+        written("a product with its optional fields empty", Product{"dune",
+                                                                    "Dune",
+                                                                    "expansion",
+                                                                    std::nullopt,
+                                                                    std::nullopt,
+                                                                    std::nullopt,
+                                                                    {},
+                                                                    std::nullopt}),
+        written("settings", SettingsView{Theme::Light, "/d", "/p", "/c", false}),
+        written("a hub update", HubUpdate{true, "0.1.0", "0.2.0", std::nullopt}),
+        written("an install state with plug-in and factory library",
+                InstallState{"velmar",
                              installed(ItemKind::Plugin),
                              {"/usr/lib/vst3/V.vst3"},
                              installed(ItemKind::Content)}),
-        written(InstallState{"velmar", std::nullopt, {}, std::nullopt}),
-        written(ProductUpdateState{"velmar", "1.0", std::nullopt, InstallStatus::UpdateAvailable}),
-        written(staged()), written(FactoryDownload{}),
-        written(FactoryDownload{FactoryCurrent{"velmar_factory", "1.2"}}),
-        written(FactoryDownload{FactoryStaged{staged()}}),
-        written(DownloadProgress{"velmar", 1, 2, "plugin"}), written(Location::Content)),
-    hub::testing::case_index);
+        written("an install state with nothing installed",
+                InstallState{"velmar", std::nullopt, {}, std::nullopt}),
+        written("a product update state",
+                ProductUpdateState{"velmar", "1.0", std::nullopt, InstallStatus::UpdateAvailable}),
+        written("a staged download", staged()), written("no factory download", FactoryDownload{}),
+        written("a current factory library",
+                FactoryDownload{FactoryCurrent{"velmar_factory", "1.2"}}),
+        written("a staged factory library", FactoryDownload{FactoryStaged{staged()}}),
+        written("download progress", DownloadProgress{"velmar", 1, 2, "plugin"}),
+        written("a location", Location::Content)),
+    hub::testing::case_name);
 
-struct Misfit {
+struct Misfit : hub::testing::NamedCase {
     ShapeOf shape;
     std::string text;
     std::string fault;
 };
-
-void PrintTo(const Misfit& misfit, std::ostream* out) { *out << misfit.text; }
 
 class Misfits : public ::testing::TestWithParam<Misfit> {};
 
@@ -182,30 +184,46 @@ TEST_P(Misfits, AreNamed) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, Misfits,
     ::testing::Values(
-        Misfit{&Codec<AccountRow>::shape, R"({"email":"a"})",
+        Misfit{{"an account row missing a key"},
+               &Codec<AccountRow>::shape,
+               R"({"email":"a"})",
                "$: expected an object with exactly the record's keys"},
-        Misfit{&Codec<AccountRow>::shape, R"({"full_name":null,"email":"a"})",
+        Misfit{{"an account row with its keys out of order"},
+               &Codec<AccountRow>::shape,
+               R"({"full_name":null,"email":"a"})",
                "$: expected key email in its place"},
-        Misfit{&Codec<AccountRow>::shape, R"({"email":7,"full_name":null})",
+        Misfit{{"an account row whose email is a number"},
+               &Codec<AccountRow>::shape,
+               R"({"email":7,"full_name":null})",
                "$.email: expected a string"},
-        Misfit{&Codec<SettingsView>::shape,
+        Misfit{{"settings with an unknown theme"},
+               &Codec<SettingsView>::shape,
                R"({"theme":"blue","download_dir":"","plugin_dir":"","content_dir":"",)"
                R"("locations_are_default":true})",
                "$.theme: expected one of the enumeration's names"},
-        Misfit{&Codec<InstallState>::shape,
+        Misfit{{"an install state with a number for a path"},
+               &Codec<InstallState>::shape,
                R"({"product_slug":"v","installed":null,"system_wide_copies":[1],"factory":null})",
                "$.system_wide_copies[0]: expected a string"},
-        Misfit{&Codec<Product>::shape,
+        Misfit{{"a product with a size as text"},
+               &Codec<Product>::shape,
                R"({"product_slug":"v","product_name":"V","kind":"k","latest_version":null,)"
                R"("latest_released_at":null,"release_notes_md":null,)"
                R"("latest_download_sizes":{"windows":"10"},"download_size":null})",
                "$.latest_download_sizes.windows: expected a number"},
-        Misfit{&Codec<FactoryDownload>::shape, R"({"status":"later"})", "$: expected a known tag"},
-        Misfit{&Codec<FactoryDownload>::shape, R"({"product_slug":"v","status":"current"})",
+        Misfit{{"a factory download with an unknown tag"},
+               &Codec<FactoryDownload>::shape,
+               R"({"status":"later"})",
+               "$: expected a known tag"},
+        Misfit{{"a factory download not led by its tag"},
+               &Codec<FactoryDownload>::shape,
+               R"({"product_slug":"v","status":"current"})",
                "$: expected null or an object led by its tag"},
-        Misfit{&Codec<FactoryDownload>::shape, R"({"status":"current","product_slug":"v"})",
+        Misfit{{"a current factory download missing a key"},
+               &Codec<FactoryDownload>::shape,
+               R"({"status":"current","product_slug":"v"})",
                "$: expected an object with exactly the record's keys"}),
-    hub::testing::case_index);
+    hub::testing::case_name);
 
 }  // namespace
 }  // namespace hub::records

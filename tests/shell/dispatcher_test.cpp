@@ -19,7 +19,7 @@ hub::testing::ChildOptions isolated(const hub::testing::TempDir& dir) {
     return options;
 }
 
-struct RefusalCase {
+struct RefusalCase : hub::testing::NamedCase {
     std::string line;
     std::string answer;
 };
@@ -37,39 +37,39 @@ TEST_P(Refusals, AreAnsweredWithThePlainText) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, Refusals,
     ::testing::Values(
-        RefusalCase{request("UI_LOG"), R"(reject "Command UI_LOG not found")"},
-        RefusalCase{request(" ui_log"), R"(reject "Command  ui_log not found")"},
-        RefusalCase{request("ui_log "), R"(reject "Command ui_log  not found")"},
-        RefusalCase{request("sign_in2"), R"(reject "Command sign_in2 not found")"},
-        RefusalCase{request(""), R"(reject "Command  not found")"},
+        RefusalCase{"name in capitals", request("UI_LOG"), R"(reject "Command UI_LOG not found")"},
+        RefusalCase{"leading space", request(" ui_log"), R"(reject "Command  ui_log not found")"},
+        RefusalCase{"trailing space", request("ui_log "), R"(reject "Command ui_log  not found")"},
+        RefusalCase{"unknown name", request("sign_in2"), R"(reject "Command sign_in2 not found")"},
+        RefusalCase{"empty name", request(""), R"(reject "Command  not found")"},
         RefusalCase{
-            request("ui_log", "{}"),
+            "no level", request("ui_log", "{}"),
             R"(reject "invalid args `level` for command `ui_log`: command ui_log missing required key level")"},
         RefusalCase{
-            request("ui_log", R"({"level":"boot"})"),
+            "no message", request("ui_log", R"({"level":"boot"})"),
             R"(reject "invalid args `message` for command `ui_log`: command ui_log missing required key message")"},
         RefusalCase{
-            request("ui_log", R"({"level":5,"message":"m"})"),
+            "numeric level", request("ui_log", R"({"level":5,"message":"m"})"),
             R"(reject "invalid args `level` for command `ui_log`: invalid type: integer `5`, expected a string")"},
         RefusalCase{
-            request("ui_log", R"({"level":"boot","message":null})"),
+            "null message", request("ui_log", R"({"level":"boot","message":null})"),
             R"(reject "invalid args `message` for command `ui_log`: invalid type: null, expected a string")"},
         RefusalCase{
-            request("ui_log", R"({"level":["a"],"message":"m"})"),
+            "sequence level", request("ui_log", R"({"level":["a"],"message":"m"})"),
             R"(reject "invalid args `level` for command `ui_log`: invalid type: sequence, expected a string")"},
         RefusalCase{
-            request("ui_log", R"({"level":{},"message":"m"})"),
+            "map level", request("ui_log", R"({"level":{},"message":"m"})"),
             R"(reject "invalid args `level` for command `ui_log`: invalid type: map, expected a string")"},
         RefusalCase{
-            request("ui_log", R"({"level":true,"message":"m"})"),
+            "boolean level", request("ui_log", R"({"level":true,"message":"m"})"),
             R"(reject "invalid args `level` for command `ui_log`: invalid type: boolean `true`, expected a string")"},
         RefusalCase{
-            request("ui_log", R"({"level":1.5,"message":"m"})"),
+            "fractional level", request("ui_log", R"({"level":1.5,"message":"m"})"),
             R"(reject "invalid args `level` for command `ui_log`: invalid type: floating point `1.5`, expected a string")"},
         RefusalCase{
-            R"({"cmd":"ui_log","bytes":"AAEC"})",
+            "bytes instead of text", R"({"cmd":"ui_log","bytes":"AAEC"})",
             R"(reject "invalid args `level` for command `ui_log`: command ui_log expected a value for key level but the IPC call used a bytes payload")"}),
-    hub::testing::case_index);
+    hub::testing::case_name);
 
 TEST(UiLog, WritesOneLinePerCallInOrderAndIgnoresExtraKeys) {
     hub::testing::TempDir dir;

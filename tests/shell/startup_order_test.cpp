@@ -9,8 +9,8 @@
 #include "runtime/runtime.hpp"
 #include "shell/dispatcher.hpp"
 #include "shell/setup.hpp"
+#include "support/desktop_stand_in.hpp"
 #include "support/isolated_env.hpp"
-#include "support/no_desktop.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 
@@ -49,7 +49,7 @@ TEST(StartupOrder, ACommandArrivingAtOnceWaitsForTheLocationsAndFindsTheAccountS
     hub::testing::Environment env;
     for (const auto& [name, value] : hub::testing::isolated_environment(dir.path()))
         env.set(name, value);
-    hub::testing::NoDesktop app;
+    hub::testing::DesktopStandIn app;
     runtime::Runtime runtime(1, 2);
     SharedValues shared;
 

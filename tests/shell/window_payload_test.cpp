@@ -2,27 +2,15 @@
 // the command's task reads the text and refuses one it cannot read, naming the reader's fault.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <future>
 #include <thread>
 
 #include "runtime/runtime.hpp"
 #include "shell/dispatcher.hpp"
+#include "support/desktop_stand_in.hpp"
 
 namespace hub::shell {
 namespace {
-
-class NoDesktop : public platform::AppServices {
-  public:
-    void emit(std::string_view, std::string) override {}
-    std::optional<std::filesystem::path> pick_folder(std::string_view) override { return {}; }
-    std::expected<void, platform::PlatformError> open_url(std::string_view) override { return {}; }
-    std::expected<void, platform::PlatformError> reveal(const std::filesystem::path&) override {
-        return {};
-    }
-    std::string_view package_version() const override { return "0.0.0"; }
-    [[noreturn]] void end_process(int code) override { std::_Exit(code); }
-};
 
 struct Answer {
     bool ok;
@@ -44,7 +32,7 @@ class PromiseResponder : public Responder {
 Answer dispatch(std::string command, std::string args_text) {
     runtime::Runtime runtime(1, 1);
     SharedValues shared;
-    NoDesktop desktop;
+    hub::testing::DesktopStandIn desktop;
     Dispatcher dispatcher(shared, desktop, runtime);
     auto responder = std::make_shared<PromiseResponder>();
     auto answer = responder->done.get_future();

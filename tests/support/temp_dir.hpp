@@ -2,6 +2,9 @@
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace hub::testing {
 
@@ -22,5 +25,7 @@ class TempDir {
 // Writes a whole file, creating its folder.
 void write_file(const std::filesystem::path& path, std::string_view content);
 std::string read_file(const std::filesystem::path& path);
+// The names of what a folder holds, sorted; none when it cannot be read.
+std::vector<std::string> names_in(const std::filesystem::path& folder);
 
 }  // namespace hub::testing

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/little_endian.hpp"
+
 namespace hub::testing {
 
 namespace {
@@ -12,15 +14,6 @@ namespace {
 constexpr std::uint32_t REGULAR_FILE = 0100644u << 16;
 constexpr std::uint32_t FOLDER = (040755u << 16) | 0x10;
 constexpr std::uint32_t SYMLINK = 0120777u << 16;
-
-void put16(std::string& out, std::uint32_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& out, std::uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 
 std::string raw_deflate(const std::string& data) {
     z_stream z{};
@@ -118,6 +111,18 @@ std::string zip_bytes(const std::vector<ZipMember>& members) {
 
 void write_zip(const std::filesystem::path& path, const std::vector<ZipMember>& members) {
     std::ofstream(path, std::ios::binary) << zip_bytes(members);
+}
+
+std::string end_of_directory_record(std::uint16_t entries, std::uint32_t directory_size,
+                                    std::uint32_t directory_offset) {
+    std::string out = "PK\x05\x06";
+    put32(out, 0);  // this disk and the directory's disk
+    put16(out, entries);
+    put16(out, entries);
+    put32(out, directory_size);
+    put32(out, directory_offset);
+    put16(out, 0);  // no comment
+    return out;
 }
 
 }  // namespace hub::testing

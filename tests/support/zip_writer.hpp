@@ -30,4 +30,9 @@ ZipMember symlink_member(std::string name, std::string target);
 std::string zip_bytes(const std::vector<ZipMember>& members);
 void write_zip(const std::filesystem::path& path, const std::vector<ZipMember>& members);
 
+// The 22-byte end record alone, declaring `entries` entries in a directory of `directory_size`
+// bytes at `directory_offset`, whatever the file around it holds.
+std::string end_of_directory_record(std::uint16_t entries, std::uint32_t directory_size,
+                                    std::uint32_t directory_offset);
+
 }  // namespace hub::testing

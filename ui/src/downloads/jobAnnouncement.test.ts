@@ -1,17 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { jobAfterProgress } from "./jobs";
 import { announcedPercent, jobAnnouncement } from "./jobAnnouncement";
+import { installJob } from "../test/downloads";
 import type { InstallJob } from "./types";
-
-const job: InstallJob = {
-  slug: "velmar",
-  name: "Velmar",
-  stage: "downloading",
-  component: "plugin",
-  received: 0,
-  total: 0,
-  finished: false,
-};
 
 describe("announcedPercent", () => {
   it.each([
@@ -41,14 +32,14 @@ describe("jobAnnouncement", () => {
     [{ stage: "failed", finished: true, error: { kind: "untrusted", message: "Not signed." } }, "Velmar: failed. Not signed."],
     [{ stage: "failed", finished: true }, "Velmar: failed"],
   ])("%o is told as %s", (fields, text) => {
-    expect(jobAnnouncement({ ...job, ...fields })).toBe(text);
+    expect(jobAnnouncement(installJob(fields))).toBe(text);
   });
 
   // A gigabyte arrives in about 3,800 events of 262,144 bytes; the told text changes a handful of times.
   it("changes only at coarse steps over a whole download", () => {
     const total = 1_000_000_000;
     const told: string[] = [];
-    let current: InstallJob = job;
+    let current: InstallJob = installJob();
     for (let received = 0; ; received = Math.min(total, received + 262_144)) {
       current = jobAfterProgress(current, { product_slug: "velmar", component: "plugin", received, total }) ?? current;
       const text = jobAnnouncement(current);

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { formatMegabytes, jobStatusText } from "./jobStatusText";
+import { installJob } from "../test/downloads";
 import type { InstallJob } from "./types";
 
 describe("formatMegabytes", () => {
@@ -16,15 +17,6 @@ describe("formatMegabytes", () => {
 });
 
 describe("jobStatusText", () => {
-  const base: InstallJob = {
-    slug: "velmar",
-    name: "Velmar",
-    stage: "downloading",
-    component: "plugin",
-    received: 0,
-    total: 0,
-    finished: false,
-  };
   it.each<[Partial<InstallJob>, string]>([
     [{ received: 12_300_000, total: 45_600_000 }, "12.3 MB of 45.6 MB"],
     [{ received: 0, total: 1_500_000_000 }, "0.0 MB of 1500.0 MB"],
@@ -35,6 +27,6 @@ describe("jobStatusText", () => {
     [{ stage: "failed", finished: true, error: { kind: "untrusted", message: "Not signed." } }, "Not signed."],
     [{ stage: "failed", finished: true }, "Failed"],
   ])("%j reads %s", (fields, text) => {
-    expect(jobStatusText({ ...base, ...fields })).toBe(text);
+    expect(jobStatusText(installJob(fields))).toBe(text);
   });
 });

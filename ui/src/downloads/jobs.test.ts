@@ -1,13 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { jobAfterProgress, newJob, runningJobCount, withChangedJob, withoutFinished, withStartedJob } from "./jobs";
 import type { DownloadProgress } from "../records.generated";
+import { DUNE, installJob as job, VELMAR } from "../test/downloads";
 import type { InstallJob } from "./types";
-
-const velmar = { product_slug: "velmar", product_name: "Velmar", kind: "instrument" };
-
-function job(fields: Partial<InstallJob> = {}): InstallJob {
-  return { ...newJob(velmar), ...fields };
-}
 
 function progress(fields: Partial<DownloadProgress>): DownloadProgress {
   return { product_slug: "velmar", received: 0, total: 0, component: "plugin", ...fields };
@@ -38,18 +33,16 @@ describe("progress events", () => {
 });
 
 describe("job map", () => {
-  const dune = { product_slug: "dune", product_name: "Dune", kind: "expansion" };
-
   it("a start replaces a finished record in its place and leaves a running one alone", () => {
     const failed = job({ stage: "failed", finished: true, error: { kind: "server", message: "no" } });
-    const running = { ...newJob(dune), received: 5 };
+    const running = { ...newJob(DUNE), received: 5 };
     const jobs = new Map<string, InstallJob>([
       ["velmar", failed],
       ["dune", running],
     ]);
-    const started = withStartedJob(withStartedJob(jobs, velmar), dune);
+    const started = withStartedJob(withStartedJob(jobs, VELMAR), DUNE);
     expect([...started.keys()]).toEqual(["velmar", "dune"]);
-    expect(started.get("velmar")).toEqual(newJob(velmar));
+    expect(started.get("velmar")).toEqual(job());
     expect(started.get("dune")).toBe(running);
     expect(jobs.get("velmar")).toBe(failed);
   });
@@ -57,12 +50,12 @@ describe("job map", () => {
   it("clearFinished keeps running jobs and a slug started again goes last", () => {
     const jobs = new Map<string, InstallJob>([
       ["velmar", job({ stage: "done", finished: true })],
-      ["dune", newJob(dune)],
+      ["dune", newJob(DUNE)],
       ["keys", { ...newJob({ product_slug: "keys", product_name: "Keys", kind: "instrument" }), stage: "failed", finished: true }],
     ]);
     const cleared = withoutFinished(jobs);
     expect([...cleared.keys()]).toEqual(["dune"]);
-    expect([...withStartedJob(cleared, velmar).keys()]).toEqual(["dune", "velmar"]);
+    expect([...withStartedJob(cleared, VELMAR).keys()]).toEqual(["dune", "velmar"]);
     expect(withoutFinished(cleared)).toBe(cleared);
   });
 

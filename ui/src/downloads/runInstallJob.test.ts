@@ -1,28 +1,11 @@
 import { describe, expect, it } from "vitest";
+import { DUNE as dune, stagedDownload as staged, VELMAR as velmar } from "../test/downloads";
 import { FACTORY_NOT_RETURNED, runInstallJob, type InstallSteps } from "./runInstallJob";
-import type { StagedDownload } from "../records.generated";
-import type { JobProduct } from "./types";
 
 const PLUGIN_SHA = "a".repeat(64);
 const FACTORY_SHA = "b".repeat(64);
 
-function staged(slug: string, sha256: string): StagedDownload {
-  return {
-    product_slug: slug,
-    version: "1.0.0",
-    file_name: `${slug}.zip`,
-    sha256,
-    byte_size: 10,
-    path: `/downloads/${sha256}.zip`,
-    team_id: "CN=ZORVA Works",
-    origin: "CN=ZORVA Works (AB)",
-  };
-}
-
-const velmar: JobProduct = { product_slug: "velmar", product_name: "Velmar", kind: "instrument" };
-const dune: JobProduct = { product_slug: "dune_keys", product_name: "Dune Keys", kind: "expansion" };
-
-type Failing = "downloadPlugin" | "downloadFactory" | "install:velmar_factory" | "install:velmar" | "install:dune_keys";
+type Failing = "downloadPlugin" | "downloadFactory" | "install:velmar_factory" | "install:velmar" | "install:dune";
 
 // Fake steps that write every call into one log, so order across steps is checked too.
 function fakeSteps(factoryAnswer: unknown, failAt?: Failing) {
@@ -56,49 +39,47 @@ function fakeSteps(factoryAnswer: unknown, failAt?: Failing) {
 const STAGED_FACTORY = { status: "staged", installer: staged("velmar_factory", FACTORY_SHA) };
 const CURRENT_FACTORY = { status: "current", product_slug: "velmar_factory", version: "2.1.0" };
 
+const PLAIN_PRODUCT = [
+  "downloadPlugin dune",
+  "phase verifying plugin",
+  "phase installing plugin",
+  "install dune expansion a",
+  "installed",
+];
+
+// An instrument's own download, then the question for its factory library.
+const VELMAR_DOWNLOADS = ["downloadPlugin velmar", "phase verifying plugin", "phase downloading factory_library", "downloadFactory velmar true"];
+
+const VELMAR_WITH_STAGED_FACTORY = [
+  ...VELMAR_DOWNLOADS,
+  "phase verifying factory_library",
+  "phase installing factory_library",
+  "install velmar_factory sample_library b",
+  "installed",
+  "phase installing plugin",
+  "install velmar instrument a",
+  "installed",
+];
+
+// The log of a whole run up to and including `line`.
+function upTo(log: string[], line: string): string[] {
+  return log.slice(0, log.indexOf(line) + 1);
+}
+
 describe("runInstallJob", () => {
-  it("downloads and installs a plain product without asking for a factory library", async () => {
-    const { steps, log } = fakeSteps(null);
-    await runInstallJob(dune, true, steps);
-    expect(log).toEqual([
-      "downloadPlugin dune_keys",
-      "phase verifying plugin",
-      "phase installing plugin",
-      "install dune_keys expansion a",
-      "installed",
-    ]);
-  });
-
-  it("installs a newly staged factory library before the instrument", async () => {
-    const { steps, log } = fakeSteps(STAGED_FACTORY);
-    await runInstallJob(velmar, true, steps);
-    expect(log).toEqual([
-      "downloadPlugin velmar",
-      "phase verifying plugin",
-      "phase downloading factory_library",
-      "downloadFactory velmar true",
-      "phase verifying factory_library",
-      "phase installing factory_library",
-      "install velmar_factory sample_library b",
-      "installed",
-      "phase installing plugin",
-      "install velmar instrument a",
-      "installed",
-    ]);
-  });
-
-  it("reuses a current factory library and installs only the instrument", async () => {
-    const { steps, log } = fakeSteps(CURRENT_FACTORY);
-    await runInstallJob(velmar, true, steps);
-    expect(log).toEqual([
-      "downloadPlugin velmar",
-      "phase verifying plugin",
-      "phase downloading factory_library",
-      "downloadFactory velmar true",
-      "phase installing plugin",
-      "install velmar instrument a",
-      "installed",
-    ]);
+  it.each([
+    ["a plain product, without asking for a factory library", dune, null, PLAIN_PRODUCT],
+    ["an instrument with a newly staged factory library, installed first", velmar, STAGED_FACTORY, VELMAR_WITH_STAGED_FACTORY],
+    [
+      "an instrument whose factory library is current: only the instrument is installed",
+      velmar,
+      CURRENT_FACTORY,
+      [...VELMAR_DOWNLOADS, "phase installing plugin", "install velmar instrument a", "installed"],
+    ],
+  ])("downloads and installs %s", async (_name, product, answer, expected) => {
+    const { steps, log } = fakeSteps(answer);
+    await runInstallJob(product, true, steps);
+    expect(log).toEqual(expected);
   });
 
   it.each([
@@ -126,7 +107,7 @@ describe("runInstallJob", () => {
   });
 
   it.each([
-    ["a plain product", dune, null, ["downloadPlugin dune_keys", "phase verifying plugin"]],
+    ["a plain product", dune, null, upTo(PLAIN_PRODUCT, "phase verifying plugin")],
     [
       "velmar",
       velmar,
@@ -145,49 +126,21 @@ describe("runInstallJob", () => {
     expect(log).toEqual(expected);
   });
 
-  it.each<[Failing, string[]]>([
-    ["downloadPlugin", ["downloadPlugin velmar"]],
-    [
-      "downloadFactory",
-      ["downloadPlugin velmar", "phase verifying plugin", "phase downloading factory_library", "downloadFactory velmar true"],
-    ],
-    [
-      "install:velmar_factory",
-      [
-        "downloadPlugin velmar",
-        "phase verifying plugin",
-        "phase downloading factory_library",
-        "downloadFactory velmar true",
-        "phase verifying factory_library",
-        "phase installing factory_library",
-        "install velmar_factory sample_library b",
-      ],
-    ],
-    [
-      "install:velmar",
-      [
-        "downloadPlugin velmar",
-        "phase verifying plugin",
-        "phase downloading factory_library",
-        "downloadFactory velmar true",
-        "phase verifying factory_library",
-        "phase installing factory_library",
-        "install velmar_factory sample_library b",
-        // The factory library stays installed and counted when the instrument fails.
-        "installed",
-        "phase installing plugin",
-        "install velmar instrument a",
-      ],
-    ],
-  ])("a failure at %s ends the sequence there with that error", async (failAt, expected) => {
+  it.each<[Failing, string]>([
+    ["downloadPlugin", "downloadPlugin velmar"],
+    ["downloadFactory", "downloadFactory velmar true"],
+    ["install:velmar_factory", "install velmar_factory sample_library b"],
+    // The factory library stays installed and counted when the instrument fails.
+    ["install:velmar", "install velmar instrument a"],
+  ])("a failure at %s ends the sequence there with that error", async (failAt, lastLine) => {
     const { steps, log } = fakeSteps(STAGED_FACTORY, failAt);
     await expect(runInstallJob(velmar, true, steps)).rejects.toEqual({ kind: "server", message: `${failAt} refused` });
-    expect(log).toEqual(expected);
+    expect(log).toEqual(upTo(VELMAR_WITH_STAGED_FACTORY, lastLine));
   });
 
   it("a failing install of a plain product is not counted", async () => {
-    const { steps, log } = fakeSteps(null, "install:dune_keys");
-    await expect(runInstallJob(dune, true, steps)).rejects.toMatchObject({ message: "install:dune_keys refused" });
+    const { steps, log } = fakeSteps(null, "install:dune");
+    await expect(runInstallJob(dune, true, steps)).rejects.toMatchObject({ message: "install:dune refused" });
     expect(log).not.toContain("installed");
   });
 });

@@ -1,35 +1,10 @@
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import { DownloadsProvider } from "../downloads/DownloadsProvider";
+import { stagedDownload } from "../test/downloads";
+import { installBridge, type Handler, type MockBridge } from "../test/mockBridge";
 import { ProductsView } from "./ProductsView";
-import type { InstallState, Installed, Product, ProductUpdateState, StagedDownload } from "../records.generated";
-
-vi.mock("../api", async () => {
-  const errors = await vi.importActual<typeof import("../errors")>("../errors");
-  return {
-    normalizeError: errors.normalizeError,
-    api: {
-      listProducts: vi.fn(),
-      installState: vi.fn(),
-      updateState: vi.fn(),
-      uninstallProduct: vi.fn(),
-      downloadProduct: vi.fn(),
-      downloadFactory: vi.fn(),
-      installProduct: vi.fn(),
-    },
-    onDownloadProgress: vi.fn(() => Promise.resolve(() => undefined)),
-  };
-});
-
-const { api } = await import("../api");
-const mocked = {
-  listProducts: vi.mocked(api.listProducts),
-  installState: vi.mocked(api.installState),
-  updateState: vi.mocked(api.updateState),
-  uninstallProduct: vi.mocked(api.uninstallProduct),
-  downloadProduct: vi.mocked(api.downloadProduct),
-  installProduct: vi.mocked(api.installProduct),
-};
+import type { InstallState, Installed, Product, ProductUpdateState } from "../records.generated";
 
 // jsdom has no modal dialogs; these stand in for the browser's.
 beforeAll(() => {
@@ -68,27 +43,35 @@ function update(slug: string, status: ProductUpdateState["status"], latest: stri
   return { product_slug: slug, installed_version: null, latest_version: latest, status };
 }
 
-function showLibrary(products: Product[] | Promise<Product[]>, onSessionEnded = vi.fn()) {
-  mocked.listProducts.mockReturnValue(Promise.resolve(products));
+const slugOf = (args: Record<string, unknown>) => args.productSlug as string;
+
+// The library over the bridge stand-in: `products` listed, nothing installed unless `handlers`
+// say otherwise.
+function showLibrary(products: Product[] | Promise<Product[]>, handlers: Record<string, Handler> = {}) {
+  const ended = vi.fn();
+  const bridge = installBridge({
+    list_products: () => products,
+    install_state: (args) => state(slugOf(args), null),
+    update_state: (args) => update(slugOf(args), "not_installed"),
+    ...handlers,
+  });
   render(
-    <DownloadsProvider onSessionEnded={onSessionEnded}>
-      <ProductsView onSessionEnded={onSessionEnded} />
+    <DownloadsProvider onSessionEnded={ended}>
+      <ProductsView onSessionEnded={ended} />
     </DownloadsProvider>,
   );
-  return onSessionEnded;
+  return { bridge, ended };
+}
+
+// How often install_state was asked for each slug.
+function stateCalls(bridge: MockBridge, slug: string): number {
+  return bridge.callsOf("install_state").filter((args) => args.productSlug === slug).length;
 }
 
 function card(name: string): HTMLElement {
   return screen.getByRole("heading", { name }).closest("li") as HTMLElement;
 }
 
-afterEach(cleanup);
-
-beforeEach(() => {
-  for (const fn of Object.values(mocked)) fn.mockReset();
-  mocked.installState.mockImplementation(async (slug) => state(slug, null));
-  mocked.updateState.mockImplementation(async (slug) => update(slug, "not_installed"));
-});
 
 describe("loading the list", () => {
   it("shows Loading… and then the cards in the order given", async () => {
@@ -99,7 +82,7 @@ describe("loading the list", () => {
   });
 
   it("shows only the message of a failure", async () => {
-    const ended = showLibrary(Promise.reject({ kind: "server", message: "Could not read the product list from the server." }));
+    const { ended } = showLibrary(Promise.reject({ kind: "server", message: "Could not read the product list from the server." }));
     const notice = await screen.findByRole("alert");
     expect(notice.textContent).toBe("Could not read the product list from the server.");
     expect(notice.className).toBe("notice notice-error");
@@ -108,7 +91,7 @@ describe("loading the list", () => {
   });
 
   it("goes back to sign-in on an ended session without a notice", async () => {
-    const ended = showLibrary(Promise.reject({ kind: "session_expired", message: "Your session has ended. Please sign in again." }));
+    const { ended } = showLibrary(Promise.reject({ kind: "session_expired", message: "Your session has ended. Please sign in again." }));
     await waitFor(() => expect(ended).toHaveBeenCalledTimes(1));
     expect(screen.queryByRole("alert")).toBeNull();
   });
@@ -128,14 +111,14 @@ describe("a card", () => {
     ["of a kind that is not installed", { kind: "bundle_offer" }, null, "not_installed", null, false],
   ])("%s", async (_name, fields, record, status, label, disabled) => {
     const p = product(fields);
-    mocked.installState.mockResolvedValue(state("dune", record));
-    mocked.updateState.mockResolvedValue(update("dune", status, p.latest_version));
-    showLibrary([p]);
+    const { bridge } = showLibrary([p], {
+      install_state: () => state("dune", record),
+      update_state: () => update("dune", status, p.latest_version),
+    });
     await screen.findByRole("heading", { name: "Dune Keys" });
-    await waitFor(() => expect(mocked.updateState).toHaveBeenCalledWith("dune", p.latest_version));
+    await waitFor(() => expect(bridge.callsOf("update_state")).toContainEqual({ productSlug: "dune", latestVersion: p.latest_version }));
     const actions = card("Dune Keys").querySelector(".card-actions") as HTMLElement;
     if (label === null) {
-      await waitFor(() => expect(mocked.updateState).toHaveBeenCalled());
       expect(actions.querySelector(".primary")).toBeNull();
     } else {
       const button = await within(actions).findByRole("button", { name: `${label} Dune Keys` });
@@ -144,12 +127,14 @@ describe("a card", () => {
   });
 
   it("shows the installed version, else the latest, else 1.0.0, and the size or a blank line", async () => {
-    mocked.installState.mockImplementation(async (slug) => state(slug, slug === "one" ? installed("one", "0.9.1") : null));
-    showLibrary([
-      product({ product_slug: "one", product_name: "One" }),
-      product({ product_slug: "two", product_name: "Two", download_size: 1_234_567_890 }),
-      product({ product_slug: "three", product_name: "Three", latest_version: null, download_size: null }),
-    ]);
+    showLibrary(
+      [
+        product({ product_slug: "one", product_name: "One" }),
+        product({ product_slug: "two", product_name: "Two", download_size: 1_234_567_890 }),
+        product({ product_slug: "three", product_name: "Three", latest_version: null, download_size: null }),
+      ],
+      { install_state: (args) => state(slugOf(args), slugOf(args) === "one" ? installed("one", "0.9.1") : null) },
+    );
     await screen.findByRole("heading", { name: "One" });
     await waitFor(() => expect(card("One").querySelector(".cover-title .label")?.textContent).toBe("v0.9.1"));
     expect(card("Two").querySelector(".cover-title .label")?.textContent).toBe("v1.2.0");
@@ -160,23 +145,30 @@ describe("a card", () => {
   });
 
   it("keeps its earlier state when a refresh fails and skips update_state after a failed install_state", async () => {
-    mocked.installState.mockRejectedValue({ kind: "internal", message: "no" });
-    showLibrary([product()]);
+    const { bridge } = showLibrary([product()], {
+      install_state: () => {
+        throw { kind: "internal", message: "no" };
+      },
+    });
     await screen.findByRole("button", { name: "Install Dune Keys" });
-    await waitFor(() => expect(mocked.installState).toHaveBeenCalled());
-    expect(mocked.updateState).not.toHaveBeenCalled();
+    await waitFor(() => expect(bridge.callsOf("install_state")).not.toEqual([]));
+    expect(bridge.callsOf("update_state")).toEqual([]);
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
   it("refreshes every card after a successful install, and only its own after an uninstall", async () => {
-    mocked.installState.mockImplementation(async (slug) => state(slug, installed(slug, "1.2.0")));
-    mocked.downloadProduct.mockImplementation(async (slug) => ({ sha256: "a".repeat(64), product_slug: slug }) as StagedDownload);
-    mocked.installProduct.mockImplementation(async (slug) => installed(slug, "1.2.0"));
-    mocked.uninstallProduct.mockResolvedValue(null);
-    showLibrary([product({ product_slug: "one", product_name: "One" }), product({ product_slug: "two", product_name: "Two" })]);
+    const { bridge } = showLibrary(
+      [product({ product_slug: "one", product_name: "One" }), product({ product_slug: "two", product_name: "Two" })],
+      {
+        install_state: (args) => state(slugOf(args), installed(slugOf(args), "1.2.0")),
+        download_product: (args) => stagedDownload(slugOf(args), "a".repeat(64)),
+        install_product: () => ({}),
+        uninstall_product: () => null,
+      },
+    );
     const reinstall = await within(await waitFor(() => card("One"))).findByRole("button", { name: "Reinstall One" });
-    await waitFor(() => expect(mocked.updateState).toHaveBeenCalledTimes(2));
-    const calls = (slug: string) => mocked.installState.mock.calls.filter(([s]) => s === slug).length;
+    await waitFor(() => expect(bridge.callsOf("update_state")).toHaveLength(2));
+    const calls = (slug: string) => stateCalls(bridge, slug);
     const before = { one: calls("one"), two: calls("two") };
 
     fireEvent.click(reinstall);
@@ -189,9 +181,12 @@ describe("a card", () => {
   });
 
   it("opens the details with the message of a failed uninstall and asks for attention", async () => {
-    mocked.installState.mockResolvedValue(state("dune", installed("dune", "1.2.0")));
-    mocked.uninstallProduct.mockRejectedValueOnce({ kind: "internal", message: "Something went wrong: locked." });
-    showLibrary([product()]);
+    const { bridge } = showLibrary([product()], {
+      install_state: () => state("dune", installed("dune", "1.2.0")),
+      uninstall_product: () => {
+        throw { kind: "internal", message: "Something went wrong: locked." };
+      },
+    });
     const uninstall = await screen.findByRole("button", { name: "Uninstall Dune Keys" });
     const dialog = card("Dune Keys").querySelector("dialog.installation-dialog") as HTMLDialogElement;
     const heading = dialog.querySelector("h2") as HTMLElement;
@@ -211,16 +206,19 @@ describe("a card", () => {
     expect(dialog.hasAttribute("open")).toBe(false);
     expect(summary.getAttribute("aria-label")).toBe("More actions for Dune Keys — attention needed");
 
-    mocked.uninstallProduct.mockReturnValue(new Promise(() => undefined));
+    bridge.handlers.uninstall_product = () => new Promise(() => undefined);
     fireEvent.click(screen.getByRole("button", { name: "Uninstall Dune Keys" }));
     await waitFor(() => expect(summary.getAttribute("aria-label")).toBe("More actions for Dune Keys"));
     expect((screen.getByRole("button", { name: "Uninstall Dune Keys" }) as HTMLButtonElement).disabled).toBe(true);
   });
 
   it("returns to sign-in when an uninstall finds the session ended", async () => {
-    mocked.installState.mockResolvedValue(state("dune", installed("dune", "1.2.0")));
-    mocked.uninstallProduct.mockRejectedValue({ kind: "session_expired", message: "Your session has ended. Please sign in again." });
-    const ended = showLibrary([product()]);
+    const { ended } = showLibrary([product()], {
+      install_state: () => state("dune", installed("dune", "1.2.0")),
+      uninstall_product: () => {
+        throw { kind: "session_expired", message: "Your session has ended. Please sign in again." };
+      },
+    });
     fireEvent.click(await screen.findByRole("button", { name: "Uninstall Dune Keys" }));
     await waitFor(() => expect(ended).toHaveBeenCalledTimes(1));
     expect(screen.queryByRole("alert")).toBeNull();
@@ -233,13 +231,13 @@ describe("a card", () => {
         { name: "Velmar.component", id: "CN=ZORVA", path: "/au/Velmar.component", format: "au" },
       ],
     });
-    mocked.installState.mockResolvedValue(
-      state("velmar", record, {
-        system_wide_copies: ["/usr/lib/vst3/Velmar.vst3", "/opt/vst3/Velmar.vst3"],
-        factory: installed("velmar_factory", "1.0.0", { kind: "content", path: "/content/velmar_factory" }),
-      }),
-    );
-    showLibrary([product({ product_slug: "velmar", product_name: "Velmar", release_notes_md: null })]);
+    const velmarState = state("velmar", record, {
+      system_wide_copies: ["/usr/lib/vst3/Velmar.vst3", "/opt/vst3/Velmar.vst3"],
+      factory: installed("velmar_factory", "1.0.0", { kind: "content", path: "/content/velmar_factory" }),
+    });
+    showLibrary([product({ product_slug: "velmar", product_name: "Velmar", release_notes_md: null })], {
+      install_state: () => velmarState,
+    });
     await screen.findByRole("heading", { name: "Velmar" });
     const dialog = card("Velmar").querySelector("dialog.installation-dialog") as HTMLDialogElement;
     await waitFor(() => expect(within(dialog).getByText("Installed version: 3.0.0")).toBeTruthy());

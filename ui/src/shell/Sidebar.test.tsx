@@ -1,6 +1,7 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { InstallJob } from "../downloads/types";
+import { installJob } from "../test/downloads";
 import { Sidebar } from "./Sidebar";
 
 const jobs = vi.hoisted(() => ({ list: [] as unknown[] }));
@@ -9,15 +10,7 @@ vi.mock("../downloads/DownloadsProvider", () => ({
 }));
 
 function job(slug: string, finished: boolean): InstallJob {
-  return {
-    slug,
-    name: slug,
-    stage: finished ? "done" : "downloading",
-    component: "plugin",
-    received: 0,
-    total: 0,
-    finished,
-  };
+  return installJob({ slug, name: slug, stage: finished ? "done" : "downloading", finished });
 }
 
 describe("Sidebar", () => {

@@ -37,22 +37,8 @@ class CountingSource final : public ByteSource {
     std::string bytes_;
 };
 
-void put_le(std::string& out, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 // A lone end record, as a hostile file may be: nothing but its 22 bytes.
-std::string end_record(std::uint16_t entries, std::uint32_t directory_size,
-                       std::uint32_t directory_offset) {
-    std::string out = "PK\x05\x06";
-    put_le(out, 0, 4);
-    put_le(out, entries, 2);
-    put_le(out, entries, 2);
-    put_le(out, directory_size, 4);
-    put_le(out, directory_offset, 4);
-    put_le(out, 0, 2);
-    return out;
-}
+constexpr auto end_record = testing::end_of_directory_record;
 
 std::vector<testing::ZipMember> numbered_files(int count) {
     std::vector<testing::ZipMember> members;

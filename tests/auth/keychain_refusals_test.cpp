@@ -7,9 +7,9 @@
 namespace hub::auth_test {
 namespace {
 
-class SecretStore : public AccountTest {};
+class KeychainRefusals : public AccountTest {};
 
-TEST_F(SecretStore, UnavailableStore) {
+TEST_F(KeychainRefusals, UnavailableStore) {
     auto h = hub({{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home_.path / "no-bus").string()}});
     EXPECT_EQ(h->call("restore_session"), rejected("keychain", KEYCHAIN_READ_REFUSED));
     const Json account = sign_in_demo(*h);
@@ -36,7 +36,7 @@ TEST_F(SecretStore, UnavailableStore) {
 
 // A desktop without a keyring: nothing can have been stored, so restoring is simply signed out
 // and signing out succeeds; a sign-in still says why it will not be kept.
-TEST_F(SecretStore, BusWithoutSecretService) {
+TEST_F(KeychainRefusals, BusWithoutSecretService) {
     const hub::testing::KeyringSession bus(home_.path / "bare-bus",
                                            hub::testing::NoSecretService{});
     auto h = hub({{"DBUS_SESSION_BUS_ADDRESS", bus.bus_address()}});
@@ -59,7 +59,7 @@ TEST_F(SecretStore, BusWithoutSecretService) {
         << err;
 }
 
-TEST_F(SecretStore, LockedKeyringRefuses) {
+TEST_F(KeychainRefusals, LockedKeyringRefuses) {
     {
         auto h = hub();
         sign_in_demo(*h);

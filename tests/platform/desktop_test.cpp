@@ -13,7 +13,7 @@
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 
-namespace hub::preferences::testing {
+namespace hub::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -60,7 +60,7 @@ class Desktop : public ::testing::Test {
     TempDir temp;
 };
 
-struct PickCase {
+struct PickCase : hub::testing::NamedCase {
     std::string title;
     std::string answer;  // a folder under the temporary folder, or "cancel"
 };
@@ -85,11 +85,12 @@ TEST_P(FolderPicker, AnswersTheWaitingWorkerThread) {
         << read_file(temp / "work/probe.err");
 }
 
-INSTANTIATE_TEST_SUITE_P(Preferences, FolderPicker,
-                         ::testing::Values(PickCase{"Where should content be installed?",
-                                                    "My Content"},
-                                           PickCase{"Where should downloads be kept?", "cancel"}),
-                         hub::testing::case_index);
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, FolderPicker,
+    ::testing::Values(PickCase{"content folder chosen", "Where should content be installed?",
+                               "My Content"},
+                      PickCase{"downloads cancelled", "Where should downloads be kept?", "cancel"}),
+    hub::testing::case_name);
 
 TEST_F(Desktop, RevealAsksTheFileManagerToShowTheItemSelected) {
     const std::string bus = on_path("dbus-run-session");
@@ -136,4 +137,4 @@ TEST_F(Desktop, WithoutAFileManagerRevealOpensTheParentFolder) {
 }
 
 }  // namespace
-}  // namespace hub::preferences::testing
+}  // namespace hub::platform

@@ -1,0 +1,100 @@
+// How a failed request becomes the error the page is shown.
+#include "http/http_error.hpp"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "case_names.hpp"
+
+namespace hub {
+namespace {
+
+struct HttpCase : hub::testing::NamedCase {
+    HttpError error;
+    ErrorKind kind;
+    const char* message;
+};
+
+class HttpMapping : public ::testing::TestWithParam<HttpCase> {};
+
+TEST_P(HttpMapping, FollowsTheOrderOfTests) {
+    const HubError e = hub_error_from_http(GetParam().error);
+    EXPECT_EQ(e.kind, GetParam().kind);
+    EXPECT_EQ(e.message, GetParam().message);
+}
+
+constexpr const char* OFFLINE =
+    "Could not reach ZORVA Works. Check your internet connection and try again.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, HttpMapping,
+    ::testing::Values(
+        HttpCase{"time out is offline",
+                 {CURLE_OPERATION_TIMEDOUT, 0, "Timeout was reached", {}},
+                 ErrorKind::Offline,
+                 OFFLINE},
+        // A body failure whose cause is a time-out is still a time-out.
+        HttpCase{"receive failure timed out is offline",
+                 {CURLE_RECV_ERROR, ETIMEDOUT, "Failure when receiving data from the peer", {}},
+                 ErrorKind::Offline,
+                 OFFLINE},
+        HttpCase{"bad encoding timed out is offline",
+                 {CURLE_BAD_CONTENT_ENCODING, ETIMEDOUT, "bad encoding", {}},
+                 ErrorKind::Offline,
+                 OFFLINE},
+        HttpCase{"refused connection is offline",
+                 {CURLE_COULDNT_CONNECT, ECONNREFUSED, "Couldn't connect to server", {}},
+                 ErrorKind::Offline,
+                 OFFLINE},
+        HttpCase{"unresolved host is offline",
+                 {CURLE_COULDNT_RESOLVE_HOST, 0, "Couldn't resolve host name", {}},
+                 ErrorKind::Offline,
+                 OFFLINE},
+        HttpCase{"unverified peer is offline",
+                 {CURLE_PEER_FAILED_VERIFICATION, 0, "SSL peer certificate", {}},
+                 ErrorKind::Offline,
+                 OFFLINE},
+        HttpCase{"bad encoding is a server fault",
+                 {CURLE_BAD_CONTENT_ENCODING, 0, "Unrecognized content encoding", {}},
+                 ErrorKind::Server,
+                 "The server sent something we could not read."},
+        HttpCase{"send failure is offline",
+                 {CURLE_SEND_ERROR, 0, "Failed sending data to the peer", {}},
+                 ErrorKind::Offline,
+                 OFFLINE},
+        // The connection closed before any reply: the request was not delivered.
+        HttpCase{"empty reply is offline",
+                 {CURLE_GOT_NOTHING, 0, "Empty reply from server", std::string("https://h/x")},
+                 ErrorKind::Offline,
+                 OFFLINE},
+        HttpCase{"builder error is internal", HttpError::builder(), ErrorKind::Internal,
+                 "Something went wrong: builder error"},
+        // A signed link's token lives in its query: the address is shown without it.
+        HttpCase{"partial file hides the query",
+                 {CURLE_PARTIAL_FILE, 0, "transfer closed with 3096 bytes remaining to read",
+                  std::string("https://h/object/sign/f/zeta.zip?token=secret#part")},
+                 ErrorKind::Internal,
+                 "Something went wrong: transfer closed with 3096 bytes remaining to read for url "
+                 "(https://h/object/sign/f/zeta.zip)"},
+        HttpCase{"receive failure hides the fragment",
+                 {CURLE_RECV_ERROR, 0, "Failure when receiving data from the peer",
+                  std::string("https://h/f.zip#token=secret")},
+                 ErrorKind::Internal,
+                 "Something went wrong: Failure when receiving data from the peer for url "
+                 "(https://h/f.zip)"},
+        HttpCase{
+            "too many redirects names the address",
+            {CURLE_TOO_MANY_REDIRECTS, 0, "Number of redirects hit maximum amount",
+             std::string("https://h/x")},
+            ErrorKind::Internal,
+            "Something went wrong: Number of redirects hit maximum amount for url (https://h/x)"},
+        HttpCase{"body error is internal",
+                 {CURLE_RECV_ERROR, 0, "request or response body error", {}},
+                 ErrorKind::Internal,
+                 "Something went wrong: request or response body error"}),
+    hub::testing::case_name);
+
+}  // namespace
+}  // namespace hub
