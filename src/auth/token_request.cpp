@@ -2,6 +2,7 @@
 
 #include "auth/messages.hpp"
 #include "auth/service_request.hpp"
+#include "base/ascii.hpp"
 #include "http/http_client.hpp"
 #include "records/json_writer.hpp"
 #include "runtime/run_blocking.hpp"
@@ -9,12 +10,6 @@
 namespace hub::auth {
 
 namespace {
-
-std::string ascii_lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 bool refused_request(std::uint16_t status) {
     return status == 400 || status == 401 || status == 403 || status == 422;

@@ -1,10 +1,10 @@
 #include "download/download_commands.hpp"
 
-#include <algorithm>
 #include <filesystem>
 
+#include "base/product_slug.hpp"
+#include "base/sha256_hex.hpp"
 #include "base/try.hpp"
-#include "digest/sha256.hpp"
 #include "download/download_to_staging.hpp"
 #include "download/staged_copy.hpp"
 #include "download/ticket.hpp"
@@ -12,17 +12,6 @@
 #include "preferences/folders.hpp"
 
 namespace hub::download {
-
-namespace {
-
-bool is_product_slug(std::string_view slug) {
-    return slug.size() >= 2 && slug.size() <= 48 &&
-           std::all_of(slug.begin(), slug.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-           });
-}
-
-}  // namespace
 
 asio::awaitable<Result<records::StagedDownload>> download_product(platform::AppServices& app,
                                                                   auth::ApiState& auth,
@@ -65,7 +54,7 @@ asio::awaitable<Result<records::FactoryDownload>> download_factory(platform::App
 }
 
 Status reveal_staged(platform::AppServices& app, std::string_view sha256) {
-    if (!digest::is_sha256_hex(sha256)) return std::unexpected(internal_error("not a staged file"));
+    if (!is_sha256_hex(sha256)) return std::unexpected(internal_error("not a staged file"));
     const std::filesystem::path folder = HUB_TRY(preferences::ensure_staging_folder(app));
     const std::filesystem::path path = staged_package_path(folder, sha256);
     std::error_code error;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/paths.hpp"
 #include "download/active_downloads.hpp"
 #include "download/body_stream.hpp"
 #include "download/download_client.hpp"
@@ -11,7 +12,6 @@
 #include "platform/files/file_ops.hpp"
 #include "platform/files/stream_file.hpp"
 #include "preferences/folders.hpp"
-#include "preferences/owned_files.hpp"
 #include "runtime/run_blocking.hpp"
 
 namespace hub::download {
@@ -95,7 +95,7 @@ asio::awaitable<Result<records::StagedDownload>> stage_and_verify(
     result.file_name = std::move(ticket.file_name);
     result.sha256 = hex;
     result.byte_size = ticket.byte_size;
-    result.path = preferences::path_text(staged);
+    result.path = path_text(staged);
     result.team_id = std::move(signer->subject);
     result.origin = std::move(signer->origin);
     co_return result;

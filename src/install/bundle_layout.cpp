@@ -1,5 +1,6 @@
 // The layout of a VST3 bundle: one module in the standard place and no other executable code.
 
+#include "base/ascii.hpp"
 #include "base/try.hpp"
 #include "base/utf8.hpp"
 #include "install/windows_package.hpp"
@@ -29,8 +30,7 @@ HubError internal(std::string_view context, const std::error_code& ec) {
 
 bool is_executable_extension(std::string_view extension) {
     if (extension.size() != 4 && extension.size() != 5) return false;
-    std::string lower;
-    for (char c : extension) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::string lower = ascii_lower(extension);
     return lower == ".vst3" || lower == ".exe" || lower == ".dll";
 }
 

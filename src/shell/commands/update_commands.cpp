@@ -3,7 +3,7 @@
 
 #include "update/update_commands.hpp"
 
-#include "records/preference_records.hpp"
+#include "records/hub_update.hpp"
 #include "shell/commands/commands.hpp"
 
 namespace hub::shell::commands {
