@@ -146,35 +146,14 @@ ReadStatus read_list(JsonReader& r, std::vector<Out>& out, Convert convert) {
     auto p = r.peek_ws();
     if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
     if (*p != '[') return std::unexpected(r.peek_invalid_type("a sequence"));
-    if (auto s = r.enter(); !s) return s;
-    r.eat();
-    ReadStatus status;
-    bool first = true;
-    for (;;) {
-        auto more = r.next_element(first);
-        if (!more) {
-            status = std::unexpected(more.error());
-            break;
-        }
-        if (!*more) break;
+    ReadStatus read = r.read_elements([&]() -> ReadStatus {
         T item{};
-        if (auto s = Codec<T>::read(r, item); !s) {
-            status = s;
-            break;
-        }
+        HUB_TRY(Codec<T>::read(r, item));
         out.push_back(convert(std::move(item)));
-    }
-    r.leave();
-    auto end = r.end_seq();
-    if (!status) {
-        out.clear();
-        return std::unexpected(r.fix(status.error()));
-    }
-    if (!end) {
-        out.clear();
-        return end;
-    }
-    return {};
+        return {};
+    });
+    if (!read) out.clear();
+    return read;
 }
 
 template <class T>
@@ -195,33 +174,13 @@ struct Codec<std::map<std::string, T>> {
         auto p = r.peek_ws();
         if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
         if (*p != '{') return std::unexpected(r.peek_invalid_type("a map"));
-        if (auto s = r.enter(); !s) return s;
-        r.eat();
-        ReadStatus status;
-        bool first = true;
-        for (;;) {
-            auto key = r.next_key(first);
-            if (!key) {
-                status = std::unexpected(key.error());
-                break;
-            }
-            if (!*key) break;
-            std::string name(**key);
-            if (auto c = r.parse_object_colon(); !c) {
-                status = c;
-                break;
-            }
+        return r.read_members([&](std::string_view key) -> ReadStatus {
+            std::string name(key);
             T value{};
-            if (auto s = Codec<T>::read(r, value); !s) {
-                status = s;
-                break;
-            }
+            HUB_TRY(Codec<T>::read(r, value));
             out.insert_or_assign(std::move(name), std::move(value));
-        }
-        r.leave();
-        auto end = r.end_map();
-        if (!status) return std::unexpected(r.fix(status.error()));
-        return end;
+            return {};
+        });
     }
     static void write(JsonWriter& w, const std::map<std::string, T>& v) {
         w.begin_object();
@@ -360,14 +319,10 @@ struct Codec<R> {
             return std::unexpected(
                 r.peek_invalid_type("struct " + std::string(RecordTraits<R>::name)));
         }
-        if (auto s = r.enter(); !s) return s;
-        r.eat();
         const bool object = *p == '{';
-        auto status = object ? read_record_object(r, out) : read_record_array(r, out);
-        r.leave();
-        auto end = object ? r.end_map() : r.end_seq();
-        if (!status) return std::unexpected(r.fix(status.error()));
-        return end;
+        return r.read_framed(object, [&] {
+            return object ? read_record_object(r, out) : read_record_array(r, out);
+        });
     }
     static void write(JsonWriter& w, const R& record) {
         w.begin_object();
