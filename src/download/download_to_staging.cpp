@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/paths.hpp"
+#include "base/try.hpp"
 #include "download/active_downloads.hpp"
 #include "download/body_stream.hpp"
 #include "download/download_client.hpp"
@@ -106,11 +107,8 @@ asio::awaitable<Result<records::StagedDownload>> stage_and_verify(
 asio::awaitable<Result<records::StagedDownload>> download_to_staging(
     records::Ticket ticket, platform::AppServices& app, http::TransferEngine& transfers,
     std::string download_slug, std::string progress_slug, bool factory) {
-    if (auto valid = validate_download_ticket(ticket, download_slug, factory); !valid)
-        co_return std::unexpected(valid.error());
-    auto folder_result = preferences::ensure_staging_folder(app);
-    if (!folder_result) co_return std::unexpected(folder_result.error());
-    const fs::path folder = std::move(*folder_result);
+    HUB_CO_TRY(validate_download_ticket(ticket, download_slug, factory));
+    const fs::path folder = HUB_CO_TRY(preferences::ensure_staging_folder(app));
     sweep_stale_partials(folder);
 
     const std::uint64_t n = PARTIAL_NAME_COUNTER.fetch_add(1);
@@ -121,14 +119,14 @@ asio::awaitable<Result<records::StagedDownload>> download_to_staging(
 
     auto reused = co_await runtime::run_blocking(
         [&] { return find_staged_copy(folder, ticket.sha256, ticket.byte_size); });
-    if (!reused) co_return std::unexpected(reused.error());
-    if (*reused)
-        co_return co_await stage_and_verify(ticket, folder, partial, **reused, true, download_slug,
+    const std::optional<digest::Sha256Digest> found = HUB_CO_TRY(std::move(reused));
+    if (found)
+        co_return co_await stage_and_verify(ticket, folder, partial, *found, true, download_slug,
                                             factory);
 
     auto fetched = co_await fetch_package(ticket, app, transfers, partial, progress_slug, factory);
-    if (!fetched) co_return std::unexpected(fetched.error());
-    co_return co_await stage_and_verify(ticket, folder, partial, *fetched, false, download_slug,
+    const digest::Sha256Digest received = HUB_CO_TRY(std::move(fetched));
+    co_return co_await stage_and_verify(ticket, folder, partial, received, false, download_slug,
                                         factory);
 }
 

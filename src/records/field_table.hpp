@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/try.hpp"
 #include "records/describe.hpp"
 #include "records/json_reader.hpp"
 #include "records/json_writer.hpp"
@@ -58,7 +59,7 @@ struct Codec;
 template <class T>
 ReadResult<T> read_value(JsonReader& r) {
     T value{};
-    if (auto s = Codec<T>::read(r, value); !s) return std::unexpected(s.error());
+    HUB_TRY(Codec<T>::read(r, value));
     return value;
 }
 
@@ -71,9 +72,7 @@ struct Codec<std::string> {
         if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
         if (*p != '"') return std::unexpected(r.peek_invalid_type("a string"));
         r.eat();
-        auto s = r.parse_str();
-        if (!s) return std::unexpected(s.error());
-        out.assign(s->data(), s->size());
+        out.assign(HUB_TRY(r.parse_str()));
         return {};
     }
     static void write(JsonWriter& w, const std::string& v) { w.string(v); }
@@ -86,7 +85,7 @@ struct Codec<bool> {
         if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
         if (*p != 't' && *p != 'f') return std::unexpected(r.peek_invalid_type("a boolean"));
         r.eat();
-        if (auto s = r.parse_ident(*p == 't' ? "rue" : "alse"); !s) return s;
+        HUB_TRY(r.parse_ident(*p == 't' ? "rue" : "alse"));
         out = *p == 't';
         return {};
     }
@@ -106,9 +105,7 @@ requires(std::is_same_v<Int, std::uint64_t> || std::is_same_v<Int, std::uint32_t
                                                  : std::is_same_v<Int, std::uint32_t> ? "u32"
                                                                                       : "i64";
     static ReadStatus read(JsonReader& r, Int& out) {
-        auto n = read_number_for(r, expected);
-        if (!n) return std::unexpected(n.error());
-        return number_to(r, *n, out);
+        return number_to(r, HUB_TRY(read_number_for(r, expected)), out);
     }
     static void write(JsonWriter& w, Int v) {
         if constexpr (std::is_signed_v<Int>)
@@ -125,7 +122,7 @@ struct Codec<std::optional<T>> {
     static ReadStatus read(JsonReader& r, std::optional<T>& out) {
         if (r.peek_ws() == 'n') {
             r.eat();
-            if (auto s = r.parse_ident("ull"); !s) return s;
+            HUB_TRY(r.parse_ident("ull"));
             out.reset();
             return {};
         }
@@ -213,9 +210,7 @@ ReadResult<std::size_t> read_variant_index(JsonReader& r, std::span<const std::s
 template <IsEnum E>
 struct Codec<E> {
     static ReadStatus read(JsonReader& r, E& out) {
-        auto index = read_variant_index(r, EnumTraits<E>::names);
-        if (!index) return std::unexpected(index.error());
-        out = static_cast<E>(*index);
+        out = static_cast<E>(HUB_TRY(read_variant_index(r, EnumTraits<E>::names)));
         return {};
     }
     static void write(JsonWriter& w, E v) { w.string(enum_name(v)); }
@@ -267,23 +262,22 @@ ReadStatus read_record_object(JsonReader& r, R& out) {
     std::array<bool, std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>> seen{};
     bool first = true;
     for (;;) {
-        auto key = r.next_key(first);
-        if (!key) return std::unexpected(key.error());
-        if (!*key) break;
-        const int index = record_field_index<R>(**key);
+        const std::optional<std::string_view> key = HUB_TRY(r.next_key(first));
+        if (!key) break;
+        const int index = record_field_index<R>(*key);
         if (index < 0) {
             if constexpr (RecordTraits<R>::deny_unknown) {
                 const auto keys = record_keys<R>();
-                return std::unexpected(ReadError{unknown_field(**key, keys)});
+                return std::unexpected(ReadError{unknown_field(*key, keys)});
             }
-            if (auto c = r.parse_object_colon(); !c) return c;
-            if (auto s = r.ignore_value(); !s) return s;
+            HUB_TRY(r.parse_object_colon());
+            HUB_TRY(r.ignore_value());
             continue;
         }
         const auto i = static_cast<std::size_t>(index);
         if (seen[i]) return std::unexpected(ReadError{duplicate_field(fields[i].key)});
-        if (auto c = r.parse_object_colon(); !c) return c;
-        if (auto s = fields[i].read(r, out); !s) return s;
+        HUB_TRY(r.parse_object_colon());
+        HUB_TRY(fields[i].read(r, out));
         seen[i] = true;
     }
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -297,15 +291,13 @@ ReadStatus read_record_array(JsonReader& r, R& out) {
     const auto& fields = RecordTraits<R>::fields;
     bool first = true;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        auto more = r.next_element(first);
-        if (!more) return std::unexpected(more.error());
-        if (!*more) {
+        if (!HUB_TRY(r.next_element(first))) {
             if (fields[i].kind == FieldKind::Defaulted) continue;
             const std::string expected = "struct " + std::string(RecordTraits<R>::name) + " with " +
                                          std::to_string(fields.size()) + " elements";
             return std::unexpected(ReadError{invalid_length(i, expected)});
         }
-        if (auto s = fields[i].read(r, out); !s) return s;
+        HUB_TRY(fields[i].read(r, out));
     }
     return {};
 }
@@ -340,9 +332,8 @@ struct Codec<R> {
 template <class T>
 ReadResult<T> parse_whole(std::string_view text) {
     JsonReader r(text);
-    auto value = read_value<T>(r);
-    if (!value) return value;
-    if (auto end = r.end(); !end) return std::unexpected(end.error());
+    T value = HUB_TRY(read_value<T>(r));
+    HUB_TRY(r.end());
     return value;
 }
 

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "base/try.hpp"
 #include "records/json_reader.hpp"
 
 namespace hub::records {
@@ -34,9 +35,7 @@ ReadResult<JsonValue> read_value(JsonReader& r) {
             return out;
         case '"': {
             r.eat();
-            auto s = r.parse_str();
-            if (!s) return std::unexpected(s.error());
-            out.data = std::string(*s);
+            out.data = std::string(HUB_TRY(r.parse_str()));
             return out;
         }
         case '[': {
@@ -68,9 +67,7 @@ ReadResult<JsonValue> read_value(JsonReader& r) {
         }
         default:
             if (*p == '-' || (*p >= '0' && *p <= '9')) {
-                auto n = r.parse_any_number();
-                if (!n) return std::unexpected(n.error());
-                out.data = *n;
+                out.data = HUB_TRY(r.parse_any_number());
                 return out;
             }
             return std::unexpected(r.peek_error(syntax::EXPECTED_VALUE));
@@ -81,9 +78,8 @@ ReadResult<JsonValue> read_value(JsonReader& r) {
 
 ReadResult<JsonValue> parse_value(std::string_view text) {
     JsonReader r(text);
-    auto value = read_value(r);
-    if (!value) return value;
-    if (auto end = r.end(); !end) return std::unexpected(end.error());
+    JsonValue value = HUB_TRY(read_value(r));
+    HUB_TRY(r.end());
     return value;
 }
 
