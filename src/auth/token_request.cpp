@@ -3,6 +3,7 @@
 #include "auth/messages.hpp"
 #include "auth/service_request.hpp"
 #include "base/ascii.hpp"
+#include "base/try.hpp"
 #include "http/http_client.hpp"
 #include "records/json_writer.hpp"
 #include "runtime/run_blocking.hpp"
@@ -58,8 +59,7 @@ asio::awaitable<Result<Session>> request_token(const http::HttpClient& client,
     request.body = std::move(body_json);
 
     auto sent = co_await send_on_pool(client, request);
-    if (!sent) co_return std::unexpected(std::move(sent).error());
-    const http::HttpReply& reply = *sent;
+    const http::HttpReply reply = HUB_CO_TRY(std::move(sent));
     if (reply.status >= 200 && reply.status <= 299) {
         auto token = records::parse_token_response(reply.body);
         // The access token goes into a header of every later request.

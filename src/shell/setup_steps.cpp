@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "auth/api_state.hpp"
+#include "base/try.hpp"
 #include "http/transfer_engine.hpp"
 #include "preferences/locations_file.hpp"
 
@@ -13,8 +14,7 @@ Status record_locations(platform::AppServices& app) { return preferences::record
 namespace {
 ApiStateRegistration built_api_state() {
     return [state = auth::build_api_state()](SharedValues& shared) -> Status {
-        if (!state) return std::unexpected(state.error());
-        shared.manage(*state);
+        shared.manage(HUB_TRY(state));
         return {};
     };
 }
