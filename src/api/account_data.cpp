@@ -1,6 +1,7 @@
 #include "api/account_data.hpp"
 
 #include "api/authorized_request.hpp"
+#include "base/try.hpp"
 
 namespace hub::api {
 
@@ -17,9 +18,9 @@ asio::awaitable<void> claim_pending_purchases(auth::ApiState& state) {
 asio::awaitable<Result<std::vector<records::Product>>> list_products(auth::ApiState& state) {
     co_await claim_pending_purchases(state);
     const QueryPairs query = product_query();
-    auto text = co_await authorized_get(state, PRODUCTS_PATH, query);
-    if (!text) co_return std::unexpected(std::move(text).error());
-    auto products = records::parse_product_rows(*text);
+    auto got = co_await authorized_get(state, PRODUCTS_PATH, query);
+    const std::string text = HUB_CO_TRY(std::move(got));
+    auto products = records::parse_product_rows(text);
     if (!products) co_return std::unexpected(server_error(UNREADABLE_PRODUCTS));
     for (auto& product : *products) records::fill_download_size(product);
     co_return std::move(*products);
@@ -27,9 +28,9 @@ asio::awaitable<Result<std::vector<records::Product>>> list_products(auth::ApiSt
 
 asio::awaitable<Result<records::AccountRow>> profile(auth::ApiState& state) {
     const QueryPairs query = account_query();
-    auto text = co_await authorized_get(state, ACCOUNTS_PATH, query);
-    if (!text) co_return std::unexpected(std::move(text).error());
-    auto rows = records::parse_account_rows(*text);
+    auto got = co_await authorized_get(state, ACCOUNTS_PATH, query);
+    const std::string text = HUB_CO_TRY(std::move(got));
+    auto rows = records::parse_account_rows(text);
     if (!rows) co_return std::unexpected(server_error(UNREADABLE_ACCOUNT));
     if (rows->empty()) co_return std::unexpected(server_error(NO_ACCOUNT_ROW));
     co_return std::move(rows->front());

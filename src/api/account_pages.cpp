@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/try.hpp"
 #include "base/utf8.hpp"
 #include "hub/build_config.hpp"
 
@@ -85,9 +86,8 @@ Result<std::string> account_page_address(std::string_view page) {
 }
 
 Status open_page(platform::AppServices& app, std::string_view page) {
-    auto address = account_page_address(page);
-    if (!address) return std::unexpected(std::move(address).error());
-    if (auto opened = app.open_url(*address); !opened)
+    const std::string address = HUB_TRY(account_page_address(page));
+    if (auto opened = app.open_url(address); !opened)
         return std::unexpected(internal_error(opened.error().message));
     return {};
 }

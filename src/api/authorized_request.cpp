@@ -3,6 +3,7 @@
 #include "api/data_errors.hpp"
 #include "auth/service_request.hpp"
 #include "auth/tokens.hpp"
+#include "base/try.hpp"
 
 namespace hub::api {
 
@@ -33,15 +34,15 @@ void append_form_encoded(std::string& out, std::string_view text) {
 // Sends `request` with a valid token; after a 401 refreshes once and sends it once more.
 asio::awaitable<Result<http::HttpReply>> send_authorized(auth::ApiState& state,
                                                          http::HttpRequest request) {
-    auto token = co_await auth::valid_access_token(state);
-    if (!token) co_return std::unexpected(std::move(token).error());
-    request.headers.push_back(auth::bearer_header(*token));
+    auto valid = co_await auth::valid_access_token(state);
+    const std::string token = HUB_CO_TRY(std::move(valid));
+    request.headers.push_back(auth::bearer_header(token));
     auto reply = co_await auth::send_on_pool(state, request);
     if (!reply || reply->status != UNAUTHORIZED) co_return reply;
 
     auto renewed = co_await auth::force_refresh_access_token(state);
-    if (!renewed) co_return std::unexpected(std::move(renewed).error());
-    request.headers.back() = auth::bearer_header(*renewed);
+    const std::string renewed_token = HUB_CO_TRY(std::move(renewed));
+    request.headers.back() = auth::bearer_header(renewed_token);
     co_return co_await auth::send_on_pool(state, request);
 }
 
@@ -70,12 +71,12 @@ asio::awaitable<Result<std::string>> authorized_get(auth::ApiState& state, std::
                                                     const QueryPairs& query) {
     std::string url = auth::service_url(path);
     if (!query.empty()) url += "?" + form_encode_query(query);
-    auto reply =
+    auto sent =
         co_await send_authorized(state, service_request(http::HttpRequest::Method::Get, url));
-    if (!reply) co_return std::unexpected(std::move(reply).error());
-    if (reply->status >= 200 && reply->status <= 299) co_return std::move(reply->body);
+    http::HttpReply reply = HUB_CO_TRY(std::move(sent));
+    if (reply.status >= 200 && reply.status <= 299) co_return std::move(reply.body);
     co_return std::unexpected(
-        data_error_message(static_cast<std::uint16_t>(reply->status), reply->body));
+        data_error_message(static_cast<std::uint16_t>(reply.status), reply.body));
 }
 
 asio::awaitable<Result<PostReply>> authorized_post(auth::ApiState& state, std::string_view path,
@@ -83,9 +84,9 @@ asio::awaitable<Result<PostReply>> authorized_post(auth::ApiState& state, std::s
     auto request = service_request(http::HttpRequest::Method::Post, auth::service_url(path));
     request.headers.emplace_back("Content-Type", "application/json");
     request.body = std::move(body_json);
-    auto reply = co_await send_authorized(state, std::move(request));
-    if (!reply) co_return std::unexpected(std::move(reply).error());
-    co_return PostReply{reply->status, std::move(reply->body)};
+    auto sent = co_await send_authorized(state, std::move(request));
+    http::HttpReply reply = HUB_CO_TRY(std::move(sent));
+    co_return PostReply{reply.status, std::move(reply.body)};
 }
 
 }  // namespace hub::api

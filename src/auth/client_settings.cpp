@@ -9,7 +9,7 @@ std::expected<http::HttpClientSettings, HttpError> api_client_settings() {
     http::HttpClientSettings settings;
     settings.user_agent = std::string(HUB_USER_AGENT);
     settings.total_timeout = std::chrono::seconds(API_REQUEST_TIMEOUT_SECS);
-    if (auto dev = http::add_dev_service(settings); !dev) return std::unexpected(dev.error());
+    HUB_TRY(http::add_dev_service(settings));
     return settings;
 }
 

@@ -5,6 +5,7 @@
 #include "auth/service_request.hpp"
 #include "auth/token_request.hpp"
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "base/white_space.hpp"
 #include "records/json_writer.hpp"
 #include "runtime/run_blocking.hpp"
@@ -49,10 +50,10 @@ std::string password_grant_body(std::string_view email, std::string_view passwor
 asio::awaitable<Result<records::Account>> sign_in(ApiState& state, std::string email,
                                                   std::string password) {
     auto guard = co_await state.session_lock.lock();
-    auto session =
+    auto requested =
         co_await request_token(state, "password", password_grant_body(email, password), false);
-    if (!session) co_return std::unexpected(std::move(session).error());
-    co_return co_await adopt_session(state, std::move(*session));
+    Session session = HUB_CO_TRY(std::move(requested));
+    co_return co_await adopt_session(state, std::move(session));
 }
 
 asio::awaitable<Status> sign_out(ApiState& state) {
@@ -76,13 +77,13 @@ asio::awaitable<Result<std::optional<records::Account>>> restore_session(ApiStat
     auto guard = co_await state.session_lock.lock();
     if (state.session) co_return account_of(*state.session);
 
-    auto stored = co_await runtime::run_blocking(state.blocking,
-                                                 [] { return keychain_read_refresh_token(); });
-    if (!stored) co_return std::unexpected(std::move(stored).error());
-    if (!*stored) co_return std::nullopt;
+    auto read = co_await runtime::run_blocking(state.blocking,
+                                               [] { return keychain_read_refresh_token(); });
+    const std::optional<std::string> stored = HUB_CO_TRY(std::move(read));
+    if (!stored) co_return std::nullopt;
 
     auto session =
-        co_await request_token(state, "refresh_token", refresh_grant_body(**stored), true);
+        co_await request_token(state, "refresh_token", refresh_grant_body(*stored), true);
     if (!session) {
         if (session.error().kind != ErrorKind::SessionExpired)
             co_return std::unexpected(std::move(session).error());

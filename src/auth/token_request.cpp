@@ -2,6 +2,8 @@
 
 #include "auth/messages.hpp"
 #include "auth/service_request.hpp"
+#include "base/ascii.hpp"
+#include "base/try.hpp"
 #include "http/http_client.hpp"
 #include "records/json_writer.hpp"
 #include "runtime/run_blocking.hpp"
@@ -9,12 +11,6 @@
 namespace hub::auth {
 
 namespace {
-
-std::string ascii_lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 bool refused_request(std::uint16_t status) {
     return status == 400 || status == 401 || status == 403 || status == 422;
@@ -62,8 +58,7 @@ asio::awaitable<Result<Session>> request_token(const ApiState& state, std::strin
     request.body = std::move(body_json);
 
     auto sent = co_await send_on_pool(state, request);
-    if (!sent) co_return std::unexpected(std::move(sent).error());
-    const http::HttpReply& reply = *sent;
+    const http::HttpReply reply = HUB_CO_TRY(std::move(sent));
     if (reply.status >= 200 && reply.status <= 299) {
         auto token = records::parse_token_response(reply.body);
         // The access token goes into a header of every later request.

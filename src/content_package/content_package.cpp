@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/ascii.hpp"
 #include "base/ordered_spread.hpp"
 #include "base/try.hpp"
 #include "base/utf8.hpp"

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/ascii.hpp"
+#include "base/product_slug.hpp"
+#include "base/sha256_hex.hpp"
 #include "content_package/content_errors.hpp"
 #include "package_checks/factory_names.hpp"
 
@@ -52,23 +55,11 @@ bool is_signature_block(std::string_view tail) {
     return true;
 }
 
-bool is_product_slug(std::string_view slug) {
-    return slug.size() >= 2 && slug.size() <= 48 && std::ranges::all_of(slug, [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-           });
-}
-
 bool is_version(std::string_view version) {
     return !version.empty() && version.size() <= 64 && std::ranges::all_of(version, [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                c == '.' || c == '-';
     });
-}
-
-bool is_sha256_text(std::string_view text) {
-    return text.size() == 64 && std::ranges::all_of(text, [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
 }
 
 // The text after the last "." of the last component; none for ".name" or a name without a dot.
@@ -87,13 +78,6 @@ bool allowed_extension(std::string_view path) {
 }
 
 }  // namespace
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 Result<records::Manifest> parse_signed_manifest(std::string_view text,
                                                 std::string_view expected_slug) {
@@ -123,7 +107,7 @@ Result<records::Manifest> parse_signed_manifest(std::string_view text,
     for (const records::Member& member : manifest.entries) {
         std::string lowered = ascii_lower(member.path);
         if (!allowed_extension(member.path) || seen.contains(lowered) ||
-            member.bytes > MAX_MEMBER_BYTES || !is_sha256_text(member.sha256))
+            member.bytes > MAX_MEMBER_BYTES || !is_sha256_hex(member.sha256))
             return std::unexpected(untrusted_error(messages::INVALID_MEMBER));
         if (__builtin_add_overflow(sum, member.bytes, &sum))
             return std::unexpected(content_size_overflow_error());

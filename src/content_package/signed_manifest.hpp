@@ -23,7 +23,4 @@ inline constexpr std::array<std::string_view, 6> CONTENT_MEMBER_EXTENSIONS{
 Result<records::Manifest> parse_signed_manifest(std::string_view text,
                                                 std::string_view expected_slug);
 
-// ASCII letters lowered, every other byte kept.
-std::string ascii_lower(std::string_view text);
-
 }  // namespace hub::content_package

@@ -2,7 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace hub::digest {
@@ -50,12 +49,6 @@ std::string digest_hex(const Sha256Digest& digest) {
         out.push_back(HEX[byte & 0x0f]);
     }
     return out;
-}
-
-bool is_sha256_hex(std::string_view text) {
-    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
 }
 
 }  // namespace hub::digest

@@ -34,7 +34,4 @@ std::string digest_hex(const Sha256Digest& digest);
 // The SHA-256 of `bytes` in hexadecimal.
 std::string sha256_hex(std::string_view bytes);
 
-// Exactly 64 characters, each 0-9 or a-f.
-bool is_sha256_hex(std::string_view text);
-
 }  // namespace hub::digest

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/try.hpp"
 #include "download/body_pipe.hpp"
 #include "platform/files/stream_file.hpp"
 #include "runtime/blocking_start.hpp"
@@ -20,11 +21,11 @@ asio::awaitable<Status> open_partial(runtime::BlockingPool& blocking,
                                      const std::filesystem::path& partial) {
     auto created = co_await runtime::run_blocking(
         blocking, [&] { return platform::StreamFile::create(partial); });
-    if (!created) co_return std::unexpected(created.error());
-    if (!*created)
-        co_return std::unexpected(internal_error("could not write to the staging folder: " +
-                                                 created->error().description));
-    file.emplace(std::move(**created));
+    platform::FileResult<platform::StreamFile> opened = HUB_CO_TRY(std::move(created));
+    if (!opened)
+        co_return std::unexpected(
+            internal_error("could not write to the staging folder: " + opened.error().description));
+    file.emplace(std::move(*opened));
     co_return Status{};
 }
 
@@ -33,7 +34,7 @@ platform::FileResult<void> write_blocks(platform::StreamFile& file,
                                         const std::deque<BodyBlock>& blocks) {
     for (const BodyBlock& block : blocks) {
         if (block.end) break;
-        if (auto written = file.write(block.bytes); !written) return written;
+        HUB_TRY(file.write(block.bytes));
     }
     return {};
 }
@@ -46,11 +47,11 @@ asio::awaitable<Status> write_blocks(runtime::BlockingPool& blocking, platform::
     auto writing =
         runtime::start_blocking(blocking, [&file, &blocks] { return write_blocks(file, blocks); });
     for (const BodyBlock& block : blocks) hash.update(block.bytes);
-    auto written = co_await writing.result();
-    if (!written) co_return std::unexpected(written.error());
-    if (!*written)
+    auto writing_result = co_await writing.result();
+    const platform::FileResult<void> written = HUB_CO_TRY(std::move(writing_result));
+    if (!written)
         co_return std::unexpected(
-            internal_error("could not write the download: " + written->error().description));
+            internal_error("could not write the download: " + written.error().description));
     for (const BodyBlock& block : blocks)
         for (std::uint64_t received : block.progress) progress.emit(received);
     co_return Status{};
@@ -98,12 +99,12 @@ asio::awaitable<Result<digest::Sha256Digest>> stream_to_partial(
         co_return std::unexpected(ok.error());
     }
 
-    auto done = co_await runtime::run_blocking(blocking, [&] { return file->finish(); });
+    auto finishing = co_await runtime::run_blocking(blocking, [&] { return file->finish(); });
     file.reset();
-    if (!done) co_return std::unexpected(done.error());
-    if (!*done)
+    const platform::FileResult<void> finished = HUB_CO_TRY(std::move(finishing));
+    if (!finished)
         co_return std::unexpected(
-            internal_error("could not finish writing: " + done->error().description));
+            internal_error("could not finish writing: " + finished.error().description));
     if (written != byte_size) co_return std::unexpected(server_error(ENDED_EARLY));
     progress.complete();
     co_return hash.finish();

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "base/paths.hpp"
+#include "base/try.hpp"
 #include "download/active_downloads.hpp"
 #include "download/body_stream.hpp"
 #include "download/download_client.hpp"
@@ -12,7 +14,6 @@
 #include "platform/files/stream_file.hpp"
 #include "platform/process/work_names.hpp"
 #include "preferences/folders.hpp"
-#include "preferences/owned_files.hpp"
 #include "runtime/run_blocking.hpp"
 
 namespace hub::download {
@@ -97,7 +98,7 @@ asio::awaitable<Result<records::StagedDownload>> stage_and_verify(
     result.file_name = std::move(ticket.file_name);
     result.sha256 = hex;
     result.byte_size = ticket.byte_size;
-    result.path = preferences::path_text(staged);
+    result.path = path_text(staged);
     result.team_id = std::move(signer->subject);
     result.origin = std::move(signer->origin);
     co_return result;
@@ -109,11 +110,8 @@ asio::awaitable<Result<records::StagedDownload>> download_to_staging(
     records::Ticket ticket, platform::AppServices& app, runtime::BlockingPool& blocking,
     http::TransferEngine& transfers, std::string download_slug, std::string progress_slug,
     bool factory) {
-    if (auto valid = validate_download_ticket(ticket, download_slug, factory); !valid)
-        co_return std::unexpected(valid.error());
-    auto folder_result = preferences::ensure_staging_folder(app);
-    if (!folder_result) co_return std::unexpected(folder_result.error());
-    const fs::path folder = std::move(*folder_result);
+    HUB_CO_TRY(validate_download_ticket(ticket, download_slug, factory));
+    const fs::path folder = HUB_CO_TRY(preferences::ensure_staging_folder(app));
     sweep_stale_partials(folder);
 
     const fs::path partial =
@@ -123,15 +121,15 @@ asio::awaitable<Result<records::StagedDownload>> download_to_staging(
 
     auto reused = co_await runtime::run_blocking(
         blocking, [&] { return find_staged_copy(folder, ticket.sha256, ticket.byte_size); });
-    if (!reused) co_return std::unexpected(reused.error());
-    if (*reused)
-        co_return co_await stage_and_verify(blocking, ticket, folder, partial, **reused, true,
+    const std::optional<digest::Sha256Digest> found = HUB_CO_TRY(std::move(reused));
+    if (found)
+        co_return co_await stage_and_verify(blocking, ticket, folder, partial, *found, true,
                                             download_slug, factory);
 
     auto fetched =
         co_await fetch_package(ticket, app, blocking, transfers, partial, progress_slug, factory);
-    if (!fetched) co_return std::unexpected(fetched.error());
-    co_return co_await stage_and_verify(blocking, ticket, folder, partial, *fetched, false,
+    const digest::Sha256Digest received = HUB_CO_TRY(std::move(fetched));
+    co_return co_await stage_and_verify(blocking, ticket, folder, partial, received, false,
                                         download_slug, factory);
 }
 

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <vector>
 
+#include "base/sha256_hex.hpp"
+
 namespace hub::download {
 
 namespace fs = std::filesystem;
@@ -14,7 +16,7 @@ fs::path staged_package_path(const fs::path& folder, std::string_view sha256) {
 std::optional<digest::Sha256Digest> find_staged_copy(const fs::path& folder,
                                                      const std::optional<std::string>& sha256,
                                                      std::uint64_t byte_size) {
-    if (!sha256 || !digest::is_sha256_hex(*sha256)) return std::nullopt;
+    if (!sha256 || !is_sha256_hex(*sha256)) return std::nullopt;
     const fs::path path = staged_package_path(folder, *sha256);
     std::error_code error;
     const auto status = fs::symlink_status(path, error);

@@ -1,4 +1,5 @@
 #include "api/authorized_request.hpp"
+#include "base/try.hpp"
 #include "download/ticket.hpp"
 #include "records/json_writer.hpp"
 
@@ -35,12 +36,12 @@ asio::awaitable<Result<records::Ticket>> request_download_ticket(auth::ApiState&
                                                                  std::string product_slug,
                                                                  bool factory) {
     std::string body = ticket_request_body(product_slug, factory);
-    auto reply = co_await api::authorized_post(auth, TICKET_PATH, std::move(body));
-    if (!reply) co_return std::unexpected(std::move(reply).error());
-    if (!is_success(reply->status))
+    auto sent = co_await api::authorized_post(auth, TICKET_PATH, std::move(body));
+    const api::PostReply reply = HUB_CO_TRY(std::move(sent));
+    if (!is_success(reply.status))
         co_return std::unexpected(
-            download_error_message(static_cast<std::uint16_t>(reply->status), reply->body));
-    auto ticket = records::parse_ticket(reply->body);
+            download_error_message(static_cast<std::uint16_t>(reply.status), reply.body));
+    auto ticket = records::parse_ticket(reply.body);
     if (!ticket) co_return std::unexpected(server_error(UNREADABLE_TICKET));
     co_return std::move(*ticket);
 }

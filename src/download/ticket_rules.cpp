@@ -1,5 +1,6 @@
+#include "base/ascii.hpp"
+#include "base/sha256_hex.hpp"
 #include "base/white_space.hpp"
-#include "digest/sha256.hpp"
 #include "download/ticket.hpp"
 #include "http/url_parts.hpp"
 #include "hub/build_config.hpp"
@@ -9,13 +10,6 @@ namespace hub::download {
 namespace {
 constexpr std::string_view HTTPS_PREFIX = "https://";
 constexpr std::size_t TRUSTED_HOST_LENGTH = 32;
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 HubError factory_not_enabled() {
     return server_error(
@@ -31,7 +25,7 @@ std::string trusted_download_host() {
 
 Status validate_download_ticket(const records::Ticket& ticket,
                                 std::string_view expected_content_slug, bool factory) {
-    if (ticket.sha256 && !digest::is_sha256_hex(*ticket.sha256))
+    if (ticket.sha256 && !is_sha256_hex(*ticket.sha256))
         return std::unexpected(hub_error(ErrorKind::Untrusted, "The release hash is invalid."));
     if (trim_unicode_white_space(ticket.version).empty())
         return std::unexpected(hub_error(ErrorKind::Untrusted, "The release version is missing."));

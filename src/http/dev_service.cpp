@@ -1,5 +1,6 @@
 #include "http/dev_service.hpp"
 
+#include "base/try.hpp"
 #include "http/url_parts.hpp"
 #include "hub/build_config.hpp"
 
@@ -27,17 +28,16 @@ std::expected<std::optional<int>, HttpError> dev_env_number(const char* name, in
 
 std::expected<void, HttpError> add_dev_service(http::HttpClientSettings& settings) {
     settings.ca_file = build::DEV_TLS_CA_FILE;
-    auto port = dev_env_number("HUB_DEV_SERVICE_PORT", 65535);
-    if (!port) return std::unexpected(port.error());
-    if (*port) {
+    const std::optional<int> port = HUB_TRY(dev_env_number("HUB_DEV_SERVICE_PORT", 65535));
+    if (port) {
         auto host = url_host(build::BACKEND_BASE_URL);
         if (!host) return std::unexpected(HttpError::builder());
-        settings.connect_to.push_back(*host + ":443:127.0.0.1:" + std::to_string(**port));
+        settings.connect_to.push_back(*host + ":443:127.0.0.1:" + std::to_string(*port));
     }
     // Lets tests reach the client's time-out without waiting the full 20 seconds.
-    auto timeout_ms = dev_env_number("HUB_DEV_API_TIMEOUT_MS", 3600 * 1000);
-    if (!timeout_ms) return std::unexpected(timeout_ms.error());
-    if (*timeout_ms) settings.total_timeout = std::chrono::milliseconds(**timeout_ms);
+    const std::optional<int> timeout_ms =
+        HUB_TRY(dev_env_number("HUB_DEV_API_TIMEOUT_MS", 3600 * 1000));
+    if (timeout_ms) settings.total_timeout = std::chrono::milliseconds(*timeout_ms);
     return {};
 }
 

@@ -1,13 +1,12 @@
 #include "http/reply_text.hpp"
 
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 #include "platform/text/charset.hpp"
 
 namespace hub::http {
 
 namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view trim_blanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -31,15 +30,11 @@ std::string content_type_charset(std::string_view content_type) {
         at = next == std::string_view::npos ? next : at + 1 + next;
         const std::size_t eq = param.find('=');
         if (eq == std::string_view::npos) continue;
-        std::string name(trim_blanks(param.substr(0, eq)));
-        for (char& c : name) c = ascii_lower(c);
-        if (name != "charset") continue;
+        if (ascii_lower(trim_blanks(param.substr(0, eq))) != "charset") continue;
         std::string_view value = trim_blanks(param.substr(eq + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
-        std::string out(value);
-        for (char& c : out) c = ascii_lower(c);
-        return out;
+        return ascii_lower(value);
     }
     return {};
 }

@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "base/ascii.hpp"
+#include "base/paths.hpp"
 #include "base/try.hpp"
 #include "install/content_location.hpp"
 #include "install/factory_library.hpp"
 #include "install/work_folders.hpp"
 #include "platform/files/new_file.hpp"
-#include "preferences/owned_files.hpp"
 
 namespace hub::install {
 
@@ -33,10 +34,9 @@ fs::path content_root(const fs::path& work) {
     std::error_code error;
     for (fs::directory_iterator it(work, error); !error && it != fs::directory_iterator();
          it.increment(error)) {
-        std::string name = it->path().filename().native();
-        for (char& c : name)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (name == PAYLOAD_NAME && fs::is_directory(it->path(), error)) return it->path();
+        if (ascii_lower(it->path().filename().native()) == PAYLOAD_NAME &&
+            fs::is_directory(it->path(), error))
+            return it->path();
     }
     return work;
 }
@@ -66,10 +66,9 @@ records::Installed installed_record(std::string_view slug, const fs::path& desti
     installed.product_slug = std::string(slug);
     installed.kind = records::ItemKind::Content;
     installed.files.reserve(plan.size());
-    for (const fs::path& rel : plan)
-        installed.files.push_back(preferences::path_text(destination / rel));
+    for (const fs::path& rel : plan) installed.files.push_back(path_text(destination / rel));
     installed.version = std::move(version);
-    installed.path = preferences::path_text(destination);
+    installed.path = path_text(destination);
     return installed;
 }
 
@@ -166,7 +165,7 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
             if (auto restored = ops.move(previous, destination); !restored)
                 return std::unexpected(internal_error("Factory activation failed (" + activation +
                                                       "); the previous library is preserved at " +
-                                                      preferences::path_text(previous) + " (" +
+                                                      path_text(previous) + " (" +
                                                       restored.error().description + ")."));
         }
         // What another program put at the work name is not ours to delete.
@@ -180,7 +179,7 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
             remove_quietly(previous);
         } else {
             const std::string line = "[hub] Previous factory folder preserved at " +
-                                     preferences::path_text(previous) +
+                                     path_text(previous) +
                                      " because its contents changed during installation.\n";
             std::fputs(line.c_str(), stderr);
         }

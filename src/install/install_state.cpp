@@ -2,12 +2,12 @@
 
 #include <system_error>
 
+#include "base/paths.hpp"
 #include "base/try.hpp"
 #include "install/content_location.hpp"
 #include "install/factory_library.hpp"
 #include "install/installed_record.hpp"
 #include "install/system_plugin_folder.hpp"
-#include "preferences/owned_files.hpp"
 
 namespace hub::install {
 
@@ -44,7 +44,7 @@ std::vector<std::string> system_wide_copies(const records::Installed& installed)
         // make the name relative to wherever the process runs.
         if (folder.empty()) continue;
         const fs::path copy = folder / bundle.name;
-        if (present(copy)) copies.push_back(preferences::path_text(copy));
+        if (present(copy)) copies.push_back(path_text(copy));
     }
     return copies;
 }

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "base/product_slug.hpp"
+#include "base/sha256_hex.hpp"
 #include "base/try.hpp"
 #include "base/work_folder_guard.hpp"
 #include "install/content_location.hpp"
@@ -23,29 +25,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t MIN_SLUG_BYTES = 2;
-constexpr std::size_t MAX_SLUG_BYTES = 48;
-constexpr std::size_t SHA256_HEX_BYTES = 64;
 constexpr std::string_view BAD_SLUG = "that product cannot be installed";
 constexpr std::string_view BAD_SHA256 = "not a staged file";
 constexpr std::string_view STAGED_FILE_GONE = "that download is no longer on this computer";
 constexpr std::string_view UNEXPECTED_FACTORY_KIND = "Unexpected factory product kind.";
 constexpr std::string_view VERSION_MISMATCH =
     "The signed library version does not match the requested release.";
-
-bool valid_slug(std::string_view slug) {
-    if (slug.size() < MIN_SLUG_BYTES || slug.size() > MAX_SLUG_BYTES) return false;
-    for (const char c : slug)
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
-    return true;
-}
-
-bool valid_sha256(std::string_view sha256) {
-    if (sha256.size() != SHA256_HEX_BYTES) return false;
-    for (const char c : sha256)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
-}
 
 // What a process of this program that ended during an install left behind; a folder that cannot
 // be told is not swept (an empty path lists nothing).
@@ -61,8 +46,8 @@ Result<records::Installed> install_staged_download(platform::AppServices& app,
                                                    std::string_view slug, std::string_view kind,
                                                    std::string_view sha256,
                                                    const package_checks::PackageChecks& checks) {
-    if (!valid_slug(slug)) return std::unexpected(internal_error(std::string(BAD_SLUG)));
-    if (!valid_sha256(sha256)) return std::unexpected(internal_error(std::string(BAD_SHA256)));
+    if (!is_product_slug(slug)) return std::unexpected(internal_error(std::string(BAD_SLUG)));
+    if (!is_sha256_hex(sha256)) return std::unexpected(internal_error(std::string(BAD_SHA256)));
     const fs::path staged =
         HUB_TRY(preferences::ensure_staging_folder(app)) / (std::string(sha256) + ".zip");
     std::error_code error;

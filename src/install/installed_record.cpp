@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "base/paths.hpp"
 #include "base/try.hpp"
 #include "base/utf8.hpp"
 #include "platform/files/owned_file.hpp"
 #include "preferences/app_folders.hpp"
-#include "preferences/owned_files.hpp"
 
 namespace hub::install {
 
@@ -30,7 +30,7 @@ HubError set_aside(const fs::path& record, const std::string& reason) {
     const fs::path kept = unreadable_path(record);
     std::rename(record.c_str(), kept.c_str());
     return internal_error("The record of what is installed could not be read (" + reason +
-                          "). The old file has been kept at " + preferences::path_text(kept) +
+                          "). The old file has been kept at " + path_text(kept) +
                           " \u2014 nothing on disk was changed, and installing again will "
                           "rebuild it.");
 }
@@ -39,7 +39,7 @@ HubError set_aside(const fs::path& record, const std::string& reason) {
 
 Result<fs::path> installed_record_path(platform::AppServices&) {
     const fs::path folder = HUB_TRY(preferences::app_data_folder());
-    HUB_TRY(preferences::create_folder(folder));
+    HUB_TRY(create_folder(folder));
     return folder / INSTALLED_RECORD_FILE;
 }
 

@@ -2,10 +2,10 @@
 
 #include <system_error>
 
+#include "base/paths.hpp"
 #include "base/try.hpp"
 #include "install/work_folders.hpp"
 #include "preferences/folders.hpp"
-#include "preferences/owned_files.hpp"
 
 namespace hub::install {
 
@@ -121,7 +121,7 @@ Result<PlannedBundle> plan_bundle(const fs::path& bundle, const fs::path& plugin
 
 Status swap_bundle_into_place(const PlannedBundle& plan, platform::FileOps& ops,
                               const package_checks::PackageChecks& checks) {
-    HUB_TRY(preferences::create_folder(plan.folder));
+    HUB_TRY(create_folder(plan.folder));
     const fs::path incoming = work_name(plan, "incoming");
     const fs::path outgoing = work_name(plan, "outgoing");
     // Leftovers of an interrupted install, or anything planted at the easily guessed names,
@@ -177,7 +177,7 @@ Result<records::Installed> install_plugin_package(platform::AppServices& app,
     const PlannedBundle plan = HUB_TRY(plan_bundle(bundles.front(), folder, checks));
     HUB_TRY(swap_bundle_into_place(plan, ops, checks));
 
-    const std::string path = preferences::path_text(plan.destination);
+    const std::string path = path_text(plan.destination);
     records::Installed installed;
     installed.product_slug = std::string(product_slug);
     installed.kind = records::ItemKind::Plugin;

@@ -1,5 +1,6 @@
 #include "package_checks/bundle_layout.hpp"
 
+#include "base/ascii.hpp"
 #include "base/try.hpp"
 #include "base/utf8.hpp"
 
@@ -28,8 +29,7 @@ HubError internal(std::string_view context, const std::error_code& ec) {
 
 bool is_executable_extension(std::string_view extension) {
     if (extension.size() != 4 && extension.size() != 5) return false;
-    std::string lower;
-    for (char c : extension) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::string lower = ascii_lower(extension);
     return lower == ".vst3" || lower == ".exe" || lower == ".dll";
 }
 

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "base/ascii.hpp"
 #include "base/ordered_spread.hpp"
 #include "base/try.hpp"
 #include "package_checks/member_names.hpp"
@@ -37,8 +38,6 @@ HubError untrusted(std::string_view message) { return hub_error(ErrorKind::Untru
 HubError internal(std::string_view context, std::string_view detail) {
     return internal_error(std::string(context) + ": " + std::string(detail));
 }
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 Status copy_data(platform::ZipEntryStream& data, int fd, std::uint64_t declared_size) {
     static constexpr std::string_view CONTEXT = "could not extract the Windows package";
@@ -85,9 +84,7 @@ Result<std::optional<PendingCopy>> prepare_entry(const platform::ZipArchive& zip
     if (entry.is_symlink()) return std::unexpected(untrusted(ENCRYPTED_OR_LINK));
     const std::string relative = HUB_TRY(check_package_member_name(entry.raw_name));
 
-    std::string key = relative;
-    for (char& c : key) c = ascii_lower(c);
-    if (!seen.insert(std::move(key)).second) return std::unexpected(untrusted(SAME_NAME));
+    if (!seen.insert(ascii_lower(relative)).second) return std::unexpected(untrusted(SAME_NAME));
     if (entry.declared_size > MAX_PACKAGE_FILE_BYTES) return std::unexpected(untrusted(LARGE_FILE));
     total += entry.declared_size;
     if (total > MAX_PACKAGE_TOTAL_BYTES) return std::unexpected(untrusted(TOO_LARGE));

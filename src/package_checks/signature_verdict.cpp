@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "base/white_space.hpp"
-#include "http/reply_text.hpp"
 #include "records/state_records.hpp"
 
 namespace hub::package_checks {
@@ -11,9 +11,6 @@ namespace hub::package_checks {
 namespace {
 
 HubError untrusted(std::string_view message) { return hub_error(ErrorKind::Untrusted, message); }
-
-// UTF-8 with every malformed sequence replaced by U+FFFD.
-std::string lossy_text(std::string_view bytes) { return http::decode_reply_text(bytes, {}); }
 
 bool all_digits(std::string_view part) {
     if (part.empty()) return false;
@@ -26,7 +23,7 @@ bool all_digits(std::string_view part) {
 
 Result<AuthenticodeSigner> read_signature_verdict(const platform::ChildOutcome& run,
                                                   std::string_view expected_subject) {
-    const std::string output = lossy_text(run.out) + "\n" + lossy_text(run.err);
+    const std::string output = utf8_lossy(run.out) + "\n" + utf8_lossy(run.err);
     if (run.exit_code != 0) return std::unexpected(untrusted(VERDICT_FAILED_MESSAGE));
     // Anything written to standard error makes the verdict unreadable: only one JSON value counts.
     auto verdict = records::parse_signature_verdict(trim_unicode_white_space(output));
@@ -43,7 +40,7 @@ Result<AuthenticodeSigner> read_signature_verdict(const platform::ChildOutcome& 
 
 std::optional<std::string> read_version_output(const platform::ChildOutcome& run) {
     if (run.exit_code != 0) return std::nullopt;
-    const std::string text = lossy_text(run.out);
+    const std::string text = utf8_lossy(run.out);
     std::string_view rest = trim_unicode_white_space(text);
     std::vector<std::string_view> parts;
     for (;;) {

@@ -1,9 +1,9 @@
 #include "preferences/folder_check.hpp"
 
+#include "base/paths.hpp"
 #include "base/utf8.hpp"
 #include "platform/environment/known_folders.hpp"
 #include "platform/files/owned_file.hpp"
-#include "preferences/owned_files.hpp"
 
 namespace hub::preferences {
 

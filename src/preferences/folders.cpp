@@ -1,8 +1,8 @@
 #include "preferences/folders.hpp"
 
+#include "base/paths.hpp"
 #include "base/try.hpp"
 #include "preferences/app_folders.hpp"
-#include "preferences/owned_files.hpp"
 #include "preferences/settings_file.hpp"
 
 namespace hub::preferences {

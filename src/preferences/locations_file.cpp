@@ -1,10 +1,10 @@
 #include "preferences/locations_file.hpp"
 
+#include "base/paths.hpp"
 #include "base/try.hpp"
 #include "platform/files/owned_file.hpp"
 #include "preferences/app_folders.hpp"
 #include "preferences/folders.hpp"
-#include "preferences/owned_files.hpp"
 #include "preferences/settings_file.hpp"
 #include "records/json_writer.hpp"
 

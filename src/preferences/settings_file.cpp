@@ -1,10 +1,10 @@
 #include "preferences/settings_file.hpp"
 
+#include "base/paths.hpp"
 #include "base/try.hpp"
 #include "base/utf8.hpp"
 #include "platform/files/owned_file.hpp"
 #include "preferences/app_folders.hpp"
-#include "preferences/owned_files.hpp"
 
 namespace hub::preferences {
 

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "base/try.hpp"
+
 namespace hub::records {
 
 ReadResult<Number> read_number_for(JsonReader& r, std::string_view expected) {
@@ -78,9 +80,7 @@ ReadResult<std::size_t> match_variant(JsonReader& r, std::string_view name,
 // Reads the variant's name at a quote that has been seen but not taken.
 ReadResult<std::size_t> read_variant_name(JsonReader& r, std::span<const std::string_view> names) {
     r.eat();
-    auto name = r.parse_str();
-    if (!name) return std::unexpected(name.error());
-    return match_variant(r, *name, names);
+    return match_variant(r, HUB_TRY(r.parse_str()), names);
 }
 }  // namespace
 
@@ -91,21 +91,20 @@ ReadResult<std::size_t> read_variant_index(JsonReader& r, std::span<const std::s
     if (*p != '{') return std::unexpected(r.peek_error(syntax::EXPECTED_VALUE));
 
     // The one-key form: {"name": null}.
-    if (auto s = r.enter(); !s) return std::unexpected(s.error());
+    HUB_TRY(r.enter());
     r.eat();
     auto key = r.peek_ws();
     if (!key) return std::unexpected(r.peek_error(syntax::EOF_OBJECT));
     // An empty object names no variant: the value is missing, as serde words it.
     if (*key == '}') return std::unexpected(r.peek_error(syntax::EXPECTED_VALUE));
     if (*key != '"') return std::unexpected(r.peek_error(syntax::KEY_MUST_BE_STRING));
-    auto index = read_variant_name(r, names);
-    if (!index) return index;
-    if (auto c = r.parse_object_colon(); !c) return std::unexpected(c.error());
+    const std::size_t index = HUB_TRY(read_variant_name(r, names));
+    HUB_TRY(r.parse_object_colon());
     auto q = r.peek_ws();
     if (!q) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
     if (*q != 'n') return std::unexpected(r.peek_invalid_type("unit"));
     r.eat();
-    if (auto s = r.parse_ident("ull"); !s) return std::unexpected(s.error());
+    HUB_TRY(r.parse_ident("ull"));
     r.leave();
     auto close = r.peek_ws();
     if (!close) return std::unexpected(r.error(syntax::EOF_OBJECT));

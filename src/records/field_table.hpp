@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/try.hpp"
 #include "records/describe.hpp"
 #include "records/field_kind.hpp"
 #include "records/json_reader.hpp"
@@ -57,7 +58,7 @@ struct Codec;
 template <class T>
 ReadResult<T> read_value(JsonReader& r) {
     T value{};
-    if (auto s = Codec<T>::read(r, value); !s) return std::unexpected(s.error());
+    HUB_TRY(Codec<T>::read(r, value));
     return value;
 }
 
@@ -70,9 +71,7 @@ struct Codec<std::string> {
         if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
         if (*p != '"') return std::unexpected(r.peek_invalid_type("a string"));
         r.eat();
-        auto s = r.parse_str();
-        if (!s) return std::unexpected(s.error());
-        out.assign(s->data(), s->size());
+        out.assign(HUB_TRY(r.parse_str()));
         return {};
     }
     static void write(JsonWriter& w, const std::string& v) { w.string(v); }
@@ -86,7 +85,7 @@ struct Codec<bool> {
         if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
         if (*p != 't' && *p != 'f') return std::unexpected(r.peek_invalid_type("a boolean"));
         r.eat();
-        if (auto s = r.parse_ident(*p == 't' ? "rue" : "alse"); !s) return s;
+        HUB_TRY(r.parse_ident(*p == 't' ? "rue" : "alse"));
         out = *p == 't';
         return {};
     }
@@ -107,9 +106,7 @@ requires(std::is_same_v<Int, std::uint64_t> || std::is_same_v<Int, std::uint32_t
                                                  : std::is_same_v<Int, std::uint32_t> ? "u32"
                                                                                       : "i64";
     static ReadStatus read(JsonReader& r, Int& out) {
-        auto n = read_number_for(r, expected);
-        if (!n) return std::unexpected(n.error());
-        return number_to(r, *n, out);
+        return number_to(r, HUB_TRY(read_number_for(r, expected)), out);
     }
     static void write(JsonWriter& w, Int v) {
         if constexpr (std::is_signed_v<Int>)
@@ -127,7 +124,7 @@ struct Codec<std::optional<T>> {
     static ReadStatus read(JsonReader& r, std::optional<T>& out) {
         if (r.peek_ws() == 'n') {
             r.eat();
-            if (auto s = r.parse_ident("ull"); !s) return s;
+            HUB_TRY(r.parse_ident("ull"));
             out.reset();
             return {};
         }
@@ -149,35 +146,14 @@ ReadStatus read_list(JsonReader& r, std::vector<Out>& out, Convert convert) {
     auto p = r.peek_ws();
     if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
     if (*p != '[') return std::unexpected(r.peek_invalid_type("a sequence"));
-    if (auto s = r.enter(); !s) return s;
-    r.eat();
-    ReadStatus status;
-    bool first = true;
-    for (;;) {
-        auto more = r.next_element(first);
-        if (!more) {
-            status = std::unexpected(more.error());
-            break;
-        }
-        if (!*more) break;
+    ReadStatus read = r.read_elements([&]() -> ReadStatus {
         T item{};
-        if (auto s = Codec<T>::read(r, item); !s) {
-            status = s;
-            break;
-        }
+        HUB_TRY(Codec<T>::read(r, item));
         out.push_back(convert(std::move(item)));
-    }
-    r.leave();
-    auto end = r.end_seq();
-    if (!status) {
-        out.clear();
-        return std::unexpected(r.fix(status.error()));
-    }
-    if (!end) {
-        out.clear();
-        return end;
-    }
-    return {};
+        return {};
+    });
+    if (!read) out.clear();
+    return read;
 }
 
 template <class T>
@@ -199,33 +175,13 @@ struct Codec<std::map<std::string, T>> {
         auto p = r.peek_ws();
         if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
         if (*p != '{') return std::unexpected(r.peek_invalid_type("a map"));
-        if (auto s = r.enter(); !s) return s;
-        r.eat();
-        ReadStatus status;
-        bool first = true;
-        for (;;) {
-            auto key = r.next_key(first);
-            if (!key) {
-                status = std::unexpected(key.error());
-                break;
-            }
-            if (!*key) break;
-            std::string name(**key);
-            if (auto c = r.parse_object_colon(); !c) {
-                status = c;
-                break;
-            }
+        return r.read_members([&](std::string_view key) -> ReadStatus {
+            std::string name(key);
             T value{};
-            if (auto s = Codec<T>::read(r, value); !s) {
-                status = s;
-                break;
-            }
+            HUB_TRY(Codec<T>::read(r, value));
             out.insert_or_assign(std::move(name), std::move(value));
-        }
-        r.leave();
-        auto end = r.end_map();
-        if (!status) return std::unexpected(r.fix(status.error()));
-        return end;
+            return {};
+        });
     }
     static void write(JsonWriter& w, const std::map<std::string, T>& v) {
         w.begin_object();
@@ -259,9 +215,7 @@ ReadResult<std::size_t> read_variant_index(JsonReader& r, std::span<const std::s
 template <IsEnum E>
 struct Codec<E> {
     static ReadStatus read(JsonReader& r, E& out) {
-        auto index = read_variant_index(r, EnumTraits<E>::names);
-        if (!index) return std::unexpected(index.error());
-        out = static_cast<E>(*index);
+        out = static_cast<E>(HUB_TRY(read_variant_index(r, EnumTraits<E>::names)));
         return {};
     }
     static void write(JsonWriter& w, E v) { w.string(enum_name(v)); }
@@ -315,23 +269,22 @@ ReadStatus read_record_object(JsonReader& r, R& out) {
     std::array<bool, std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>> seen{};
     bool first = true;
     for (;;) {
-        auto key = r.next_key(first);
-        if (!key) return std::unexpected(key.error());
-        if (!*key) break;
-        const int index = record_field_index<R>(**key);
+        const std::optional<std::string_view> key = HUB_TRY(r.next_key(first));
+        if (!key) break;
+        const int index = record_field_index<R>(*key);
         if (index < 0) {
             if constexpr (RecordTraits<R>::deny_unknown) {
                 const auto keys = record_keys<R>();
-                return std::unexpected(ReadError{unknown_field(**key, keys)});
+                return std::unexpected(ReadError{unknown_field(*key, keys)});
             }
-            if (auto c = r.parse_object_colon(); !c) return c;
-            if (auto s = r.ignore_value(); !s) return s;
+            HUB_TRY(r.parse_object_colon());
+            HUB_TRY(r.ignore_value());
             continue;
         }
         const auto i = static_cast<std::size_t>(index);
         if (seen[i]) return std::unexpected(ReadError{duplicate_field(fields[i].key)});
-        if (auto c = r.parse_object_colon(); !c) return c;
-        if (auto s = fields[i].read(r, out); !s) return s;
+        HUB_TRY(r.parse_object_colon());
+        HUB_TRY(fields[i].read(r, out));
         seen[i] = true;
     }
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -345,15 +298,13 @@ ReadStatus read_record_array(JsonReader& r, R& out) {
     const auto& fields = RecordTraits<R>::fields;
     bool first = true;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        auto more = r.next_element(first);
-        if (!more) return std::unexpected(more.error());
-        if (!*more) {
+        if (!HUB_TRY(r.next_element(first))) {
             if (fields[i].kind == FieldKind::Defaulted) continue;
             const std::string expected = "struct " + std::string(RecordTraits<R>::name) + " with " +
                                          std::to_string(fields.size()) + " elements";
             return std::unexpected(ReadError{invalid_length(i, expected)});
         }
-        if (auto s = fields[i].read(r, out); !s) return s;
+        HUB_TRY(fields[i].read(r, out));
     }
     return {};
 }
@@ -385,14 +336,10 @@ struct Codec<R> {
             return std::unexpected(
                 r.peek_invalid_type("struct " + std::string(RecordTraits<R>::name)));
         }
-        if (auto s = r.enter(); !s) return s;
-        r.eat();
         const bool object = *p == '{';
-        auto status = object ? read_record_object(r, out) : read_record_array(r, out);
-        r.leave();
-        auto end = object ? r.end_map() : r.end_seq();
-        if (!status) return std::unexpected(r.fix(status.error()));
-        return end;
+        return r.read_framed(object, [&] {
+            return object ? read_record_object(r, out) : read_record_array(r, out);
+        });
     }
     static void write(JsonWriter& w, const R& record) {
         w.begin_object();
@@ -409,9 +356,8 @@ struct Codec<R> {
 template <class T>
 ReadResult<T> parse_whole(std::string_view text) {
     JsonReader r(text);
-    auto value = read_value<T>(r);
-    if (!value) return value;
-    if (auto end = r.end(); !end) return std::unexpected(end.error());
+    T value = HUB_TRY(read_value<T>(r));
+    HUB_TRY(r.end());
     return value;
 }
 

@@ -1,5 +1,7 @@
 #include "records/install_records.hpp"
 
+#include "base/try.hpp"
+
 namespace hub::records {
 
 std::optional<std::string_view> windows_path_extension(std::string_view path) {
@@ -49,9 +51,8 @@ Installed installed_from_stored(StoredInstalled stored) {
 ReadResult<std::vector<Installed>> parse_installed_records(std::string_view text) {
     JsonReader r(text);
     std::vector<Installed> records;
-    if (auto s = read_list<StoredInstalled>(r, records, installed_from_stored); !s)
-        return std::unexpected(s.error());
-    if (auto end = r.end(); !end) return std::unexpected(end.error());
+    HUB_TRY(read_list<StoredInstalled>(r, records, installed_from_stored));
+    HUB_TRY(r.end());
     return records;
 }
 

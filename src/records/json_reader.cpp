@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/try.hpp"
 #include "base/utf8.hpp"
 
 namespace hub::records {
@@ -86,7 +87,7 @@ ReadResult<std::string_view> JsonReader::parse_str() {
             scratch_.append(text_.substr(start, pos_ - start));
             copied = true;
             ++pos_;
-            if (auto s = parse_escape(); !s) return std::unexpected(s.error());
+            HUB_TRY(parse_escape());
             start = pos_;
             continue;
         }
@@ -150,9 +151,7 @@ ReadResult<std::uint16_t> JsonReader::decode_hex_escape() {
 }
 
 ReadStatus JsonReader::parse_unicode_escape() {
-    auto first = decode_hex_escape();
-    if (!first) return std::unexpected(first.error());
-    const std::uint32_t n = *first;
+    const std::uint32_t n = HUB_TRY(decode_hex_escape());
     if (n >= 0xDC00 && n <= 0xDFFF) return std::unexpected(error(syntax::LONE_LEADING_SURROGATE));
     if (n < 0xD800 || n > 0xDBFF) {
         append_utf8(scratch_, n);
@@ -165,9 +164,7 @@ ReadStatus JsonReader::parse_unicode_escape() {
         ++pos_;
         if (!matches) return std::unexpected(error(syntax::UNEXPECTED_END_OF_HEX));
     }
-    auto second = decode_hex_escape();
-    if (!second) return std::unexpected(second.error());
-    const std::uint32_t n2 = *second;
+    const std::uint32_t n2 = HUB_TRY(decode_hex_escape());
     if (n2 < 0xDC00 || n2 > 0xDFFF) return std::unexpected(error(syntax::LONE_LEADING_SURROGATE));
     append_utf8(scratch_, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
     return {};
@@ -268,10 +265,8 @@ ReadStatus JsonReader::scan_exponent() {
 }
 
 ReadResult<Number> JsonReader::parse_float(bool positive, std::size_t start) {
-    if (peek() == '.')
-        if (auto s = scan_decimal(); !s) return std::unexpected(s.error());
-    if (auto p = peek(); p == 'e' || p == 'E')
-        if (auto s = scan_exponent(); !s) return std::unexpected(s.error());
+    if (peek() == '.') HUB_TRY(scan_decimal());
+    if (auto p = peek(); p == 'e' || p == 'E') HUB_TRY(scan_exponent());
     std::string literal(text_.substr(start, pos_ - start));
     const double value = std::strtod(literal.c_str(), nullptr);
     if (std::isinf(value)) return std::unexpected(error(syntax::NUMBER_OUT_OF_RANGE));
@@ -364,9 +359,8 @@ ReadResult<std::optional<std::string_view>> JsonReader::next_key(bool& first) {
     if (!p) return std::unexpected(peek_error(syntax::EOF_VALUE));
     if (*p == '"') {
         eat();
-        auto key = parse_str();
-        if (!key) return std::unexpected(key.error());
-        return std::optional<std::string_view>{*key};
+        const std::string_view key = HUB_TRY(parse_str());
+        return std::optional<std::string_view>{key};
     }
     if (*p == '}') return std::unexpected(peek_error(syntax::TRAILING_COMMA));
     return std::unexpected(peek_error(syntax::KEY_MUST_BE_STRING));
@@ -430,19 +424,19 @@ ReadStatus JsonReader::ignore_value() {
         switch (*p) {
             case 'n':
                 eat();
-                if (auto s = parse_ident("ull"); !s) return s;
+                HUB_TRY(parse_ident("ull"));
                 break;
             case 't':
                 eat();
-                if (auto s = parse_ident("rue"); !s) return s;
+                HUB_TRY(parse_ident("rue"));
                 break;
             case 'f':
                 eat();
-                if (auto s = parse_ident("alse"); !s) return s;
+                HUB_TRY(parse_ident("alse"));
                 break;
             case '-':
                 eat();
-                if (auto s = ignore_number(); !s) return s;
+                HUB_TRY(ignore_number());
                 break;
             case '0':
             case '1':
@@ -454,11 +448,11 @@ ReadStatus JsonReader::ignore_value() {
             case '7':
             case '8':
             case '9':
-                if (auto s = ignore_number(); !s) return s;
+                HUB_TRY(ignore_number());
                 break;
             case '"':
                 eat();
-                if (auto s = ignore_str(); !s) return s;
+                HUB_TRY(ignore_str());
                 break;
             case '[':
             case '{':
@@ -516,7 +510,7 @@ ReadStatus JsonReader::ignore_value() {
             if (!q) return std::unexpected(peek_error(syntax::EOF_OBJECT));
             if (*q != '"') return std::unexpected(peek_error(syntax::KEY_MUST_BE_STRING));
             eat();
-            if (auto s = ignore_str(); !s) return s;
+            HUB_TRY(ignore_str());
             q = peek_ws();
             if (!q) return std::unexpected(peek_error(syntax::EOF_OBJECT));
             if (*q != ':') return std::unexpected(peek_error(syntax::EXPECTED_COLON));
@@ -541,7 +535,7 @@ ReadStatus JsonReader::ignore_str() {
         }
         if (c != '\\') return std::unexpected(error(syntax::CONTROL_CHARACTER));
         ++pos_;
-        if (auto s = ignore_escape(); !s) return s;
+        HUB_TRY(ignore_escape());
     }
 }
 
@@ -559,8 +553,7 @@ ReadStatus JsonReader::ignore_escape() {
         case 't':
             return {};
         case 'u': {
-            auto v = decode_hex_escape();
-            if (!v) return std::unexpected(v.error());
+            HUB_TRY(decode_hex_escape());
             return {};
         }
         default:

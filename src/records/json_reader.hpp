@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/try.hpp"
 #include "records/describe.hpp"
 #include "records/read_error.hpp"
 
@@ -70,6 +71,44 @@ class JsonReader {
     ReadResult<bool> next_element(bool& first);
     ReadStatus end_map();
     ReadStatus end_seq();
+
+    // The one loop over an array or an object, whose opening bracket is the next byte. Each reads
+    // up to the closing bracket and takes it, holding one nesting level meanwhile; a fault inside
+    // gets the place of the last byte taken. `element()` reads one element; `member(key)` reads
+    // the value after the key and its colon (the key's view lasts until the next string is read).
+    template <class Element>
+    ReadStatus read_elements(Element&& element) {
+        return read_framed(false, [&]() -> ReadStatus {
+            bool first = true;
+            for (;;) {
+                if (!HUB_TRY(next_element(first))) return {};
+                HUB_TRY(element());
+            }
+        });
+    }
+    template <class Member>
+    ReadStatus read_members(Member&& member) {
+        return read_framed(true, [&]() -> ReadStatus {
+            bool first = true;
+            for (;;) {
+                const std::optional<std::string_view> key = HUB_TRY(next_key(first));
+                if (!key) return {};
+                HUB_TRY(parse_object_colon());
+                HUB_TRY(member(*key));
+            }
+        });
+    }
+    // The frame alone: `body()` reads what stands between the brackets.
+    template <class Body>
+    ReadStatus read_framed(bool object, Body&& body) {
+        HUB_TRY(enter());
+        eat();
+        const ReadStatus status = body();
+        leave();
+        ReadStatus end = object ? end_map() : end_seq();
+        if (!status) return std::unexpected(fix(status.error()));
+        return end;
+    }
     // Nothing but white space may follow a whole text.
     ReadStatus end();
 

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "base/try.hpp"
 #include "records/json_reader.hpp"
 
 namespace hub::records {
@@ -34,82 +35,39 @@ ReadResult<JsonValue> read_value(JsonReader& r) {
             return out;
         case '"': {
             r.eat();
-            auto s = r.parse_str();
-            if (!s) return std::unexpected(s.error());
-            out.data = std::string(*s);
+            out.data = std::string(HUB_TRY(r.parse_str()));
             return out;
         }
         case '[': {
-            if (auto s = r.enter(); !s) return std::unexpected(s.error());
-            r.eat();
             JsonArray items;
-            bool first = true;
-            ReadStatus status;
-            for (;;) {
-                auto more = r.next_element(first);
-                if (!more) {
-                    status = std::unexpected(more.error());
-                    break;
-                }
-                if (!*more) break;
-                auto item = read_value(r);
-                if (!item) {
-                    status = std::unexpected(item.error());
-                    break;
-                }
-                items.push_back(std::move(*item));
-            }
-            r.leave();
-            auto end = r.end_seq();
-            if (!status) return std::unexpected(r.fix(status.error()));
-            if (!end) return std::unexpected(end.error());
+            HUB_TRY(r.read_elements([&]() -> ReadStatus {
+                items.push_back(HUB_TRY(read_value(r)));
+                return {};
+            }));
             out.data = std::move(items);
             return out;
         }
         case '{': {
-            if (auto s = r.enter(); !s) return std::unexpected(s.error());
-            r.eat();
             JsonObject members;
             // Where each key sits, so that a repeated key is found without a walk over the
             // earlier ones: an object of many keys builds in linear time.
             std::unordered_map<std::string, std::size_t> index;
-            bool first = true;
-            ReadStatus status;
-            for (;;) {
-                auto key = r.next_key(first);
-                if (!key) {
-                    status = std::unexpected(key.error());
-                    break;
-                }
-                if (!*key) break;
-                std::string name(**key);
-                if (auto c = r.parse_object_colon(); !c) {
-                    status = c;
-                    break;
-                }
-                auto value = read_value(r);
-                if (!value) {
-                    status = std::unexpected(value.error());
-                    break;
-                }
+            HUB_TRY(r.read_members([&](std::string_view key) -> ReadStatus {
+                std::string name(key);
+                JsonValue value = HUB_TRY(read_value(r));
                 auto [at, added] = index.try_emplace(name, members.size());
                 if (added)
-                    members.emplace_back(std::move(name), std::move(*value));
+                    members.emplace_back(std::move(name), std::move(value));
                 else
-                    members[at->second].second = std::move(*value);
-            }
-            r.leave();
-            auto end = r.end_map();
-            if (!status) return std::unexpected(r.fix(status.error()));
-            if (!end) return std::unexpected(end.error());
+                    members[at->second].second = std::move(value);
+                return {};
+            }));
             out.data = std::move(members);
             return out;
         }
         default:
             if (*p == '-' || (*p >= '0' && *p <= '9')) {
-                auto n = r.parse_any_number();
-                if (!n) return std::unexpected(n.error());
-                out.data = *n;
+                out.data = HUB_TRY(r.parse_any_number());
                 return out;
             }
             return std::unexpected(r.peek_error(syntax::EXPECTED_VALUE));
@@ -120,9 +78,8 @@ ReadResult<JsonValue> read_value(JsonReader& r) {
 
 ReadResult<JsonValue> parse_value(std::string_view text) {
     JsonReader r(text);
-    auto value = read_value(r);
-    if (!value) return value;
-    if (auto end = r.end(); !end) return std::unexpected(end.error());
+    JsonValue value = HUB_TRY(read_value(r));
+    HUB_TRY(r.end());
     return value;
 }
 

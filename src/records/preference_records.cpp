@@ -39,6 +39,4 @@ ReadResult<Location> location_from_value(const JsonValue& value) {
 
 std::string settings_view_response(const SettingsView& view) { return to_json(view); }
 
-std::string hub_update_response(const HubUpdate& update) { return to_json(update); }
-
 }  // namespace hub::records

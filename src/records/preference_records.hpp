@@ -1,6 +1,6 @@
 #pragma once
-// The stored preferences, the preferences as the front end sees them, the two enumerations that
-// arrive as command arguments, and the self-update check's result.
+// The stored preferences, the preferences as the front end sees them, and the two enumerations
+// that arrive as command arguments.
 
 #include <optional>
 #include <string>
@@ -24,13 +24,6 @@ struct SettingsView {
     std::string plugin_dir;
     std::string content_dir;
     bool locations_are_default = true;
-};
-
-struct HubUpdate {
-    bool available = false;
-    std::string current_version;
-    std::optional<std::string> new_version;
-    std::optional<std::string> notes;
 };
 
 template <>
@@ -58,18 +51,6 @@ struct RecordTraits<SettingsView> {
     };
 };
 
-template <>
-struct RecordTraits<HubUpdate> {
-    static constexpr std::string_view name = "HubUpdate";
-    static constexpr bool deny_unknown = false;
-    static constexpr std::array fields{
-        field<&HubUpdate::available>("available"),
-        field<&HubUpdate::current_version>("current_version"),
-        field<&HubUpdate::new_version>("new_version", FieldKind::Optional),
-        field<&HubUpdate::notes>("notes", FieldKind::Optional),
-    };
-};
-
 ReadResult<Settings> parse_settings(std::string_view text);
 // settings.json as the program writes it: pretty, every key, no final line feed.
 std::string settings_file_text(const Settings& settings);
@@ -79,6 +60,5 @@ ReadResult<Theme> theme_from_value(const JsonValue& value);
 ReadResult<Location> location_from_value(const JsonValue& value);
 
 std::string settings_view_response(const SettingsView& view);
-std::string hub_update_response(const HubUpdate& update);
 
 }  // namespace hub::records

@@ -1,6 +1,7 @@
 #include "shell/setup_steps.hpp"
 
 #include "auth/api_state.hpp"
+#include "base/try.hpp"
 #include "http/transfer_engine.hpp"
 #include "preferences/locations_file.hpp"
 #include "runtime/ahead.hpp"
@@ -13,8 +14,7 @@ namespace {
 ApiStateRegistration built_api_state() {
     return [client = auth::build_api_client()](SharedValues& shared,
                                                runtime::BlockingPool& blocking) -> Status {
-        if (!client) return std::unexpected(client.error());
-        shared.manage(std::make_shared<auth::ApiState>(*client, blocking));
+        shared.manage(std::make_shared<auth::ApiState>(HUB_TRY(client), blocking));
         return {};
     };
 }

@@ -1,5 +1,6 @@
 #include "update/hub_update_tasks.hpp"
 
+#include "base/try.hpp"
 #include "runtime/run_blocking.hpp"
 #include "update/updater_config.hpp"
 
@@ -32,19 +33,18 @@ asio::awaitable<Result<records::HubUpdate>> check_hub_update(platform::AppServic
     const std::string current(app.package_version());
     // (Bound to a name first: g++ 12 mishandles temporaries inside a co_await expression.)
     auto work = [&current]() -> Result<std::optional<AvailableUpdate>> {
-        auto updater = usable_updater(current);
-        if (!updater) return std::unexpected(updater.error());
-        auto update = updater->check();
+        Updater updater = HUB_TRY(usable_updater(current));
+        auto update = updater.check();
         if (!update)
             return std::unexpected(
                 failure(ErrorKind::Offline, CHECK_FAILED_MESSAGE, update.error()));
         return std::move(*update);
     };
     auto checked = co_await runtime::run_blocking(blocking, work);
-    if (!checked) co_return std::unexpected(checked.error());
+    const std::optional<AvailableUpdate> found = HUB_CO_TRY(std::move(checked));
     records::HubUpdate answer;
     answer.current_version = current;
-    if (const auto& update = *checked) {
+    if (const auto& update = found) {
         answer.available = true;
         answer.new_version = update->version;
         answer.notes = update->notes;
@@ -56,15 +56,14 @@ asio::awaitable<Status> install_hub_update(platform::AppServices& app,
                                            runtime::BlockingPool& blocking) {
     const std::string current(app.package_version());
     auto work = [&current, &app]() -> Status {
-        auto updater = usable_updater(current);
-        if (!updater) return std::unexpected(updater.error());
-        auto update = updater->check();
+        Updater updater = HUB_TRY(usable_updater(current));
+        auto update = updater.check();
         if (!update)
             return std::unexpected(
                 failure(ErrorKind::Offline, UNREACHABLE_MESSAGE, update.error()));
         if (!*update) return {};
         // Progress is not reported: nothing reaches the page while the installer downloads.
-        auto installed = updater->download_and_install(**update, app);
+        auto installed = updater.download_and_install(**update, app);
         return std::unexpected(
             failure(ErrorKind::Server, INSTALL_FAILED_MESSAGE, installed.error()));
     };

@@ -6,7 +6,7 @@
 
 #include "base/hub_error.hpp"
 #include "platform/app_services.hpp"
-#include "records/preference_records.hpp"
+#include "records/hub_update.hpp"
 #include "runtime/blocking_pool.hpp"
 
 namespace hub::update {

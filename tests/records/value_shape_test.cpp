@@ -11,6 +11,7 @@
 #include "records/auth_records.hpp"
 #include "records/data_rows.hpp"
 #include "records/download_records.hpp"
+#include "records/hub_update.hpp"
 #include "records/json_value.hpp"
 #include "records/preference_records.hpp"
 #include "records/state_records.hpp"

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "base/ascii.hpp"
+
 namespace hub::platform {
 
 namespace {
@@ -40,9 +42,7 @@ std::string_view media_type_for(std::string_view path) {
         if (known.size() != ext.size()) continue;
         bool same = true;
         for (std::size_t i = 0; i < ext.size() && same; ++i) {
-            char c = ext[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            same = c == known[i];
+            same = ascii_lower(ext[i]) == known[i];
         }
         if (same) return type;
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/json_quote.hpp"
+#include "base/try.hpp"
 #include "platform/codesign/signature_blob.hpp"
 #include "platform/codesign/windows_name.hpp"
 
@@ -45,27 +46,25 @@ std::optional<Signer> signer_of_der(const std::string& der) {
 // The signer named by the file's own signature; absent for a file without a readable one.
 std::expected<std::optional<Signer>, PlatformError> read_signer(
     const std::filesystem::path& target) {
-    auto blob = read_signature_blob(target);
-    if (!blob) return std::unexpected(std::move(blob).error());
-    if (!*blob) return std::optional<Signer>{};
-    return signer_of_der(**blob);
+    const std::optional<std::string> blob = HUB_TRY(read_signature_blob(target));
+    if (!blob) return std::optional<Signer>{};
+    return signer_of_der(*blob);
 }
 
 // The tool answers 0 for a valid signature and 1 for every refusal; anything else, or a signal,
 // means it did not come to a verdict.
 std::expected<bool, PlatformError> tool_finds_valid(const std::filesystem::path& target,
                                                     const std::filesystem::path& anchors) {
-    auto verified = run_child(
-        tool_command(target, {"verify", "-in", target.string(), "-CAfile", anchors.string()}));
-    if (!verified) return std::unexpected(std::move(verified).error());
+    const ChildOutcome verified = HUB_TRY(run_child(
+        tool_command(target, {"verify", "-in", target.string(), "-CAfile", anchors.string()})));
     const std::string failed = std::string("could not run \"") + TOOL + "\": ";
-    if (verified->killed)
+    if (verified.killed)
         return std::unexpected(PlatformError{failed + "stopped by signal " +
-                                             std::to_string(verified->exit_code - 128)});
-    if (verified->exit_code != 0 && verified->exit_code != 1)
+                                             std::to_string(verified.exit_code - 128)});
+    if (verified.exit_code != 0 && verified.exit_code != 1)
         return std::unexpected(
-            PlatformError{failed + "ended with exit code " + std::to_string(verified->exit_code)});
-    return verified->exit_code == 0;
+            PlatformError{failed + "ended with exit code " + std::to_string(verified.exit_code)});
+    return verified.exit_code == 0;
 }
 
 void append_optional(std::string& out, const std::optional<Signer>& signer,
@@ -80,22 +79,17 @@ void append_optional(std::string& out, const std::optional<Signer>& signer,
 
 std::expected<ChildOutcome, PlatformError> run_signature_script(
     const std::filesystem::path& target, const std::filesystem::path& anchors) {
-    const auto signer = read_signer(target);
-    if (!signer) return std::unexpected(signer.error());
+    const std::optional<Signer> signer = HUB_TRY(read_signer(target));
     // A file without a signer is refused for that alone: no tool needs to judge it. Without
     // trust anchors nothing is valid: the tool would otherwise fall back to the system's roots.
     bool valid = false;
-    if (*signer && !anchors.empty()) {
-        const auto judged = tool_finds_valid(target, anchors);
-        if (!judged) return std::unexpected(judged.error());
-        valid = *judged;
-    }
+    if (signer && !anchors.empty()) valid = HUB_TRY(tool_finds_valid(target, anchors));
 
     ChildOutcome outcome;
     outcome.out = valid ? R"({"valid":true,"subject":)" : R"({"valid":false,"subject":)";
-    append_optional(outcome.out, *signer, &Signer::subject);
+    append_optional(outcome.out, signer, &Signer::subject);
     outcome.out += R"(,"thumbprint":)";
-    append_optional(outcome.out, *signer, &Signer::thumbprint);
+    append_optional(outcome.out, signer, &Signer::thumbprint);
     outcome.out += "}\r\n";
     return outcome;
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "base/try.hpp"
 #include "platform/secret_store/utf16_limit.hpp"
 
 namespace hub::platform::secret_store {
@@ -75,9 +76,8 @@ std::expected<bool, StoreError> default_collection_locked() {
 
 // "Nothing found" counts only when the store could have shown the entry.
 std::expected<void, StoreError> require_unlocked() {
-    auto locked = default_collection_locked();
-    if (!locked) return std::unexpected(locked.error());
-    if (*locked) return std::unexpected(store_error(std::string(FAILURE) + std::string(LOCKED)));
+    if (HUB_TRY(default_collection_locked()))
+        return std::unexpected(store_error(std::string(FAILURE) + std::string(LOCKED)));
     return {};
 }
 
@@ -92,7 +92,7 @@ std::expected<std::optional<std::string>, StoreError> read_secret(const Entry& e
     ErrorPtr error(raw);
     if (error) return std::unexpected(describe(error.get()));
     if (!value) {
-        if (auto open = require_unlocked(); !open) return std::unexpected(open.error());
+        HUB_TRY(require_unlocked());
         return std::optional<std::string>{};
     }
     gsize length = 0;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/try.hpp"
 #include "platform/main_loop/main_thread.hpp"
 #include "platform/single_instance/handover.hpp"
 #include "platform/single_instance/instance_folder.hpp"
@@ -200,26 +201,23 @@ std::expected<std::unique_ptr<InstanceGuard::Listener>, PlatformError> listen_as
 
 std::expected<InstanceClaim, PlatformError> acquire_single_instance(
     std::string_view id, std::vector<std::string> args, SecondLaunchCallback on_second_launch) {
-    auto folder = instance_folder(id);
-    if (!folder) return std::unexpected(folder.error());
-    const auto lock_path = *folder / (std::string(id) + ".lock");
-    const auto socket_path = *folder / (std::string(id) + ".sock");
-    auto addr = socket_address(socket_path);
-    if (!addr) return std::unexpected(addr.error());
+    const std::filesystem::path folder = HUB_TRY(instance_folder(id));
+    const auto lock_path = folder / (std::string(id) + ".lock");
+    const auto socket_path = folder / (std::string(id) + ".sock");
+    const sockaddr_un addr = HUB_TRY(socket_address(socket_path));
     const auto message = encode_handover({std::move(args), current_directory()});
 
     for (int attempt = 0; attempt < CONNECT_ATTEMPTS; ++attempt) {
         Fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (!lock) return std::unexpected(system_error("could not open " + lock_path.string()));
         if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
-            auto listener =
-                listen_as_first(std::move(lock), socket_path, *addr, std::move(on_second_launch));
-            if (!listener) return std::unexpected(listener.error());
-            return InstanceGuard(std::move(*listener));
+            auto listener = HUB_TRY(
+                listen_as_first(std::move(lock), socket_path, addr, std::move(on_second_launch)));
+            return InstanceGuard(std::move(listener));
         }
         if (errno != EWOULDBLOCK)
             return std::unexpected(system_error("could not lock " + lock_path.string()));
-        switch (hand_over(*addr, message)) {
+        switch (hand_over(addr, message)) {
             case Connect::HandedOver:
                 return AlreadyRunning{};
             case Connect::Failed:

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/try.hpp"
+
 extern char** environ;
 
 namespace hub::platform {
@@ -63,11 +65,10 @@ std::expected<std::filesystem::path, PlatformError> write_installer(std::string_
 
 std::expected<void, PlatformError> start_installer_detached(
     std::string_view installer_bytes, const std::vector<std::string>& arguments) {
-    auto path = write_installer(installer_bytes);
-    if (!path) return std::unexpected(path.error());
+    const std::filesystem::path path = HUB_TRY(write_installer(installer_bytes));
 
     std::vector<char*> argv;
-    std::string program = path->string();
+    std::string program = path.string();
     argv.push_back(program.data());
     std::vector<std::string> args = arguments;
     for (auto& arg : args) argv.push_back(arg.data());
@@ -88,7 +89,7 @@ std::expected<void, PlatformError> start_installer_detached(
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
         std::error_code ignored;
-        std::filesystem::remove_all(path->parent_path(), ignored);
+        std::filesystem::remove_all(path.parent_path(), ignored);
         return std::unexpected(os_error("could not start the installer", rc));
     }
     return {};

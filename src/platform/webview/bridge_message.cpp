@@ -1,5 +1,6 @@
 #include "platform/webview/bridge_message.hpp"
 
+#include "base/try.hpp"
 #include "records/json_reader.hpp"
 #include "records/json_value.hpp"
 
@@ -99,24 +100,18 @@ std::expected<IpcMessage, std::string> parse_ipc_message(std::string_view text) 
 
 std::expected<ListenArgs, std::string> parse_listen_args(std::string_view args_json) {
     constexpr std::string_view COMMAND = "listen";
-    auto args = args_object(args_json, COMMAND);
-    if (!args) return std::unexpected(args.error());
-    auto event = string_key(*args, "event", COMMAND);
-    if (!event) return std::unexpected(event.error());
-    auto handler = id_key(*args, "handler", COMMAND);
-    if (!handler) return std::unexpected(handler.error());
-    return ListenArgs{std::move(*event), *handler};
+    const auto args = HUB_TRY(args_object(args_json, COMMAND));
+    std::string event = HUB_TRY(string_key(args, "event", COMMAND));
+    const auto handler = HUB_TRY(id_key(args, "handler", COMMAND));
+    return ListenArgs{std::move(event), handler};
 }
 
 std::expected<UnlistenArgs, std::string> parse_unlisten_args(std::string_view args_json) {
     constexpr std::string_view COMMAND = "unlisten";
-    auto args = args_object(args_json, COMMAND);
-    if (!args) return std::unexpected(args.error());
-    auto event = string_key(*args, "event", COMMAND);
-    if (!event) return std::unexpected(event.error());
-    auto id = id_key(*args, "eventId", COMMAND);
-    if (!id) return std::unexpected(id.error());
-    return UnlistenArgs{std::move(*event), *id};
+    const auto args = HUB_TRY(args_object(args_json, COMMAND));
+    std::string event = HUB_TRY(string_key(args, "event", COMMAND));
+    const auto id = HUB_TRY(id_key(args, "eventId", COMMAND));
+    return UnlistenArgs{std::move(event), id};
 }
 
 bool is_json(std::string_view text) {

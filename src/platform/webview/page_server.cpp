@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/try.hpp"
 #include "platform/webview/content_policy.hpp"
 
 namespace hub::platform {
@@ -21,9 +22,8 @@ std::expected<ServedFile, PlatformError> serve_request(const AssetTable& table,
                                                        std::string_view policy) {
     const auto* file = resolve_request_path(table, path);
     if (!file) return std::unexpected(PlatformError{"the embedded front end has no index.html"});
-    auto body = decompress(*file);
-    if (!body) return std::unexpected(body.error());
-    ServedFile served{std::string(file->path), std::move(*body), std::string(file->media_type),
+    std::string body = HUB_TRY(decompress(*file));
+    ServedFile served{std::string(file->path), std::move(body), std::string(file->media_type),
                       std::nullopt};
     if (file->media_type == "text/html") {
         std::vector<std::string_view> sources(table.every_page_hashes.begin(),

@@ -1,7 +1,7 @@
 // Entries of the self-update commands (install_hub_update answers only on failure: on success
 // the process hands over to the installer).
 
-#include "records/preference_records.hpp"
+#include "records/hub_update.hpp"
 #include "shell/commands/commands.hpp"
 #include "update/hub_update_tasks.hpp"
 

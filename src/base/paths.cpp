@@ -1,8 +1,8 @@
-#include "preferences/owned_files.hpp"
+#include "base/paths.hpp"
 
 #include "base/utf8.hpp"
 
-namespace hub::preferences {
+namespace hub {
 
 namespace fs = std::filesystem;
 
@@ -17,4 +17,4 @@ Status create_folder(const fs::path& folder) {
     return {};
 }
 
-}  // namespace hub::preferences
+}  // namespace hub

@@ -1,0 +1,11 @@
+#include "base/ascii.hpp"
+
+namespace hub {
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = ascii_lower(c);
+    return out;
+}
+
+}  // namespace hub
