@@ -14,8 +14,8 @@ namespace hub::api {
 inline constexpr std::string_view ACCOUNT_SITE_URL = build::SITE_URL;
 
 // The address of a page ("sign-up", "reset-password", "account"); anything else is refused.
-Result<std::string> account_page_address(std::string_view page);
-Status open_page(platform::AppServices& app, std::string_view page);
+[[nodiscard]] Result<std::string> account_page_address(std::string_view page);
+[[nodiscard]] Status open_page(platform::AppServices& app, std::string_view page);
 
 // Text in double quotes, with quote, backslash and control characters escaped, as error
 // messages show a value the user passed.

@@ -15,8 +15,10 @@ class WindowServices : public platform::AppServices {
 
     void emit(std::string_view event, std::string payload_json) override;
     std::optional<std::filesystem::path> pick_folder(std::string_view title) override;
-    std::expected<void, platform::PlatformError> open_url(std::string_view url) override;
-    std::expected<void, platform::PlatformError> reveal(const std::filesystem::path& path) override;
+    [[nodiscard]] std::expected<void, platform::PlatformError> open_url(
+        std::string_view url) override;
+    [[nodiscard]] std::expected<void, platform::PlatformError> reveal(
+        const std::filesystem::path& path) override;
     std::string_view package_version() const override { return version_; }
     // Closes window "main", so that the run routine ends the process with this code.
     [[noreturn]] void end_process(int exit_code) override;

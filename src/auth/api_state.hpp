@@ -31,6 +31,6 @@ struct ApiState {
 };
 
 // The service's HTTPS client (this opens the HTTP stack); built before the runtime exists.
-Result<std::shared_ptr<const http::HttpClient>> build_api_client();
+[[nodiscard]] Result<std::shared_ptr<const http::HttpClient>> build_api_client();
 
 }  // namespace hub::auth

@@ -9,6 +9,6 @@
 
 namespace hub::auth {
 
-std::expected<http::HttpClientSettings, HttpError> api_client_settings();
+[[nodiscard]] std::expected<http::HttpClientSettings, HttpError> api_client_settings();
 
 }  // namespace hub::auth

@@ -17,11 +17,11 @@ inline constexpr std::string_view CREDENTIAL_USER = "supabase-refresh-token";
 
 // The stored token, or nothing when there is no entry or no keychain on the session bus (logged).
 // A refused read is logged and reported with a fixed message.
-Result<std::optional<std::string>> keychain_read_refresh_token();
+[[nodiscard]] Result<std::optional<std::string>> keychain_read_refresh_token();
 // Fails also without a keychain, so a sign-in can say that it will not be kept.
-Status keychain_write_refresh_token(std::string token);
+[[nodiscard]] Status keychain_write_refresh_token(std::string token);
 // A missing entry, or no keychain on the session bus, counts as deleted.
-Status keychain_delete_refresh_token();
+[[nodiscard]] Status keychain_delete_refresh_token();
 
 asio::awaitable<Status> save_refresh_token(runtime::BlockingPool& blocking, std::string token);
 asio::awaitable<Status> delete_refresh_token(runtime::BlockingPool& blocking);

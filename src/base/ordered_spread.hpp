@@ -25,7 +25,8 @@ namespace hub {
 inline unsigned spread_workers() { return std::clamp(std::thread::hardware_concurrency(), 2u, 4u); }
 
 template <class Job, class Prepare, class Finish>
-Status spread_in_order(std::size_t count, unsigned workers, Prepare prepare, Finish finish) {
+[[nodiscard]] Status spread_in_order(std::size_t count, unsigned workers, Prepare prepare,
+                                     Finish finish) {
     struct Shared {
         std::mutex mutex;
         std::condition_variable changed;

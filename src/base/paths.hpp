@@ -12,6 +12,6 @@ namespace hub {
 std::string path_text(const std::filesystem::path& path);
 
 // Creates a folder with its parents; "could not create {}: {}" on failure.
-Status create_folder(const std::filesystem::path& folder);
+[[nodiscard]] Status create_folder(const std::filesystem::path& folder);
 
 }  // namespace hub

@@ -24,7 +24,7 @@ inline std::atomic<std::uint64_t> CONTENT_CHECK_COUNTER{0};
 
 // Blocking. With a destination (which must not exist yet), the verified members end up there
 // under their relative paths, complete, through one rename; without one nothing stays behind.
-Result<VerifiedContent> verify_content_package(
+[[nodiscard]] Result<VerifiedContent> verify_content_package(
     const std::filesystem::path& zip, std::string_view expected_slug,
     const std::optional<std::filesystem::path>& destination);
 

@@ -13,7 +13,7 @@ namespace hub::content_package {
 
 inline constexpr std::size_t CONTENT_COPY_CHUNK_BYTES = 65'536;
 
-Status check_member_data(platform::ZipEntryStream& reader, const records::Member& member,
-                         platform::NewFile* target);
+[[nodiscard]] Status check_member_data(platform::ZipEntryStream& reader,
+                                       const records::Member& member, platform::NewFile* target);
 
 }  // namespace hub::content_package

@@ -20,7 +20,7 @@ inline constexpr std::uint64_t MAX_CONTENT_TOTAL_BYTES = 68'719'476'736;
 inline constexpr std::array<std::string_view, 6> CONTENT_MEMBER_EXTENSIONS{
     "wav", "csv", "flac", "json", "qorinpreset", "qorincategory"};
 
-Result<records::Manifest> parse_signed_manifest(std::string_view text,
-                                                std::string_view expected_slug);
+[[nodiscard]] Result<records::Manifest> parse_signed_manifest(std::string_view text,
+                                                              std::string_view expected_slug);
 
 }  // namespace hub::content_package

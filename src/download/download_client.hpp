@@ -14,9 +14,9 @@ inline constexpr std::chrono::seconds DOWNLOAD_READ_TIMEOUT_SECS{60};
 inline constexpr std::chrono::seconds DOWNLOAD_TOTAL_TIMEOUT_SECS{86400};
 
 // The settings of that client.
-std::expected<http::HttpClientSettings, HttpError> download_client_settings();
+[[nodiscard]] std::expected<http::HttpClientSettings, HttpError> download_client_settings();
 
 // A new client for every download, never shared with the account client.
-std::expected<std::shared_ptr<http::HttpClient>, HttpError> build_download_client();
+[[nodiscard]] std::expected<std::shared_ptr<http::HttpClient>, HttpError> build_download_client();
 
 }  // namespace hub::download

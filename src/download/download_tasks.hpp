@@ -25,6 +25,6 @@ asio::awaitable<Result<records::FactoryDownload>> download_factory(
     platform::AppServices& app, runtime::BlockingPool& blocking, auth::ApiState& auth,
     http::TransferEngine& transfers, std::string product_slug, bool reuse_installed);
 
-Status reveal_staged(platform::AppServices& app, std::string_view sha256);
+[[nodiscard]] Status reveal_staged(platform::AppServices& app, std::string_view sha256);
 
 }  // namespace hub::download

@@ -33,8 +33,8 @@ HubError download_error_message(std::uint16_t status, std::string_view body);
 
 // Refuses a ticket with a malformed hash, a blank version, an impossible size or the wrong
 // component. `expected_content_slug` matters only for a factory ticket.
-Status validate_download_ticket(const records::Ticket& ticket,
-                                std::string_view expected_content_slug, bool factory);
+[[nodiscard]] Status validate_download_ticket(const records::Ticket& ticket,
+                                              std::string_view expected_content_slug, bool factory);
 
 // Whether a ticket's link may be followed: https, no port, and both the host as written (after
 // the last "@" of the authority) and the host libcurl will connect to are the service's own,

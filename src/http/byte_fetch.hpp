@@ -18,7 +18,8 @@ struct FetchedBytes {
     std::string bytes;
 };
 
-std::expected<FetchedBytes, HttpError> fetch_bytes(const HttpClientSettings& settings,
-                                                   const std::string& url, std::size_t max_bytes);
+[[nodiscard]] std::expected<FetchedBytes, HttpError> fetch_bytes(const HttpClientSettings& settings,
+                                                                 const std::string& url,
+                                                                 std::size_t max_bytes);
 
 }  // namespace hub::http

@@ -11,11 +11,12 @@
 
 namespace hub::http {
 
-std::expected<void, HttpError> add_dev_service(HttpClientSettings& settings);
+[[nodiscard]] std::expected<void, HttpError> add_dev_service(HttpClientSettings& settings);
 
 // Development builds only (other builds answer nothing): a whole number from the environment
 // variable `name`, 1 to `max`; nothing when it is unset or empty, an error when it is anything
 // else.
-std::expected<std::optional<int>, HttpError> dev_env_number(const char* name, int max);
+[[nodiscard]] std::expected<std::optional<int>, HttpError> dev_env_number(const char* name,
+                                                                          int max);
 
 }  // namespace hub::http

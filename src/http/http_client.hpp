@@ -61,14 +61,15 @@ bool fits_a_header(std::string_view value);
 class HttpClient {
   public:
     // Builds the shared connection state; a client that cannot be built gives the client's error.
-    static std::expected<std::shared_ptr<HttpClient>, HttpError> build(HttpClientSettings settings);
+    [[nodiscard]] static std::expected<std::shared_ptr<HttpClient>, HttpError> build(
+        HttpClientSettings settings);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Sends one request and reads the whole reply. Any status is a reply; a transfer that fails
     // is mapped by hub_error_from_http, a reply over MAX_REPLY_BYTES is unreadable.
-    Result<HttpReply> send(const HttpRequest& request) const;
+    [[nodiscard]] Result<HttpReply> send(const HttpRequest& request) const;
 
     // One request set up on this client's settings and shared connections, not yet sent. The
     // client must outlive it.

@@ -24,20 +24,21 @@ struct ContentInstallContext {
     const PathSet& previously_installed_files;
 };
 
-Result<records::Installed> install_verified_content(const ContentInstallContext& context,
-                                                    content_package::VerifiedContent verified);
+[[nodiscard]] Result<records::Installed> install_verified_content(
+    const ContentInstallContext& context, content_package::VerifiedContent verified);
 
 // `ops` does the folder work; tests pass one that fails or meddles on cue.
-Result<records::Installed> install_content(platform::AppServices& app,
-                                           const std::filesystem::path& work,
-                                           std::string_view product_slug,
-                                           std::string_view product_kind, std::string version,
-                                           const PathSet& previously_installed_files,
-                                           platform::FileOps& ops = platform::system_file_ops());
+[[nodiscard]] Result<records::Installed> install_content(
+    platform::AppServices& app, const std::filesystem::path& work, std::string_view product_slug,
+    std::string_view product_kind, std::string version, const PathSet& previously_installed_files,
+    platform::FileOps& ops = platform::system_file_ops());
 
 // Copies each planned file below the open `incoming` folder, never through a link.
-Status copy_factory_files(const FactoryList& plan, const platform::FolderHandle& incoming,
-                          const std::filesystem::path& content_root, platform::FileOps& ops);
-Status check_staged_factory(const std::filesystem::path& incoming, const FactoryList& plan);
+[[nodiscard]] Status copy_factory_files(const FactoryList& plan,
+                                        const platform::FolderHandle& incoming,
+                                        const std::filesystem::path& content_root,
+                                        platform::FileOps& ops);
+[[nodiscard]] Status check_staged_factory(const std::filesystem::path& incoming,
+                                          const FactoryList& plan);
 
 }  // namespace hub::install

@@ -13,7 +13,7 @@ namespace hub::install {
 
 // The content folder in effect with every link above it resolved; the folder's own name is kept,
 // so a link at the content folder itself stays visible to the checks below.
-Result<std::filesystem::path> resolved_content_folder(platform::AppServices& app);
+[[nodiscard]] Result<std::filesystem::path> resolved_content_folder(platform::AppServices& app);
 
 // `path`, its parent, and so on up to and including `top`, which `path` lies in (or equals).
 std::vector<std::filesystem::path> folders_up_to(const std::filesystem::path& top,

@@ -24,16 +24,15 @@ struct CheckedContent {
 
 // Checks the staged content package at `staged` for `content_slug` without keeping its payload
 // (verify_content_package with no workspace).
-Result<CheckedContent> check_content_download(const std::filesystem::path& staged,
-                                              std::string_view content_slug);
+[[nodiscard]] Result<CheckedContent> check_content_download(const std::filesystem::path& staged,
+                                                            std::string_view content_slug);
 
 // Checks the staged package again with `workspace` as the place of its verified payload, then
 // installs it (verify_content_package, then install_verified_content). The caller removes
 // `workspace` afterwards.
-Result<records::Installed> install_content_download(platform::AppServices& app,
-                                                    const std::filesystem::path& staged,
-                                                    const std::filesystem::path& workspace,
-                                                    std::string_view slug, std::string_view kind,
-                                                    const PathSet& previously_installed_files);
+[[nodiscard]] Result<records::Installed> install_content_download(
+    platform::AppServices& app, const std::filesystem::path& staged,
+    const std::filesystem::path& workspace, std::string_view slug, std::string_view kind,
+    const PathSet& previously_installed_files);
 
 }  // namespace hub::install

@@ -18,9 +18,10 @@ inline constexpr std::size_t MAX_FACTORY_FILES = 50'000;
 using FactoryList = std::vector<std::filesystem::path>;
 
 // Appends the path, relative to `root`, of every file below `folder` to `list`.
-Status check_factory_layout(const std::filesystem::path& root, const std::filesystem::path& folder,
-                            unsigned depth, FactoryList& list);
-Result<FactoryList> list_factory_folder(const std::filesystem::path& root);
+[[nodiscard]] Status check_factory_layout(const std::filesystem::path& root,
+                                          const std::filesystem::path& folder, unsigned depth,
+                                          FactoryList& list);
+[[nodiscard]] Result<FactoryList> list_factory_folder(const std::filesystem::path& root);
 
 // The path when every component is a plain name that does not start with "."; none otherwise.
 std::optional<std::filesystem::path> content_relative_path(const std::filesystem::path& path);

@@ -32,7 +32,7 @@ class InstallLock {
     };
 
     // Waits while another task holds the lock; fails with "poisoned lock: …" once poisoned.
-    Result<Held> acquire();
+    [[nodiscard]] Result<Held> acquire();
     bool poisoned();
 
   private:

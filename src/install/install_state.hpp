@@ -12,7 +12,7 @@
 namespace hub::install {
 
 // `checks` reads the installed plug-ins' versions.
-Result<records::InstallState> product_install_state(
+[[nodiscard]] Result<records::InstallState> product_install_state(
     platform::AppServices& app, std::string_view slug,
     const package_checks::PackageChecks& checks = package_checks::system_package_checks());
 

@@ -18,37 +18,37 @@
 namespace hub::install {
 
 // install_product: under INSTALL_LOCK, installs the staged package and records it.
-Result<records::Installed> install_request_task(
+[[nodiscard]] Result<records::Installed> install_request_task(
     platform::AppServices& app, std::string_view slug, std::string_view kind,
     std::string_view sha256,
     const package_checks::PackageChecks& checks = package_checks::system_package_checks());
 // uninstall_product: under INSTALL_LOCK.
-Status uninstall_task(
+[[nodiscard]] Status uninstall_task(
     platform::AppServices& app, std::string_view slug,
     const package_checks::PackageChecks& checks = package_checks::system_package_checks());
-Result<records::InstallState> install_state_task(
+[[nodiscard]] Result<records::InstallState> install_state_task(
     platform::AppServices& app, std::string_view slug,
     const package_checks::PackageChecks& checks = package_checks::system_package_checks());
-Result<records::ProductUpdateState> update_state_task(
+[[nodiscard]] Result<records::ProductUpdateState> update_state_task(
     platform::AppServices& app, std::string_view slug, const std::optional<std::string>& latest,
     const package_checks::PackageChecks& checks = package_checks::system_package_checks());
 
 // Checks the staged "{sha256}.zip" in the download folder and hands it to the plug-in or the
 // content installer; removes its "open-{pid}-{n}" workspace whatever the outcome.
-Result<records::Installed> install_staged_download(
+[[nodiscard]] Result<records::Installed> install_staged_download(
     platform::AppServices& app, std::string_view slug, std::string_view kind,
     std::string_view sha256,
     const package_checks::PackageChecks& checks = package_checks::system_package_checks());
 
 // The check of a freshly staged download. A content package must carry `expected_version` in its
 // signed manifest. Takes no lock.
-Result<package_checks::AuthenticodeSigner> verify_staged_download_task(
+[[nodiscard]] Result<package_checks::AuthenticodeSigner> verify_staged_download_task(
     const std::filesystem::path& path, std::string_view content_slug,
     std::string_view expected_version, bool content,
     const package_checks::PackageChecks& checks = package_checks::system_package_checks());
 
 // The complete factory library installed for `slug` (only "velmar" has one). Takes no lock.
-Result<std::optional<records::Installed>> factory_library_task(
+[[nodiscard]] Result<std::optional<records::Installed>> factory_library_task(
     platform::AppServices& app, std::string_view slug,
     const package_checks::PackageChecks& checks = package_checks::system_package_checks());
 

@@ -34,7 +34,7 @@ struct PlannedBundle {
 // Extracts `package` into `work` (which the caller removes), checks the bundle again, and
 // installs it into the plug-in folder in effect. `product_kind` and `previously_installed_files`
 // are not used by plug-ins. `checks` extracts the package and judges the bundle.
-Result<records::Installed> install_plugin_package(
+[[nodiscard]] Result<records::Installed> install_plugin_package(
     platform::AppServices& app, const std::filesystem::path& package,
     const std::filesystem::path& work, std::string_view product_slug, std::string_view product_kind,
     const PathSet& previously_installed_files, platform::FileOps& ops = platform::system_file_ops(),
@@ -42,14 +42,14 @@ Result<records::Installed> install_plugin_package(
 
 // The plan for `bundle`: its name under the name rules, its signer, and a destination that is
 // free or holds the same signer's bundle.
-Result<PlannedBundle> plan_bundle(const std::filesystem::path& bundle,
-                                  const std::filesystem::path& plugin_folder,
-                                  const package_checks::PackageChecks& checks);
+[[nodiscard]] Result<PlannedBundle> plan_bundle(const std::filesystem::path& bundle,
+                                                const std::filesystem::path& plugin_folder,
+                                                const package_checks::PackageChecks& checks);
 
 // Assembles the bundle as ".{name}.incoming", moves an old bundle aside to ".{name}.outgoing",
 // moves the new one in and deletes the old one; puts the old one back when the last move fails.
-Status swap_bundle_into_place(const PlannedBundle& plan, platform::FileOps& ops,
-                              const package_checks::PackageChecks& checks);
+[[nodiscard]] Status swap_bundle_into_place(const PlannedBundle& plan, platform::FileOps& ops,
+                                            const package_checks::PackageChecks& checks);
 
 bool valid_bundle_name(std::string_view name);
 
@@ -58,8 +58,8 @@ std::vector<std::filesystem::path> find_plugin_bundles(const std::filesystem::pa
 
 // Copies a folder tree file by file below the open `target`, never through a link there; a link
 // anywhere in `source` ends the copy.
-platform::FileResult<void> copy_bundle_into_place(const std::filesystem::path& source,
-                                                  const platform::FolderHandle& target,
-                                                  platform::FileOps& ops);
+[[nodiscard]] platform::FileResult<void> copy_bundle_into_place(
+    const std::filesystem::path& source, const platform::FolderHandle& target,
+    platform::FileOps& ops);
 
 }  // namespace hub::install

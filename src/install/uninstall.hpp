@@ -18,7 +18,7 @@ namespace hub::install {
 // error after installed.json has been brought up to date. Content files are deleted through
 // folders opened one by one without following a link; `ops` deletes them (tests meddle there).
 // `checks` tells whether a bundle is still the one recorded.
-Status remove_installed_product(
+[[nodiscard]] Status remove_installed_product(
     platform::AppServices& app, std::string_view slug,
     platform::FileOps& ops = platform::system_file_ops(),
     const package_checks::PackageChecks& checks = package_checks::system_package_checks());

@@ -30,10 +30,9 @@ inline constexpr std::string_view WORK_FOLDER_REPLACED =
 // Moves the work folder that `filled` was made as from `work` to `destination`, but only while
 // `work` still names that very folder: another program may have put something else, a link
 // say, at the work name after it was filled (error WORK_FOLDER_REPLACED then).
-platform::FileResult<void> move_work_folder_in(const platform::FolderHandle& filled,
-                                               const std::filesystem::path& work,
-                                               const std::filesystem::path& destination,
-                                               platform::FileOps& ops);
+[[nodiscard]] platform::FileResult<void> move_work_folder_in(
+    const platform::FolderHandle& filled, const std::filesystem::path& work,
+    const std::filesystem::path& destination, platform::FileOps& ops);
 
 // Removes the full copies that an install leaves when its process ends midway (the window
 // closed, the program killed): "open-{pid}-{n}" in the download folder and

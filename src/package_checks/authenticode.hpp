@@ -12,7 +12,7 @@
 namespace hub::package_checks {
 
 // Blocking: runs the signature verdict for `path` and applies the acceptance rules.
-Result<AuthenticodeSigner> verify_authenticode(const std::filesystem::path& path);
+[[nodiscard]] Result<AuthenticodeSigner> verify_authenticode(const std::filesystem::path& path);
 
 // "major.minor.patch" from the module's ProductVersion; absent on any problem.
 std::optional<std::string> read_module_version(const std::filesystem::path& module);

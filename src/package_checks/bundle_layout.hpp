@@ -17,13 +17,14 @@ struct InspectedPackage {
 };
 
 // The one bundle in an extracted package and its module.
-Result<InspectedPackage> inspect_windows_package(const std::filesystem::path& workspace);
+[[nodiscard]] Result<InspectedPackage> inspect_windows_package(
+    const std::filesystem::path& workspace);
 
 // The module path of a bundle in the standard layout with no other executable code.
-Result<std::filesystem::path> check_vst3_bundle(const std::filesystem::path& bundle);
+[[nodiscard]] Result<std::filesystem::path> check_vst3_bundle(const std::filesystem::path& bundle);
 
 // Appends every file below `folder` whose extension is vst3, exe or dll (any ASCII case).
-Status collect_bundle_executables(const std::filesystem::path& folder, unsigned depth,
-                                  std::vector<std::filesystem::path>& list);
+[[nodiscard]] Status collect_bundle_executables(const std::filesystem::path& folder, unsigned depth,
+                                                std::vector<std::filesystem::path>& list);
 
 }  // namespace hub::package_checks

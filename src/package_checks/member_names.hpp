@@ -11,7 +11,7 @@ namespace hub::package_checks {
 
 // `raw_name` is the name exactly as stored in the archive's central directory (a NUL inside it
 // included). Returns the relative path ("/"-separated, without a folder entry's trailing "/").
-Result<std::string> check_package_member_name(std::string_view raw_name);
+[[nodiscard]] Result<std::string> check_package_member_name(std::string_view raw_name);
 
 bool has_dot_component(std::string_view name);
 bool has_reserved_component(std::string_view name);

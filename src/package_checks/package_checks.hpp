@@ -18,16 +18,16 @@ class PackageChecks {
     virtual ~PackageChecks() = default;
 
     // Clears and creates `workspace`, then extracts every entry of `zip` into it.
-    virtual Status extract_windows_package(const std::filesystem::path& zip,
-                                           const std::filesystem::path& workspace) const = 0;
+    [[nodiscard]] virtual Status extract_windows_package(
+        const std::filesystem::path& zip, const std::filesystem::path& workspace) const = 0;
     // The one bundle in an extracted package and its module.
-    virtual Result<InspectedPackage> inspect_windows_package(
+    [[nodiscard]] virtual Result<InspectedPackage> inspect_windows_package(
         const std::filesystem::path& workspace) const = 0;
     // The module path of a bundle in the standard layout with no other executable code.
-    virtual Result<std::filesystem::path> check_vst3_bundle(
+    [[nodiscard]] virtual Result<std::filesystem::path> check_vst3_bundle(
         const std::filesystem::path& bundle) const = 0;
     // The signer of `path`, when it carries a valid signature of the expected publisher.
-    virtual Result<AuthenticodeSigner> verify_authenticode(
+    [[nodiscard]] virtual Result<AuthenticodeSigner> verify_authenticode(
         const std::filesystem::path& path) const = 0;
     // "major.minor.patch" from a module's ProductVersion; absent on any problem.
     virtual std::optional<std::string> read_module_version(
@@ -35,7 +35,8 @@ class PackageChecks {
 
     // Blocking. Extracts into a ".verify-{pid}-{n}" folder beside the ZIP, inspects and verifies
     // the module, and removes the work folder whatever the outcome.
-    Result<AuthenticodeSigner> check_windows_package(const std::filesystem::path& zip) const;
+    [[nodiscard]] Result<AuthenticodeSigner> check_windows_package(
+        const std::filesystem::path& zip) const;
 
     // "major.minor.patch" from the bundle module's ProductVersion; absent on any problem.
     std::optional<std::string> read_product_version(const std::filesystem::path& bundle) const;
@@ -43,7 +44,8 @@ class PackageChecks {
     // The subject of the bundle module's signer; absent when the bundle's layout or its module's
     // signature is refused. A check that could not run says nothing about the bundle: it is an
     // internal error, never an absent signer.
-    Result<std::optional<std::string>> bundle_signer(const std::filesystem::path& bundle) const;
+    [[nodiscard]] Result<std::optional<std::string>> bundle_signer(
+        const std::filesystem::path& bundle) const;
 };
 
 // The real checks: extraction under the package rules, the bundle layout, the signature verdict.

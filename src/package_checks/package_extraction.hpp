@@ -14,7 +14,7 @@ inline constexpr std::uint64_t MAX_PACKAGE_FILE_BYTES = 134'217'728;
 inline constexpr std::uint64_t MAX_PACKAGE_TOTAL_BYTES = 268'435'456;
 
 // Clears and creates `workspace`, then extracts every entry into it under the package rules.
-Status extract_windows_package(const std::filesystem::path& zip,
-                               const std::filesystem::path& workspace);
+[[nodiscard]] Status extract_windows_package(const std::filesystem::path& zip,
+                                             const std::filesystem::path& workspace);
 
 }  // namespace hub::package_checks

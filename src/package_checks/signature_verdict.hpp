@@ -25,8 +25,8 @@ inline constexpr std::string_view NOT_OUR_SIGNATURE_MESSAGE =
 inline constexpr std::size_t PUBLISHER_SUBJECT_BYTES = 57;
 
 // The signer, when the script's exit code and output show a valid signature by `expected_subject`.
-Result<AuthenticodeSigner> read_signature_verdict(const platform::ChildOutcome& run,
-                                                  std::string_view expected_subject);
+[[nodiscard]] Result<AuthenticodeSigner> read_signature_verdict(const platform::ChildOutcome& run,
+                                                                std::string_view expected_subject);
 
 // "major.minor.patch" from the version script's output; absent for a failed run or any other form.
 std::optional<std::string> read_version_output(const platform::ChildOutcome& run);

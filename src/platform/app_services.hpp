@@ -23,9 +23,10 @@ class AppServices {
     // Called from a worker thread; the picker itself runs where the desktop needs it.
     virtual std::optional<std::filesystem::path> pick_folder(std::string_view title) = 0;
     // Opens a web address in the default browser.
-    virtual std::expected<void, PlatformError> open_url(std::string_view url) = 0;
+    [[nodiscard]] virtual std::expected<void, PlatformError> open_url(std::string_view url) = 0;
     // Shows a folder or file selected in its parent folder in the file manager.
-    virtual std::expected<void, PlatformError> reveal(const std::filesystem::path& path) = 0;
+    [[nodiscard]] virtual std::expected<void, PlatformError> reveal(
+        const std::filesystem::path& path) = 0;
     // The package version, e.g. "0.1.11".
     virtual std::string_view package_version() const = 0;
     // Ends the process with `exit_code` the way the application ends (the window closes, output

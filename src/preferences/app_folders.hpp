@@ -18,10 +18,10 @@ inline constexpr std::string_view APP_IDENTIFIER = "app.zorvaworks.hub";
 
 // The roaming application data folder (settings.json, installed.json);
 // "no application data directory: {}" when the desktop names none.
-Result<std::filesystem::path> app_data_folder();
+[[nodiscard]] Result<std::filesystem::path> app_data_folder();
 // The local application data folder (the default download folder lives here);
 // "no cache directory: {}" when the desktop names none.
-Result<std::filesystem::path> app_local_data_folder();
+[[nodiscard]] Result<std::filesystem::path> app_local_data_folder();
 
 // The folder an environment variable names: its value when set and not empty, nothing when set
 // but empty, the desktop's stand-in when unset (nothing when there is none).
@@ -30,7 +30,7 @@ std::optional<std::filesystem::path> variable_folder(std::string_view name);
 // A default folder under a Windows variable: its value joined with `windows_tail` when the
 // variable is set ("no {name} directory" when it is empty). Unset, as on Linux, the folder where
 // Linux keeps such things (the same error when there is none).
-Result<std::filesystem::path> default_folder_under(
+[[nodiscard]] Result<std::filesystem::path> default_folder_under(
     std::string_view name, const std::filesystem::path& windows_tail,
     const std::optional<std::filesystem::path>& linux_folder);
 

@@ -16,6 +16,6 @@ inline constexpr std::string_view WRITE_TEST_PREFIX = ".zorva-write-test-";
 std::filesystem::path write_test_file(const std::filesystem::path& folder);
 
 // Creates the folder when missing and creates and removes an empty file in it.
-Status validate_folder(const std::filesystem::path& folder);
+[[nodiscard]] Status validate_folder(const std::filesystem::path& folder);
 
 }  // namespace hub::preferences

@@ -22,9 +22,9 @@ inline constexpr std::string_view RECORD_FAILED = "could not record the location
 std::string locations_file_text(std::string_view content_dir, std::string_view plugin_dir);
 
 // Rewrites locations.json from the folders in effect. Takes the preferences lock.
-Status record_locations(platform::AppServices& app);
+[[nodiscard]] Status record_locations(platform::AppServices& app);
 // The same, for a caller that already holds the lock.
-Status record_locations(platform::AppServices& app, const PreferencesLock& held);
+[[nodiscard]] Status record_locations(platform::AppServices& app, const PreferencesLock& held);
 
 // Removes the temporary copy after a failed move and gives the error to return.
 HubError discard_locations_temp(const std::filesystem::path& temp, const std::error_code& error);

@@ -15,19 +15,20 @@ namespace hub::preferences {
 
 enum class AfterSave { Nothing, RecordLocations };
 
-Result<records::SettingsView> change_settings(platform::AppServices& app,
-                                              const std::function<void(records::Settings&)>& change,
-                                              AfterSave after);
+[[nodiscard]] Result<records::SettingsView> change_settings(
+    platform::AppServices& app, const std::function<void(records::Settings&)>& change,
+    AfterSave after);
 
 // The folder picker's title for a location.
 std::string_view picker_title(records::Location location);
 
-Result<records::SettingsView> set_theme(platform::AppServices& app, records::Theme theme);
+[[nodiscard]] Result<records::SettingsView> set_theme(platform::AppServices& app,
+                                                      records::Theme theme);
 // Shows the picker (the calling thread waits for it), tests the folder and stores it.
-Result<records::SettingsView> choose_location(platform::AppServices& app,
-                                              records::Location location);
-Result<records::SettingsView> restore_default_locations(platform::AppServices& app);
+[[nodiscard]] Result<records::SettingsView> choose_location(platform::AppServices& app,
+                                                            records::Location location);
+[[nodiscard]] Result<records::SettingsView> restore_default_locations(platform::AppServices& app);
 // Creates the folder in effect and shows it selected in its parent.
-Status reveal_location(platform::AppServices& app, records::Location location);
+[[nodiscard]] Status reveal_location(platform::AppServices& app, records::Location location);
 
 }  // namespace hub::preferences

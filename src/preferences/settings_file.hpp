@@ -15,15 +15,15 @@ inline constexpr std::string_view SETTINGS_FILE = "settings.json";
 inline constexpr std::string_view SAVE_FAILED = "could not save your preferences: ";
 
 // The path of settings.json; creates the application data folder.
-Result<std::filesystem::path> settings_path(platform::AppServices& app);
+[[nodiscard]] Result<std::filesystem::path> settings_path(platform::AppServices& app);
 
 // The stored preferences; the defaults when the file is missing or does not read.
 records::Settings load_settings(platform::AppServices& app);
 
 // Replaces settings.json with `settings`. Takes the preferences lock.
-Status save_settings(platform::AppServices& app, const records::Settings& settings);
+[[nodiscard]] Status save_settings(platform::AppServices& app, const records::Settings& settings);
 // The same, for a caller that already holds the lock.
-Status save_settings(platform::AppServices& app, const records::Settings& settings,
-                     const PreferencesLock& held);
+[[nodiscard]] Status save_settings(platform::AppServices& app, const records::Settings& settings,
+                                   const PreferencesLock& held);
 
 }  // namespace hub::preferences

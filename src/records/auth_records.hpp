@@ -83,8 +83,8 @@ struct RecordTraits<Account> {
     };
 };
 
-ReadResult<TokenResponse> parse_token_response(std::string_view text);
-ReadResult<AuthErrorBody> parse_auth_error(std::string_view text);
+[[nodiscard]] ReadResult<TokenResponse> parse_token_response(std::string_view text);
+[[nodiscard]] ReadResult<AuthErrorBody> parse_auth_error(std::string_view text);
 
 std::string write_account_json(const Account& account);
 // The result of sign_in.

@@ -73,9 +73,9 @@ struct RecordTraits<PostgrestError> {
 // The platform whose size a product card shows.
 inline constexpr std::string_view DOWNLOAD_SIZE_PLATFORM = "windows";
 
-ReadResult<std::vector<Product>> parse_product_rows(std::string_view text);
-ReadResult<std::vector<AccountRow>> parse_account_rows(std::string_view text);
-ReadResult<PostgrestError> parse_postgrest_error(std::string_view text);
+[[nodiscard]] ReadResult<std::vector<Product>> parse_product_rows(std::string_view text);
+[[nodiscard]] ReadResult<std::vector<AccountRow>> parse_account_rows(std::string_view text);
+[[nodiscard]] ReadResult<PostgrestError> parse_postgrest_error(std::string_view text);
 
 // Sets download_size from the size map, whatever the row carried.
 void fill_download_size(Product& product);

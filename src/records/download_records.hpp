@@ -136,8 +136,8 @@ struct TaggedTraits<FactoryDownload> {
     static constexpr std::array<std::string_view, 2> tags{"current", "staged"};
 };
 
-ReadResult<Ticket> parse_ticket(std::string_view text);
-ReadResult<DownloadError> parse_download_error(std::string_view text);
+[[nodiscard]] ReadResult<Ticket> parse_ticket(std::string_view text);
+[[nodiscard]] ReadResult<DownloadError> parse_download_error(std::string_view text);
 
 std::string write_download_progress_json(const DownloadProgress& progress);
 std::string write_staged_download_json(const StagedDownload& staged);

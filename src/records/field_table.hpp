@@ -56,7 +56,7 @@ template <class T>
 struct Codec;
 
 template <class T>
-ReadResult<T> read_value(JsonReader& r) {
+[[nodiscard]] ReadResult<T> read_value(JsonReader& r) {
     T value{};
     HUB_TRY(Codec<T>::read(r, value));
     return value;
@@ -66,7 +66,7 @@ ReadResult<T> read_value(JsonReader& r) {
 
 template <>
 struct Codec<std::string> {
-    static ReadStatus read(JsonReader& r, std::string& out) {
+    [[nodiscard]] static ReadStatus read(JsonReader& r, std::string& out) {
         auto p = r.peek_ws();
         if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
         if (*p != '"') return std::unexpected(r.peek_invalid_type("a string"));
@@ -80,7 +80,7 @@ struct Codec<std::string> {
 
 template <>
 struct Codec<bool> {
-    static ReadStatus read(JsonReader& r, bool& out) {
+    [[nodiscard]] static ReadStatus read(JsonReader& r, bool& out) {
         auto p = r.peek_ws();
         if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
         if (*p != 't' && *p != 'f') return std::unexpected(r.peek_invalid_type("a boolean"));
@@ -94,10 +94,10 @@ struct Codec<bool> {
 };
 
 // Integers: the number is read first, then held against the field's range.
-ReadResult<Number> read_number_for(JsonReader& r, std::string_view expected);
-ReadStatus number_to(JsonReader& r, const Number& n, std::uint64_t& out);
-ReadStatus number_to(JsonReader& r, const Number& n, std::uint32_t& out);
-ReadStatus number_to(JsonReader& r, const Number& n, std::int64_t& out);
+[[nodiscard]] ReadResult<Number> read_number_for(JsonReader& r, std::string_view expected);
+[[nodiscard]] ReadStatus number_to(JsonReader& r, const Number& n, std::uint64_t& out);
+[[nodiscard]] ReadStatus number_to(JsonReader& r, const Number& n, std::uint32_t& out);
+[[nodiscard]] ReadStatus number_to(JsonReader& r, const Number& n, std::int64_t& out);
 
 template <class Int>
 requires(std::is_same_v<Int, std::uint64_t> || std::is_same_v<Int, std::uint32_t> ||
@@ -105,7 +105,7 @@ requires(std::is_same_v<Int, std::uint64_t> || std::is_same_v<Int, std::uint32_t
     static constexpr std::string_view expected = std::is_same_v<Int, std::uint64_t>   ? "u64"
                                                  : std::is_same_v<Int, std::uint32_t> ? "u32"
                                                                                       : "i64";
-    static ReadStatus read(JsonReader& r, Int& out) {
+    [[nodiscard]] static ReadStatus read(JsonReader& r, Int& out) {
         return number_to(r, HUB_TRY(read_number_for(r, expected)), out);
     }
     static void write(JsonWriter& w, Int v) {
@@ -121,7 +121,7 @@ requires(std::is_same_v<Int, std::uint64_t> || std::is_same_v<Int, std::uint32_t
 
 template <class T>
 struct Codec<std::optional<T>> {
-    static ReadStatus read(JsonReader& r, std::optional<T>& out) {
+    [[nodiscard]] static ReadStatus read(JsonReader& r, std::optional<T>& out) {
         if (r.peek_ws() == 'n') {
             r.eat();
             HUB_TRY(r.parse_ident("ull"));
@@ -142,7 +142,7 @@ struct Codec<std::optional<T>> {
 
 // A list; `each` sees every element as it is read, which lets a reader convert as it goes.
 template <class T, class Out, class Convert>
-ReadStatus read_list(JsonReader& r, std::vector<Out>& out, Convert convert) {
+[[nodiscard]] ReadStatus read_list(JsonReader& r, std::vector<Out>& out, Convert convert) {
     auto p = r.peek_ws();
     if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
     if (*p != '[') return std::unexpected(r.peek_invalid_type("a sequence"));
@@ -158,7 +158,7 @@ ReadStatus read_list(JsonReader& r, std::vector<Out>& out, Convert convert) {
 
 template <class T>
 struct Codec<std::vector<T>> {
-    static ReadStatus read(JsonReader& r, std::vector<T>& out) {
+    [[nodiscard]] static ReadStatus read(JsonReader& r, std::vector<T>& out) {
         return read_list<T>(r, out, [](T&& item) -> T&& { return std::move(item); });
     }
     static void write(JsonWriter& w, const std::vector<T>& v) {
@@ -171,7 +171,7 @@ struct Codec<std::vector<T>> {
 
 template <class T>
 struct Codec<std::map<std::string, T>> {
-    static ReadStatus read(JsonReader& r, std::map<std::string, T>& out) {
+    [[nodiscard]] static ReadStatus read(JsonReader& r, std::map<std::string, T>& out) {
         auto p = r.peek_ws();
         if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
         if (*p != '{') return std::unexpected(r.peek_invalid_type("a map"));
@@ -210,11 +210,12 @@ std::string_view enum_name(E value) {
     return EnumTraits<E>::names[static_cast<std::size_t>(value)];
 }
 
-ReadResult<std::size_t> read_variant_index(JsonReader& r, std::span<const std::string_view> names);
+[[nodiscard]] ReadResult<std::size_t> read_variant_index(JsonReader& r,
+                                                         std::span<const std::string_view> names);
 
 template <IsEnum E>
 struct Codec<E> {
-    static ReadStatus read(JsonReader& r, E& out) {
+    [[nodiscard]] static ReadStatus read(JsonReader& r, E& out) {
         out = static_cast<E>(HUB_TRY(read_variant_index(r, EnumTraits<E>::names)));
         return {};
     }
@@ -264,7 +265,7 @@ record_keys() {
 }
 
 template <IsRecord R>
-ReadStatus read_record_object(JsonReader& r, R& out) {
+[[nodiscard]] ReadStatus read_record_object(JsonReader& r, R& out) {
     const auto& fields = RecordTraits<R>::fields;
     std::array<bool, std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>> seen{};
     bool first = true;
@@ -294,7 +295,7 @@ ReadStatus read_record_object(JsonReader& r, R& out) {
 }
 
 template <IsRecord R>
-ReadStatus read_record_array(JsonReader& r, R& out) {
+[[nodiscard]] ReadStatus read_record_array(JsonReader& r, R& out) {
     const auto& fields = RecordTraits<R>::fields;
     bool first = true;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -329,7 +330,7 @@ constexpr auto record_field_shapes() {
 
 template <IsRecord R>
 struct Codec<R> {
-    static ReadStatus read(JsonReader& r, R& out) {
+    [[nodiscard]] static ReadStatus read(JsonReader& r, R& out) {
         auto p = r.peek_ws();
         if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
         if (*p != '{' && *p != '[') {
@@ -354,7 +355,7 @@ struct Codec<R> {
 
 // Reads one whole text as T: the value, then nothing but white space.
 template <class T>
-ReadResult<T> parse_whole(std::string_view text) {
+[[nodiscard]] ReadResult<T> parse_whole(std::string_view text) {
     JsonReader r(text);
     T value = HUB_TRY(read_value<T>(r));
     HUB_TRY(r.end());

@@ -81,7 +81,7 @@ struct RecordTraits<StoredInstalled> {
 // Turns a stored record into an Installed, converting the older single-bundle keys.
 Installed installed_from_stored(StoredInstalled stored);
 // Reads installed.json: a list of stored records, each converted as soon as it is read.
-ReadResult<std::vector<Installed>> parse_installed_records(std::string_view text);
+[[nodiscard]] ReadResult<std::vector<Installed>> parse_installed_records(std::string_view text);
 // installed.json as the program writes it: a pretty list.
 std::string installed_file_text(const std::vector<Installed>& records);
 

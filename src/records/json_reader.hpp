@@ -46,38 +46,38 @@ class JsonReader {
     ReadError fix(ReadError e) const;
 
     // Takes one nesting level before an array or object is entered; fails when none is left.
-    ReadStatus enter();
+    [[nodiscard]] ReadStatus enter();
     void leave() { ++levels_; }
 
     // Reads a string whose opening quote has been taken. The view stays valid until the next
     // string is read by this reader.
-    ReadResult<std::string_view> parse_str();
+    [[nodiscard]] ReadResult<std::string_view> parse_str();
     // Reads a number; for a negative one the minus sign has been taken.
-    ReadResult<Number> parse_number(bool positive);
+    [[nodiscard]] ReadResult<Number> parse_number(bool positive);
     // Reads a number at the next byte, which is a minus sign or a digit.
-    ReadResult<Number> parse_any_number();
+    [[nodiscard]] ReadResult<Number> parse_any_number();
     // Checks the rest of a literal (null, true, false) whose first byte has been taken.
-    ReadStatus parse_ident(std::string_view rest);
+    [[nodiscard]] ReadStatus parse_ident(std::string_view rest);
     // Describes the value at the next byte for an invalid-type error, taking it if it is a scalar.
     ReadError peek_invalid_type(std::string_view expected);
     // Skips one well-formed value of any depth without building it.
-    ReadStatus ignore_value();
+    [[nodiscard]] ReadStatus ignore_value();
 
     // Object and array framing shared by every reader.
-    ReadStatus parse_object_colon();
+    [[nodiscard]] ReadStatus parse_object_colon();
     // Advances to the next key of an object: true with the key read, false at the closing brace.
-    ReadResult<std::optional<std::string_view>> next_key(bool& first);
+    [[nodiscard]] ReadResult<std::optional<std::string_view>> next_key(bool& first);
     // Advances to the next element of an array: true when one follows, false at the bracket.
-    ReadResult<bool> next_element(bool& first);
-    ReadStatus end_map();
-    ReadStatus end_seq();
+    [[nodiscard]] ReadResult<bool> next_element(bool& first);
+    [[nodiscard]] ReadStatus end_map();
+    [[nodiscard]] ReadStatus end_seq();
 
     // The one loop over an array or an object, whose opening bracket is the next byte. Each reads
     // up to the closing bracket and takes it, holding one nesting level meanwhile; a fault inside
     // gets the place of the last byte taken. `element()` reads one element; `member(key)` reads
     // the value after the key and its colon (the key's view lasts until the next string is read).
     template <class Element>
-    ReadStatus read_elements(Element&& element) {
+    [[nodiscard]] ReadStatus read_elements(Element&& element) {
         return read_framed(false, [&]() -> ReadStatus {
             bool first = true;
             for (;;) {
@@ -87,7 +87,7 @@ class JsonReader {
         });
     }
     template <class Member>
-    ReadStatus read_members(Member&& member) {
+    [[nodiscard]] ReadStatus read_members(Member&& member) {
         return read_framed(true, [&]() -> ReadStatus {
             bool first = true;
             for (;;) {
@@ -100,7 +100,7 @@ class JsonReader {
     }
     // The frame alone: `body()` reads what stands between the brackets.
     template <class Body>
-    ReadStatus read_framed(bool object, Body&& body) {
+    [[nodiscard]] ReadStatus read_framed(bool object, Body&& body) {
         HUB_TRY(enter());
         eat();
         const ReadStatus status = body();
@@ -110,20 +110,21 @@ class JsonReader {
         return end;
     }
     // Nothing but white space may follow a whole text.
-    ReadStatus end();
+    [[nodiscard]] ReadStatus end();
 
   private:
     std::pair<std::size_t, std::size_t> position_of(std::size_t index) const;
-    ReadStatus parse_escape();
-    ReadStatus parse_unicode_escape();
-    ReadResult<std::uint16_t> decode_hex_escape();
-    ReadResult<Number> parse_tail(bool positive, std::uint64_t significand, std::size_t start);
-    ReadResult<Number> parse_float(bool positive, std::size_t start);
-    ReadStatus scan_decimal();
-    ReadStatus scan_exponent();
-    ReadStatus ignore_str();
-    ReadStatus ignore_escape();
-    ReadStatus ignore_number();
+    [[nodiscard]] ReadStatus parse_escape();
+    [[nodiscard]] ReadStatus parse_unicode_escape();
+    [[nodiscard]] ReadResult<std::uint16_t> decode_hex_escape();
+    [[nodiscard]] ReadResult<Number> parse_tail(bool positive, std::uint64_t significand,
+                                                std::size_t start);
+    [[nodiscard]] ReadResult<Number> parse_float(bool positive, std::size_t start);
+    [[nodiscard]] ReadStatus scan_decimal();
+    [[nodiscard]] ReadStatus scan_exponent();
+    [[nodiscard]] ReadStatus ignore_str();
+    [[nodiscard]] ReadStatus ignore_escape();
+    [[nodiscard]] ReadStatus ignore_number();
 
     std::string_view text_;
     std::size_t pos_ = 0;

@@ -33,13 +33,13 @@ struct JsonValue {
 };
 
 // Reads one whole text as a value tree.
-ReadResult<JsonValue> parse_value(std::string_view text);
+[[nodiscard]] ReadResult<JsonValue> parse_value(std::string_view text);
 
 // How a read error names a value it met ("integer `7`", "map", ...).
 std::string describe_value(const JsonValue& value);
 
 // Readers of argument values; their errors carry no place, since no text stands behind a value.
-ReadResult<std::string> string_from_value(const JsonValue& value);
-ReadResult<bool> bool_from_value(const JsonValue& value);
+[[nodiscard]] ReadResult<std::string> string_from_value(const JsonValue& value);
+[[nodiscard]] ReadResult<bool> bool_from_value(const JsonValue& value);
 
 }  // namespace hub::records

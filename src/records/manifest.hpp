@@ -46,6 +46,6 @@ struct RecordTraits<Manifest> {
     };
 };
 
-ReadResult<Manifest> parse_manifest_json(std::string_view text);
+[[nodiscard]] ReadResult<Manifest> parse_manifest_json(std::string_view text);
 
 }  // namespace hub::records

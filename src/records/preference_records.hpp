@@ -51,13 +51,13 @@ struct RecordTraits<SettingsView> {
     };
 };
 
-ReadResult<Settings> parse_settings(std::string_view text);
+[[nodiscard]] ReadResult<Settings> parse_settings(std::string_view text);
 // settings.json as the program writes it: pretty, every key, no final line feed.
 std::string settings_file_text(const Settings& settings);
 
 // Argument readers: a variant name, or a one-key object whose value is null.
-ReadResult<Theme> theme_from_value(const JsonValue& value);
-ReadResult<Location> location_from_value(const JsonValue& value);
+[[nodiscard]] ReadResult<Theme> theme_from_value(const JsonValue& value);
+[[nodiscard]] ReadResult<Location> location_from_value(const JsonValue& value);
 
 std::string settings_view_response(const SettingsView& view);
 

@@ -67,7 +67,7 @@ struct RecordTraits<ProductUpdateState> {
     };
 };
 
-ReadResult<WindowsSignature> parse_signature_verdict(std::string_view text);
+[[nodiscard]] ReadResult<WindowsSignature> parse_signature_verdict(std::string_view text);
 
 std::string install_state_response(const InstallState& state);
 // The result of install_product.

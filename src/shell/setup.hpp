@@ -34,8 +34,8 @@ struct SetupOptions {
 
 // Registers the shared values, starts the write of locations.json on the blocking pool (command
 // tasks wait for it through StartupDone) and the watchdog.
-Status setup_app(SharedValues& shared, platform::AppServices& app, runtime::Runtime& runtime,
-                 const SetupOptions& options = {});
+[[nodiscard]] Status setup_app(SharedValues& shared, platform::AppServices& app,
+                               runtime::Runtime& runtime, const SetupOptions& options = {});
 
 // Warns once on standard error when the front end has not called ui_log in time.
 asio::awaitable<void> ui_start_watchdog(std::shared_ptr<UiAlive> alive, std::chrono::seconds delay);

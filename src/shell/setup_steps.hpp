@@ -12,7 +12,7 @@
 namespace hub::shell::setup_steps {
 
 // Writes locations.json for the maker's plug-ins.
-Status record_locations(platform::AppServices& app);
+[[nodiscard]] Status record_locations(platform::AppServices& app);
 
 // Registers the account service's state in `shared`, or gives the error of building its client.
 using ApiStateRegistration =
@@ -22,8 +22,8 @@ using ApiStateRegistration =
 std::shared_future<ApiStateRegistration> build_api_state_ahead();
 // Registers the state around the client that `ahead` built, waiting for it when it is not done
 // yet; an invalid `ahead` builds it here.
-Status register_api_state(SharedValues& shared, runtime::BlockingPool& blocking,
-                          const std::shared_future<ApiStateRegistration>& ahead);
+[[nodiscard]] Status register_api_state(SharedValues& shared, runtime::BlockingPool& blocking,
+                                        const std::shared_future<ApiStateRegistration>& ahead);
 // Registers the engine that performs download transfers off the runtime's pools.
 void register_transfer_engine(SharedValues& shared);
 

@@ -27,12 +27,15 @@ struct MinisignSignature {
     std::array<std::uint8_t, 64> global_signature{};
 };
 
-UpdaterResult<MinisignPublicKey> read_minisign_public_key(std::string_view base64_key_file);
-UpdaterResult<MinisignSignature> read_minisign_signature(std::string_view base64_signature_file);
+[[nodiscard]] UpdaterResult<MinisignPublicKey> read_minisign_public_key(
+    std::string_view base64_key_file);
+[[nodiscard]] UpdaterResult<MinisignSignature> read_minisign_signature(
+    std::string_view base64_signature_file);
 
 // Succeeds only when `data` carries a signature of `key` and its trusted comment is intact.
-UpdaterResult<void> verify_minisign(const MinisignPublicKey& key,
-                                    const MinisignSignature& signature, std::string_view data);
+[[nodiscard]] UpdaterResult<void> verify_minisign(const MinisignPublicKey& key,
+                                                  const MinisignSignature& signature,
+                                                  std::string_view data);
 
 // The key id as minisign prints it: the little-endian number in upper-case hex.
 std::string minisign_key_id_text(const std::array<std::uint8_t, 8>& key_id);

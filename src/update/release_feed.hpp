@@ -27,6 +27,7 @@ struct ReleaseFeed {
 
 // Reads the feed's text, keeping the entry of `target` ("linux-x86_64"). An entry that is there
 // but malformed is an error; a missing one is left for the caller to judge.
-UpdaterResult<ReleaseFeed> read_release_feed(std::string_view text, std::string_view target);
+[[nodiscard]] UpdaterResult<ReleaseFeed> read_release_feed(std::string_view text,
+                                                           std::string_view target);
 
 }  // namespace hub::update

@@ -36,16 +36,17 @@ class Updater {
   public:
     // Fails on a configuration it cannot use: no endpoint, no or no usable public key, a running
     // version that is not a semantic version.
-    static UpdaterResult<Updater> build(UpdaterConfig config, std::string_view current_version,
-                                        http::HttpClientSettings client);
+    [[nodiscard]] static UpdaterResult<Updater> build(UpdaterConfig config,
+                                                      std::string_view current_version,
+                                                      http::HttpClientSettings client);
 
     // Reads the feed afresh; an update only when the feed's version is newer than the running one.
-    UpdaterResult<std::optional<AvailableUpdate>> check() const;
+    [[nodiscard]] UpdaterResult<std::optional<AvailableUpdate>> check() const;
 
     // Downloads the installer, proves its signature, starts it in the configured mode and ends
     // the process through `app` with exit code 0. Returns only on failure, with nothing started.
-    UpdaterResult<void> download_and_install(const AvailableUpdate& update,
-                                             platform::AppServices& app) const;
+    [[nodiscard]] UpdaterResult<void> download_and_install(const AvailableUpdate& update,
+                                                           platform::AppServices& app) const;
 
   private:
     Updater(UpdaterConfig config, MinisignPublicKey key, SemVer current,

@@ -15,6 +15,6 @@ inline constexpr std::string_view RELEASE_FEED_PATH =
 UpdaterConfig updater_config();
 
 // Obtains the updater for the running version.
-UpdaterResult<Updater> obtain_updater(std::string_view current_version);
+[[nodiscard]] UpdaterResult<Updater> obtain_updater(std::string_view current_version);
 
 }  // namespace hub::update

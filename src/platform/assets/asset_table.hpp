@@ -38,6 +38,6 @@ std::span<const std::string_view> page_script_hashes(const AssetTable& table,
                                                      std::string_view page);
 
 // The file's bytes as the front-end build wrote them.
-std::expected<std::string, PlatformError> decompress(const EmbeddedFile& file);
+[[nodiscard]] std::expected<std::string, PlatformError> decompress(const EmbeddedFile& file);
 
 }  // namespace hub::platform

@@ -24,7 +24,7 @@ std::optional<std::string> script_signature_blob(std::string_view text);
 
 // The signature of the file at `path`, a module (it starts with "MZ") or a script; absent for a
 // file without one. Fails when the file cannot be opened or read.
-std::expected<std::optional<std::string>, PlatformError> read_signature_blob(
+[[nodiscard]] std::expected<std::optional<std::string>, PlatformError> read_signature_blob(
     const std::filesystem::path& path);
 
 }  // namespace hub::platform

@@ -20,7 +20,7 @@ inline constexpr const char* VERIFY_TARGET_VARIABLE = "ZORVA_VERIFY_TARGET";
 // `anchors`: the file of trusted root certificates; empty means no signature is ever valid.
 // Fails when no verdict could be reached: the file cannot be read, or the tool cannot be started,
 // is stopped by a signal or ends with an exit code other than its verdict's 0 or 1.
-std::expected<ChildOutcome, PlatformError> run_signature_script(
+[[nodiscard]] std::expected<ChildOutcome, PlatformError> run_signature_script(
     const std::filesystem::path& target, const std::filesystem::path& anchors);
 
 }  // namespace hub::platform

@@ -15,9 +15,9 @@ namespace hub::platform::desktop {
 std::optional<std::filesystem::path> pick_folder(std::string_view title);
 
 // Opens a web address in the default browser.
-std::expected<void, PlatformError> open_url(std::string_view url);
+[[nodiscard]] std::expected<void, PlatformError> open_url(std::string_view url);
 
 // Shows a folder or file selected in its parent in the file manager.
-std::expected<void, PlatformError> reveal(const std::filesystem::path& path);
+[[nodiscard]] std::expected<void, PlatformError> reveal(const std::filesystem::path& path);
 
 }  // namespace hub::platform::desktop

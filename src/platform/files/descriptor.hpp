@@ -39,7 +39,7 @@ FileError last_file_error();
 FileError file_error(int code);
 
 // Writes all of `bytes`, going on after partial writes and interruptions.
-FileResult<void> write_all(int fd, std::string_view bytes);
+[[nodiscard]] FileResult<void> write_all(int fd, std::string_view bytes);
 
 // Reads exactly `size` bytes at `offset` into `out`; false on an error or an early end.
 bool read_exact_at(int fd, std::uint64_t offset, std::size_t size, std::string& out);

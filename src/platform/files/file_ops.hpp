@@ -14,38 +14,41 @@ namespace hub::platform {
 
 // Moves a file or folder to `to` within one file system. Fails, leaving both in place, when
 // anything (an empty folder, a dangling link) is already at `to`.
-FileResult<void> move_no_replace(const std::filesystem::path& from,
-                                 const std::filesystem::path& to);
+[[nodiscard]] FileResult<void> move_no_replace(const std::filesystem::path& from,
+                                               const std::filesystem::path& to);
 
 // Removes a file or a link itself; a folder at `path` is an error, never removed in its place.
-FileResult<void> remove_file(const std::filesystem::path& path);
+[[nodiscard]] FileResult<void> remove_file(const std::filesystem::path& path);
 // Removes `path` only when it is an empty folder (not a link to one).
-FileResult<void> remove_empty_folder(const std::filesystem::path& path);
+[[nodiscard]] FileResult<void> remove_empty_folder(const std::filesystem::path& path);
 
 class FileOps {
   public:
     virtual ~FileOps() = default;
     // Creates `folder` with every missing parent; an existing folder is success.
-    virtual FileResult<void> create_folders(const std::filesystem::path& folder);
+    [[nodiscard]] virtual FileResult<void> create_folders(const std::filesystem::path& folder);
     // Makes `folder` as a new folder and opens it; anything already there, a link included, is
     // an error.
-    virtual FileResult<FolderHandle> create_new_folder(const std::filesystem::path& folder);
+    [[nodiscard]] virtual FileResult<FolderHandle> create_new_folder(
+        const std::filesystem::path& folder);
     // Opens the "/"-separated folders below `base`, making those that are missing; a link on the
     // way is an error, never followed.
-    virtual FileResult<FolderHandle> make_folders(const FolderHandle& base,
-                                                  std::string_view relative);
+    [[nodiscard]] virtual FileResult<FolderHandle> make_folders(const FolderHandle& base,
+                                                                std::string_view relative);
     // Copies the regular file `from` to a new file `name` in `folder`, with its permission bits;
     // fails when anything is already at `name`.
-    virtual FileResult<void> copy_file(const std::filesystem::path& from,
-                                       const FolderHandle& folder, std::string_view name);
+    [[nodiscard]] virtual FileResult<void> copy_file(const std::filesystem::path& from,
+                                                     const FolderHandle& folder,
+                                                     std::string_view name);
     // Removes the file or link `name` in `folder`; a folder there is an error.
-    virtual FileResult<void> remove_file(const FolderHandle& folder, std::string_view name);
+    [[nodiscard]] virtual FileResult<void> remove_file(const FolderHandle& folder,
+                                                       std::string_view name);
     // move_no_replace.
-    virtual FileResult<void> move(const std::filesystem::path& from,
-                                  const std::filesystem::path& to);
+    [[nodiscard]] virtual FileResult<void> move(const std::filesystem::path& from,
+                                                const std::filesystem::path& to);
     // Removes `path` with everything below it, never following a link; a missing path is
     // success.
-    virtual FileResult<void> remove_all(const std::filesystem::path& path);
+    [[nodiscard]] virtual FileResult<void> remove_all(const std::filesystem::path& path);
 };
 
 // The real file system.

@@ -11,21 +11,21 @@ namespace hub::platform {
 class FolderHandle {
   public:
     // `path` itself must be a folder, not a link to one.
-    static FileResult<FolderHandle> open(const std::filesystem::path& path);
+    [[nodiscard]] static FileResult<FolderHandle> open(const std::filesystem::path& path);
     // Makes `path` as a new folder and opens it; anything already there, a link included, is an
     // error.
-    static FileResult<FolderHandle> create_new(const std::filesystem::path& path);
+    [[nodiscard]] static FileResult<FolderHandle> create_new(const std::filesystem::path& path);
 
     // Opens the folders of the "/"-separated `relative` path, making those that are missing.
-    FileResult<FolderHandle> make_folders(std::string_view relative) const;
+    [[nodiscard]] FileResult<FolderHandle> make_folders(std::string_view relative) const;
     // The existing folder `name` in this folder; a link or file there is an error.
-    FileResult<FolderHandle> open_folder(std::string_view name) const;
+    [[nodiscard]] FileResult<FolderHandle> open_folder(std::string_view name) const;
     // A new file `name` in this folder, opened for writing; an existing entry is an error.
-    FileResult<Descriptor> create_new_file(std::string_view name) const;
+    [[nodiscard]] FileResult<Descriptor> create_new_file(std::string_view name) const;
     // Removes the file or link `name`; a folder there is an error, never removed in its place.
-    FileResult<void> remove_file(std::string_view name) const;
+    [[nodiscard]] FileResult<void> remove_file(std::string_view name) const;
     // Removes `name` only when it is an empty folder.
-    FileResult<void> remove_empty_folder(std::string_view name) const;
+    [[nodiscard]] FileResult<void> remove_empty_folder(std::string_view name) const;
     // Whether `path`, read without following a link, is this very folder.
     bool is_at(const std::filesystem::path& path) const;
 

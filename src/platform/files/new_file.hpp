@@ -15,11 +15,13 @@ namespace hub::platform {
 class NewFile {
   public:
     // Fails when anything, a dangling link included, already sits at `path`.
-    static FileResult<NewFile> create(const std::filesystem::path& path);
+    [[nodiscard]] static FileResult<NewFile> create(const std::filesystem::path& path);
 
-    FileResult<void> write(std::string_view bytes) { return write_all(fd_.get(), bytes); }
+    [[nodiscard]] FileResult<void> write(std::string_view bytes) {
+        return write_all(fd_.get(), bytes);
+    }
     // Closes now so that a failing close is seen.
-    FileResult<void> close();
+    [[nodiscard]] FileResult<void> close();
 
   private:
     explicit NewFile(Descriptor fd) : fd_(std::move(fd)) {}

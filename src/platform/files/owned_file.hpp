@@ -26,7 +26,7 @@ std::filesystem::path temp_sibling(const std::filesystem::path& target);
 
 // The whole content of a regular file. A missing file is an error with `not_found`; a folder,
 // pipe or device in its place is an error too. A link at `path` itself is followed.
-FileResult<std::string> read_file(const std::filesystem::path& path);
+[[nodiscard]] FileResult<std::string> read_file(const std::filesystem::path& path);
 
 // How far a replaced file is forced to storage.
 enum class Durability {
@@ -41,12 +41,12 @@ enum class Durability {
 // Writes `bytes` to `temp` (created new: an existing file or link there is removed first and a
 // link is never followed) and renames it over `target`, forcing it to storage as `durability`
 // says. On failure the temporary copy is removed when it was created; `target` is then unchanged.
-FileResult<void> replace_file(const std::filesystem::path& target,
-                              const std::filesystem::path& temp, std::string_view bytes,
-                              Durability durability);
+[[nodiscard]] FileResult<void> replace_file(const std::filesystem::path& target,
+                                            const std::filesystem::path& temp,
+                                            std::string_view bytes, Durability durability);
 
 // Shows that a new file can be made at `file`: creates it (a link there is never followed and a
 // pipe never waited on; a regular file there is truncated) and removes it again.
-FileResult<void> write_test(const std::filesystem::path& file);
+[[nodiscard]] FileResult<void> write_test(const std::filesystem::path& file);
 
 }  // namespace hub::platform

@@ -16,16 +16,16 @@ namespace hub::platform {
 class StreamFile {
   public:
     // Creates `path` for writing, emptying a file already there; a link there is not followed.
-    static FileResult<StreamFile> create(const std::filesystem::path& path);
+    [[nodiscard]] static FileResult<StreamFile> create(const std::filesystem::path& path);
     StreamFile(StreamFile&& other) noexcept;
     StreamFile& operator=(StreamFile&&) = delete;
     ~StreamFile();
 
     // Writes every byte. Storage writeback of what is written starts as the file grows, so
     // that finish() does not wait for the whole file at once.
-    FileResult<void> write(std::string_view bytes);
+    [[nodiscard]] FileResult<void> write(std::string_view bytes);
     // Forces everything written to storage, then closes the file.
-    FileResult<void> finish();
+    [[nodiscard]] FileResult<void> finish();
 
   private:
     explicit StreamFile(Descriptor fd) : fd_(std::move(fd)) {}
@@ -35,6 +35,7 @@ class StreamFile {
 };
 
 // Renames `from` to `to`, replacing a file there. `not_found` when `from` or the folder is gone.
-FileResult<void> rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
+[[nodiscard]] FileResult<void> rename_file(const std::filesystem::path& from,
+                                           const std::filesystem::path& to);
 
 }  // namespace hub::platform

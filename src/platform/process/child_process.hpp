@@ -29,6 +29,6 @@ struct ChildOutcome {
 
 // Fails only when the child cannot be started or waited for:
 // "could not run \"{program}\": {system error}".
-std::expected<ChildOutcome, PlatformError> run_child(const ChildCommand& command);
+[[nodiscard]] std::expected<ChildOutcome, PlatformError> run_child(const ChildCommand& command);
 
 }  // namespace hub::platform

@@ -24,10 +24,11 @@ struct StoreError : PlatformError {
 
 // The secret, or nothing when the store holds no such entry. The error's message is the store's
 // description of what failed.
-std::expected<std::optional<std::string>, StoreError> read_secret(const Entry& entry);
+[[nodiscard]] std::expected<std::optional<std::string>, StoreError> read_secret(const Entry& entry);
 // Creates the entry or replaces its secret.
-std::expected<void, StoreError> write_secret(const Entry& entry, std::string_view secret);
+[[nodiscard]] std::expected<void, StoreError> write_secret(const Entry& entry,
+                                                           std::string_view secret);
 // A missing entry counts as deleted.
-std::expected<void, StoreError> delete_secret(const Entry& entry);
+[[nodiscard]] std::expected<void, StoreError> delete_secret(const Entry& entry);
 
 }  // namespace hub::platform::secret_store

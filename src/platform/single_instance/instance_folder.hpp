@@ -11,6 +11,7 @@ namespace hub::platform {
 
 // $XDG_RUNTIME_DIR when set to a folder; else "<id>-<uid>" in the temp folder, created private
 // to this user and refused when anyone else could reach into it.
-std::expected<std::filesystem::path, PlatformError> instance_folder(std::string_view id);
+[[nodiscard]] std::expected<std::filesystem::path, PlatformError> instance_folder(
+    std::string_view id);
 
 }  // namespace hub::platform

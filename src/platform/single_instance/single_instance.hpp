@@ -43,7 +43,7 @@ struct AlreadyRunning {};
 using InstanceClaim = std::variant<InstanceGuard, AlreadyRunning>;
 
 // `args` and the current working directory are what a later launch hands over.
-std::expected<InstanceClaim, PlatformError> acquire_single_instance(
+[[nodiscard]] std::expected<InstanceClaim, PlatformError> acquire_single_instance(
     std::string_view id, std::vector<std::string> args, SecondLaunchCallback on_second_launch);
 
 }  // namespace hub::platform

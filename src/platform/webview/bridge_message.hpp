@@ -17,7 +17,7 @@ struct IpcMessage {
 };
 
 // The posted text; the error is the refusal text for the page.
-std::expected<IpcMessage, std::string> parse_ipc_message(std::string_view text);
+[[nodiscard]] std::expected<IpcMessage, std::string> parse_ipc_message(std::string_view text);
 
 struct ListenArgs {
     std::string event;
@@ -29,8 +29,9 @@ struct UnlistenArgs {
     std::uint64_t event_id;
 };
 
-std::expected<ListenArgs, std::string> parse_listen_args(std::string_view args_json);
-std::expected<UnlistenArgs, std::string> parse_unlisten_args(std::string_view args_json);
+[[nodiscard]] std::expected<ListenArgs, std::string> parse_listen_args(std::string_view args_json);
+[[nodiscard]] std::expected<UnlistenArgs, std::string> parse_unlisten_args(
+    std::string_view args_json);
 
 // Whether `text` reads as one JSON value.
 bool is_json(std::string_view text);

@@ -24,9 +24,9 @@ const EmbeddedFile* resolve_request_path(const AssetTable& table, std::string_vi
 
 // The response to a request for `path` (already percent-decoded, without query), HTML pages
 // carrying `policy` extended with the table's script hashes for that page.
-std::expected<ServedFile, PlatformError> serve_request(const AssetTable& table,
-                                                       std::string_view path,
-                                                       std::string_view policy);
+[[nodiscard]] std::expected<ServedFile, PlatformError> serve_request(const AssetTable& table,
+                                                                     std::string_view path,
+                                                                     std::string_view policy);
 
 }  // namespace hub::platform
 

@@ -40,7 +40,8 @@ class WebViewApp {
     using SetupHook = std::function<std::expected<void, PlatformError>()>;
 
     // Opens the display; fails when there is none.
-    static std::expected<std::unique_ptr<WebViewApp>, PlatformError> create(WebViewConfig config);
+    [[nodiscard]] static std::expected<std::unique_ptr<WebViewApp>, PlatformError> create(
+        WebViewConfig config);
     ~WebViewApp();
     WebViewApp(const WebViewApp&) = delete;
     WebViewApp& operator=(const WebViewApp&) = delete;
@@ -65,7 +66,7 @@ class WebViewApp {
     // Creates window "main", starts loading the page, runs the setup hook and runs the main loop
     // until the window is closed. The error is a failure to create the window or of the setup hook
     // ("error encountered during setup hook: " and its message).
-    std::expected<void, PlatformError> run();
+    [[nodiscard]] std::expected<void, PlatformError> run();
 
     struct Core;
 

@@ -52,7 +52,7 @@ enum class DirectoryFailure {
     TooManyEntries,
 };
 
-std::expected<std::vector<CentralRecord>, DirectoryFailure> read_central_directory(
+[[nodiscard]] std::expected<std::vector<CentralRecord>, DirectoryFailure> read_central_directory(
     const ByteSource& source, std::uint64_t max_entries);
 
 // Where an entry's data begins, after its local header's signature, name and extra field;

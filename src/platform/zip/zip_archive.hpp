@@ -60,7 +60,7 @@ class ZipEntryStream {
     // Up to `buffer.size()` bytes of decompressed data; 0 at the end of the entry. Damaged or
     // truncated data, a CRC-32 mismatch or a length other than the declared one at the end is
     // an error.
-    std::expected<std::size_t, PlatformError> read(std::span<char> buffer);
+    [[nodiscard]] std::expected<std::size_t, PlatformError> read(std::span<char> buffer);
 
   private:
     friend class ZipArchive;
@@ -73,8 +73,8 @@ class ZipArchive {
   public:
     // Refuses an archive whose end record declares more than `max_entries` entries before its
     // directory is read.
-    static std::expected<ZipArchive, ZipOpenError> open(const std::filesystem::path& path,
-                                                        std::uint64_t max_entries);
+    [[nodiscard]] static std::expected<ZipArchive, ZipOpenError> open(
+        const std::filesystem::path& path, std::uint64_t max_entries);
 
     std::size_t size() const { return entries_.size(); }
     const ZipEntry& entry(std::size_t index) const { return entries_[index]; }
@@ -84,7 +84,7 @@ class ZipArchive {
 
     // Fails for a damaged local header, an unsupported method or an encrypted entry. Streams of
     // one archive may be read on several threads at once; the archive must outlive them.
-    std::expected<ZipEntryStream, PlatformError> open_entry(std::size_t index) const;
+    [[nodiscard]] std::expected<ZipEntryStream, PlatformError> open_entry(std::size_t index) const;
 
   private:
     ZipArchive() = default;
