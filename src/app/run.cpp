@@ -75,18 +75,20 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
     }
     if (std::holds_alternative<platform::AlreadyRunning>(*claim)) return 0;
 
+    // The context is on the way to the window: it is built before the work started ahead takes
+    // the processors.
+    auto context = build_context_on_own_thread(front_end);
+    if (!context) {
+        log_line(context.error());
+        return FATAL_EXIT;
+    }
+
     // Opening the HTTP stack and building its client run beside the window's creation; the
     // setup hook takes the result.
     auto api_state_ahead = shell::setup_steps::build_api_state_ahead();
     // Starting the runtime's threads (a worker per processor and the blocking pool) takes the main
     // thread a while; another thread starts them as the window is made, and the hook takes them.
     auto runtime_ahead = runtime::start_ahead([] { return std::make_shared<runtime::Runtime>(); });
-
-    auto context = build_context_on_own_thread(front_end);
-    if (!context) {
-        log_line(context.error());
-        return FATAL_EXIT;
-    }
 
     auto created = platform::WebViewApp::create(std::move(*context));
     if (!created) {
