@@ -12,11 +12,9 @@
 #include "platform/single_instance/single_instance.hpp"
 #include "platform/threads/large_stack_thread.hpp"
 #include "platform/webview/web_view_app.hpp"
-#include "runtime/ahead.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/dispatcher.hpp"
 #include "shell/setup.hpp"
-#include "shell/setup_steps.hpp"
 #if HUB_TEST_PROBE
 #include "app/test_probe.hpp"
 #endif
@@ -26,7 +24,6 @@ namespace hub::app {
 namespace {
 
 constexpr std::size_t CONTEXT_THREAD_STACK_BYTES = 8 * 1024 * 1024;
-constexpr int FATAL_EXIT = 101;
 constexpr const char* APP_IDENTIFIER = "app.zorvaworks.hub";
 
 // The application context: the fixed window configuration and the embedded front end.
@@ -71,46 +68,40 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
         });
     if (!claim) {
         log_line("error while running application: " + claim.error().message);
-        return FATAL_EXIT;
+        return shell::FATAL_EXIT;
     }
     if (std::holds_alternative<platform::AlreadyRunning>(*claim)) return 0;
 
-    // The context is on the way to the window: it is built before the work started ahead takes
-    // the processors.
     auto context = build_context_on_own_thread(front_end);
     if (!context) {
         log_line(context.error());
-        return FATAL_EXIT;
+        return shell::FATAL_EXIT;
     }
-
-    // Opening the HTTP stack and building its client run beside the window's creation; the
-    // setup hook takes the result.
-    auto api_state_ahead = shell::setup_steps::build_api_state_ahead();
-    // Starting the runtime's threads (a worker per processor and the blocking pool) takes the main
-    // thread a while; another thread starts them as the window is made, and the hook takes them.
-    auto runtime_ahead = runtime::start_ahead([] { return std::make_shared<runtime::Runtime>(); });
 
     auto created = platform::WebViewApp::create(std::move(*context));
     if (!created) {
         log_line("error while running application: " + created.error().message);
-        return FATAL_EXIT;
+        return shell::FATAL_EXIT;
     }
     window = created->get();
 
-    std::shared_ptr<runtime::Runtime> runtime;
+    std::optional<runtime::Runtime> runtime;
     shell::SharedValues shared;
     WindowServices services(*window, build::PACKAGE_VERSION);
     std::optional<shell::Dispatcher> dispatcher;
 
+    // The hook runs once the page has been asked for, while the web process starts (a few hundred
+    // milliseconds). Started any earlier, the runtime's threads and the opening of the HTTP stack
+    // competed with GTK and WebKit's own start for the dynamic loader's lock and the memory map,
+    // and held the window up by 20-40 ms.
     window->on_setup([&]() -> std::expected<void, platform::PlatformError> {
         if (setup_failure_forced())
             return std::unexpected(platform::PlatformError{"forced setup failure"});
-        runtime = runtime_ahead.get();
+        runtime.emplace();
         dispatcher.emplace(shared, services, *runtime);
         shell::SetupOptions setup;
-        setup.api_state_ahead = api_state_ahead;
-        if (auto ok = shell::setup_app(shared, services, *runtime, setup); !ok)
-            return std::unexpected(platform::PlatformError{ok.error().message});
+        setup.on_fatal = shell::exit_setup_failed;
+        shell::setup_app(shared, services, *runtime, setup);
         return {};
     });
 #if HUB_TEST_PROBE
@@ -131,7 +122,7 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
 
     if (auto ran = window->run(); !ran) {
         log_line("Failed to setup app: " + ran.error().message);
-        std::_Exit(FATAL_EXIT);
+        std::_Exit(shell::FATAL_EXIT);
     }
     // The window is closed: the process ends here, abandoning any work still running.
     std::fflush(stdout);

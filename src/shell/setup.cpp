@@ -1,5 +1,8 @@
 #include "shell/setup.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "base/log.hpp"
 #include "runtime/run_blocking.hpp"
 #include "runtime/timer.hpp"
@@ -15,34 +18,40 @@ asio::awaitable<void> ui_start_watchdog(std::shared_ptr<UiAlive> alive,
 }
 
 namespace {
-// Writing the file is blocking work: it keeps off the main thread. A failure is reported and
-// start-up goes on; the commands wait for the outcome either way.
-asio::awaitable<void> record_locations_task(platform::AppServices& app,
-                                            runtime::BlockingPool& blocking,
-                                            std::function<Status(platform::AppServices&)> record,
-                                            std::shared_ptr<StartupDone> done) {
-    auto recorded = co_await runtime::run_blocking(blocking, [&] { return record(app); });
+// Blocking work (a file write, loading libraries), so it keeps off the main thread. A failure to
+// record the locations is reported and start-up goes on; the commands wait for the outcome either
+// way.
+asio::awaitable<void> startup_work_task(SharedValues& shared, platform::AppServices& app,
+                                        runtime::BlockingPool& blocking, SetupOptions options,
+                                        std::shared_ptr<StartupDone> done) {
+    auto recorded =
+        co_await runtime::run_blocking(blocking, [&] { return options.record_locations(app); });
     if (!recorded)
         log_line("[hub] could not record the content locations: ", recorded.error().message);
+    auto registered = co_await runtime::run_blocking(
+        blocking, [&] { return setup_steps::register_api_state(shared, blocking); });
+    if (!registered) options.on_fatal(registered.error());
     done->gate.open();
 }
 }  // namespace
 
-Status setup_app(SharedValues& shared, platform::AppServices& app, runtime::Runtime& runtime,
-                 const SetupOptions& options) {
+void setup_app(SharedValues& shared, platform::AppServices& app, runtime::Runtime& runtime,
+               const SetupOptions& options) {
     auto startup = std::make_shared<StartupDone>();
     shared.manage(startup);
-    runtime.spawn(
-        record_locations_task(app, runtime.blocking_pool(), options.record_locations, startup));
-    if (auto built = setup_steps::register_api_state(shared, runtime.blocking_pool(),
-                                                     options.api_state_ahead);
-        !built)
-        return built;
+    runtime.spawn(startup_work_task(shared, app, runtime.blocking_pool(), options, startup));
     setup_steps::register_transfer_engine(shared);
     auto alive = std::make_shared<UiAlive>();
     shared.manage(alive);
     if (options.start_watchdog) runtime.spawn(ui_start_watchdog(alive, options.watchdog_delay));
-    return {};
+}
+
+void exit_setup_failed(const HubError& error) {
+    log_line("Failed to setup app: error encountered during setup hook: " + error.message);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // The window and the runtime's threads are abandoned, as at the end of every run.
+    std::_Exit(FATAL_EXIT);
 }
 
 }  // namespace hub::shell

@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
 
 #include "base/hub_error.hpp"
@@ -14,6 +13,8 @@
 
 namespace hub::shell {
 
+// The exit code of a start-up that cannot go on.
+inline constexpr int FATAL_EXIT = 101;
 inline constexpr int UI_WATCHDOG_DELAY_SECS = 6;
 inline constexpr std::string_view WATCHDOG_NOT_LOADED =
     "[hub] The interface has not loaded after six seconds.";
@@ -25,17 +26,24 @@ struct SetupOptions {
     // The headless driver has no page to wait for.
     bool start_watchdog = true;
     std::chrono::seconds watchdog_delay{UI_WATCHDOG_DELAY_SECS};
-    // The account service's state from setup_steps::build_api_state_ahead; when not valid, the
-    // hook builds it.
-    std::shared_future<setup_steps::ApiStateRegistration> api_state_ahead;
     // What writes locations.json (tests hold it back to see what waits for it).
     std::function<Status(platform::AppServices&)> record_locations = setup_steps::record_locations;
+    // Told, on a thread of the blocking pool, that the account service's client could not be
+    // built; the application cannot go on without it. Commands that were waiting then run and
+    // find no account state.
+    std::function<void(const HubError&)> on_fatal = [](const HubError&) {};
 };
 
-// Registers the shared values, starts the write of locations.json on the blocking pool (command
-// tasks wait for it through StartupDone) and the watchdog.
-[[nodiscard]] Status setup_app(SharedValues& shared, platform::AppServices& app,
-                               runtime::Runtime& runtime, const SetupOptions& options = {});
+// Registers the shared values and starts the watchdog. The start-up work that commands rely on
+// runs on the blocking pool, so that the main thread never waits for it: the write of
+// locations.json, then opening the HTTP stack and building the account service's state. Command
+// tasks wait for both through StartupDone.
+void setup_app(SharedValues& shared, platform::AppServices& app, runtime::Runtime& runtime,
+               const SetupOptions& options = {});
+
+// Ends the process as a failed setup hook does: the error on standard error, exit code 101. For
+// SetupOptions::on_fatal; safe from any thread.
+[[noreturn]] void exit_setup_failed(const HubError& error);
 
 // Warns once on standard error when the front end has not called ui_log in time.
 asio::awaitable<void> ui_start_watchdog(std::shared_ptr<UiAlive> alive, std::chrono::seconds delay);

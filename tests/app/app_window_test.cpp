@@ -128,5 +128,17 @@ TEST_F(App, ForcedSetupFailureEndsWith101AndReportsIt) {
         << program_stderr();
 }
 
+// The account service's client is built off the main thread after the hook has returned; a
+// client that cannot be built still ends start-up the way a failing hook does.
+TEST_F(App, AnAccountClientThatCannotBeBuiltEndsStartUpWith101) {
+    auto app = start_in_window(HUB_APP_EXE, {}, {"HUB_DEV_SERVICE_PORT=70000"});
+    EXPECT_EQ(app->wait(), 101);
+    EXPECT_NE(program_stderr().find("Failed to setup app: error encountered during setup hook: "
+                                    "Something went wrong: HUB_DEV_SERVICE_PORT is not a valid "
+                                    "number"),
+              std::string::npos)
+        << program_stderr();
+}
+
 }  // namespace
 }  // namespace hub::platform

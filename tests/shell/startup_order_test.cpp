@@ -63,7 +63,7 @@ TEST(StartupOrder, ACommandArrivingAtOnceWaitsForTheLocationsAndFindsTheAccountS
         written = true;
         return {};
     };
-    ASSERT_TRUE(setup_app(shared, app, runtime, options));
+    setup_app(shared, app, runtime, options);
     started.get_future().wait();
 
     // Refused at its first step, this command answers within its task's first run unless the

@@ -109,11 +109,8 @@ int main(int argc, char** argv) {
 
     shell::SetupOptions setup;
     setup.start_watchdog = false;
-    if (auto ok = shell::setup_app(shared, services, runtime, setup); !ok) {
-        std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
-                     ok.error().message.c_str());
-        return 101;
-    }
+    setup.on_fatal = shell::exit_setup_failed;
+    shell::setup_app(shared, services, runtime, setup);
 
     std::string line;
     long id = 0;
