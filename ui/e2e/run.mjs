@@ -80,6 +80,7 @@ async function runScenario(browserContext, server, file, scenario) {
   page.on("console", (message) => {
     if (message.type() === "error") problems.seen.push(`console error: ${message.text()}`);
   });
+  let failure = null;
   try {
     await page.emulateMedia({ colorScheme: scenario.colorScheme ?? "dark" });
     await page.addInitScript(installMockBridge, { ...DEFAULT_MOCK, ...scenario.mock });
@@ -89,16 +90,22 @@ async function runScenario(browserContext, server, file, scenario) {
     for (const line of logged) if (line.level === "error") problems.seen.push(`ui_log error: ${line.message}`);
     const unexpected = problems.seen.filter((text) => !problems.allowed.some((pattern) => pattern.test(text)));
     if (unexpected.length > 0) throw new Error(unexpected.join("\n"));
-    return null;
   } catch (error) {
+    failure = error;
     // The page the scenario opened last (many open their own) shows what went wrong.
     const shown = browserContext.pages().at(-1) ?? page;
     const failedShot = join(SCREENSHOTS, engineOf(page), `FAILED-${scenario.name.replace(/\W+/g, "-")}.png`);
     await shown.screenshot({ path: failedShot }).catch(() => {});
-    return error;
-  } finally {
-    await page.close();
   }
+  try {
+    await page.close();
+  } catch (closing) {
+    // A page that cannot be closed means the browser is gone: the run ends here, and the
+    // scenario's own failure, often the first sign of it, is said with it.
+    const first = failure ? `\nthe scenario had failed first: ${failure.stack ?? failure}` : "";
+    throw new Error(`${scenario.name}: closing its page failed: ${closing.message}${first}`);
+  }
+  return failure;
 }
 
 async function runEngine(name, server, results) {

@@ -11,6 +11,20 @@ import { keySequence } from "./keys.mjs";
 
 const LOCATE = locate.toString();
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A character drawn in no colour, outside <body> and out of the way of the pointer and of
+// assistive technology: changing it makes the page paint without changing what it draws.
+const REPAINT_UNSEEN = `
+  let mark = document.getElementById("e2e-repaint");
+  if (!mark) {
+    mark = document.createElement("span");
+    mark.id = "e2e-repaint";
+    mark.setAttribute("aria-hidden", "true");
+    Object.assign(mark.style, { position: "fixed", left: "0", top: "0", color: "transparent",
+      pointerEvents: "none", font: "1px monospace" });
+    document.documentElement.append(mark);
+  }
+  mark.textContent = mark.textContent === "0" ? "1" : "0";`;
 const textMatcher = (value) => (value instanceof RegExp ? { source: value.source, flags: value.flags } : value);
 
 function filterStep(kind, options = {}) {
@@ -364,9 +378,19 @@ export class WebDriverPage {
   viewportSize() {
     return this.execute("return { width: innerWidth, height: innerHeight };");
   }
+  // WebKitGTK without compositing answers a screenshot after the page's next paint, and a page
+  // whose animation has just stopped may not paint again on its own, so the request would wait
+  // for ever. While it waits, a mark nobody sees is redrawn.
   async screenshot({ path } = {}) {
     await this.browser.select(this);
-    const png = Buffer.from(await this.session.command("GET", "/screenshot"), "base64");
+    let answered = false;
+    const shot = this.session.command("GET", "/screenshot").finally(() => (answered = true));
+    for (;;) {
+      await Promise.race([shot, sleep(50)]);
+      if (answered) break;
+      await this.session.command("POST", "/execute/sync", { script: REPAINT_UNSEEN, args: [] });
+    }
+    const png = Buffer.from(await shot, "base64");
     if (path) writeFileSync(path, png);
     return png;
   }

@@ -31,6 +31,12 @@ export function startDisplay() {
   });
 }
 
+// The app's view never composites on the GPU (its hardware acceleration policy is "never"), so
+// the browser here draws the same way. MiniBrowser's default path, GL compositing through Mesa's
+// software rasteriser under Xvfb, is one the app never takes, and its Skia GPU worker has been
+// seen to crash inside swrast_dri.so there.
+const AS_THE_APP_DRAWS = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
+
 class WebKitBrowser {
   constructor(session, server) {
     this.session = session;
@@ -92,7 +98,7 @@ export async function launchWebKit(server, { browserArgs = [], env = {} } = {}) 
   const display = await startDisplay();
   try {
     const session = await startSession({
-      env: { ...process.env, DISPLAY: display.display, WAYLAND_DISPLAY: "", GDK_BACKEND: "x11", ...env },
+      env: { ...process.env, ...AS_THE_APP_DRAWS, DISPLAY: display.display, WAYLAND_DISPLAY: "", GDK_BACKEND: "x11", ...env },
       browserArgs,
     });
     const browser = new WebKitBrowser(session, server);
