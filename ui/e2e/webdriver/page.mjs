@@ -384,10 +384,13 @@ export class WebDriverPage {
   async screenshot({ path } = {}) {
     await this.browser.select(this);
     let answered = false;
-    const shot = this.session.command("GET", "/screenshot").finally(() => (answered = true));
+    const shot = this.session.command("GET", "/screenshot");
+    shot.then(() => (answered = true), () => (answered = true));
+    const deadline = Date.now() + this.timeout;
     for (;;) {
       await Promise.race([shot, sleep(50)]);
       if (answered) break;
+      if (Date.now() > deadline) throw new Error(`no screenshot within ${this.timeout} ms, though the page was redrawn`);
       await this.session.command("POST", "/execute/sync", { script: REPAINT_UNSEEN, args: [] });
     }
     const png = Buffer.from(await shot, "base64");
