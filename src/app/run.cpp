@@ -7,6 +7,7 @@
 
 #include "app/window_icon.hpp"
 #include "app/window_services.hpp"
+#include "base/app_identifier.hpp"
 #include "base/log.hpp"
 #include "hub/build_config.hpp"
 #include "platform/single_instance/single_instance.hpp"
@@ -24,7 +25,6 @@ namespace hub::app {
 namespace {
 
 constexpr std::size_t CONTEXT_THREAD_STACK_BYTES = 8 * 1024 * 1024;
-constexpr const char* APP_IDENTIFIER = "app.zorvaworks.hub";
 
 // The application context: the fixed window configuration and the embedded front end.
 platform::WebViewConfig generate_app_context(const platform::AssetTable& front_end) {

@@ -9,15 +9,12 @@
 #include "base/ordered_spread.hpp"
 #include "base/try.hpp"
 #include "base/utf8.hpp"
-#include "base/work_folder_guard.hpp"
 #include "content_package/content_errors.hpp"
 #include "content_package/member_data.hpp"
 #include "content_package/signed_manifest.hpp"
 #include "package_checks/authenticode.hpp"
 #include "package_checks/member_names.hpp"
-#include "platform/files/file_ops.hpp"
 #include "platform/files/new_file.hpp"
-#include "platform/process/work_names.hpp"
 #include "platform/zip/zip_archive.hpp"
 
 namespace hub::content_package {
@@ -31,15 +28,6 @@ constexpr std::uint64_t MAX_CONTENT_ENTRIES = MAX_MANIFEST_ENTRIES + 1;
 constexpr std::string_view PAYLOAD_FOLDER = "payload";
 
 HubError file_error(const platform::FileError& error) { return internal_error(error.description); }
-
-Status create_single_folder(const fs::path& path) {
-    std::error_code error;
-    if (!fs::create_directory(path, error)) {
-        if (!error) error = std::make_error_code(std::errc::file_exists);
-        return std::unexpected(internal_error(error));
-    }
-    return {};
-}
 
 // The manifest member read once into memory: these bytes are both what the signature verdict
 // judges (written to the work folder) and what is parsed, so the two cannot differ.
@@ -152,9 +140,10 @@ Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_
     if (!zip.has_parent_path())
         return std::unexpected(untrusted_error(messages::MISSING_STAGING_FOLDER));
 
-    const WorkFolderGuard work(
-        zip.parent_path() / platform::process_work_name(".content-check-", CONTENT_CHECK_COUNTER));
-    HUB_TRY(create_single_folder(work.path()));
+    auto made_work = platform::WorkFolder::create_in(zip.parent_path(), ".content-check-",
+                                                     CONTENT_CHECK_COUNTER);
+    if (!made_work) return std::unexpected(file_error(made_work.error()));
+    const platform::WorkFolder work = std::move(*made_work);
 
     const std::string manifest_bytes = HUB_TRY(read_manifest_member(archive));
     package_checks::AuthenticodeSigner signer =
@@ -167,26 +156,31 @@ Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_
 
     std::unordered_map<std::string_view, const records::Member*> listed;
     for (const records::Member& member : manifest.entries) listed.emplace(member.path, &member);
-    const fs::path payload = work.path() / PAYLOAD_FOLDER;
-    HUB_TRY(create_single_folder(payload));
+    // A work folder of its own, so that it stays one wherever it moves.
+    std::optional<platform::WorkFolder> payload;
+    if (destination) {
+        auto made_payload = platform::WorkFolder::create(work.path() / PAYLOAD_FOLDER);
+        if (!made_payload) return std::unexpected(file_error(made_payload.error()));
+        payload.emplace(std::move(*made_payload));
+    }
 
     // Checks and new files in entry order; the data of several members at once.
     std::unordered_set<std::string> seen;
     HUB_TRY(spread_in_order<PendingMember>(
         archive.size(), spread_workers(),
         [&](std::size_t index) {
-            return prepare_member(archive, index, listed, seen, destination ? &payload : nullptr);
+            return prepare_member(archive, index, listed, seen,
+                                  payload ? &payload->path() : nullptr);
         },
         [](std::size_t, PendingMember pending) { return finish_member(std::move(pending)); }));
 
-    if (destination) {
-        std::error_code error;
-        if (fs::exists(fs::symlink_status(*destination, error)))
-            return std::unexpected(internal_error(std::string(messages::WORKSPACE_EXISTS)));
-        if (auto moved = platform::move_no_replace(payload, *destination); !moved)
-            return std::unexpected(file_error(moved.error()));
-    }
-    return VerifiedContent{std::move(manifest), std::move(signer)};
+    if (!destination) return VerifiedContent{std::move(manifest), std::move(signer), std::nullopt};
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(*destination, error)))
+        return std::unexpected(internal_error(std::string(messages::WORKSPACE_EXISTS)));
+    if (auto moved = payload->move_to(*destination); !moved)
+        return std::unexpected(file_error(moved.error()));
+    return VerifiedContent{std::move(manifest), std::move(signer), std::move(payload)};
 }
 
 }  // namespace hub::content_package

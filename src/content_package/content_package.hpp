@@ -10,6 +10,7 @@
 
 #include "base/hub_error.hpp"
 #include "package_checks/authenticode_signer.hpp"
+#include "platform/files/work_folder.hpp"
 #include "records/manifest.hpp"
 
 namespace hub::content_package {
@@ -17,13 +18,17 @@ namespace hub::content_package {
 struct VerifiedContent {
     records::Manifest manifest;
     package_checks::AuthenticodeSigner signer;
+    // The destination holding the verified members, when one was asked for: a work folder of
+    // this process, removed when this is dropped.
+    std::optional<platform::WorkFolder> payload;
 };
 
 // Numbers the ".content-check-{pid}-{n}" work folders of this process.
 inline std::atomic<std::uint64_t> CONTENT_CHECK_COUNTER{0};
 
 // Blocking. With a destination (which must not exist yet), the verified members end up there
-// under their relative paths, complete, through one rename; without one nothing stays behind.
+// under their relative paths, complete, through one rename, for as long as the result's payload
+// lives; without one nothing stays behind.
 [[nodiscard]] Result<VerifiedContent> verify_content_package(
     const std::filesystem::path& zip, std::string_view expected_slug,
     const std::optional<std::filesystem::path>& destination);

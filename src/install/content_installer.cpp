@@ -10,6 +10,7 @@
 #include "install/factory_library.hpp"
 #include "install/work_folders.hpp"
 #include "platform/files/new_file.hpp"
+#include "platform/files/work_folder.hpp"
 
 namespace hub::install {
 
@@ -132,51 +133,48 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
     const fs::path parent = destination.parent_path();
     if (auto made = ops.create_folders(parent); !made)
         return std::unexpected(file_error(made.error()));
-    const std::string tag = install_folder_tag();
-    const fs::path incoming = parent / (std::string(FACTORY_INCOMING_PREFIX) + tag);
-    const fs::path previous = parent / (std::string(FACTORY_PREVIOUS_PREFIX) + tag);
-    // The work name is easy to guess: whatever stands there (a leftover, a planted link) goes,
-    // never followed, and the folder is made new, so that the copy lands in a folder of ours.
-    (void)ops.remove_all(incoming);
-    auto made = ops.create_new_folder(incoming);
+    auto made =
+        platform::WorkFolder::create_in(parent, FACTORY_INCOMING_PREFIX, INSTALL_FOLDER_COUNTER);
     if (!made) return std::unexpected(file_error(made.error()));
-    const platform::FolderHandle staged = std::move(*made);
-    const auto remove_quietly = [&ops](const fs::path& path) { (void)ops.remove_all(path); };
+    platform::WorkFolder incoming = std::move(*made);
+    // One install uses one number for both of its names.
+    const std::string tag =
+        incoming.path().filename().native().substr(FACTORY_INCOMING_PREFIX.size());
+    const fs::path previous = parent / (std::string(FACTORY_PREVIOUS_PREFIX) + tag);
+    const platform::FolderHandle& staged = incoming.handle();
 
-    if (auto copied = copy_factory_files(plan, staged, root, ops); !copied) {
-        remove_quietly(incoming);
-        return std::unexpected(copied.error());
-    }
-    if (auto staged = check_staged_factory(incoming, plan); !staged) {
-        remove_quietly(incoming);
-        return std::unexpected(staged.error());
+    HUB_TRY(copy_factory_files(plan, staged, root, ops));
+    if (auto checked = check_staged_factory(incoming.path(), plan); !checked) {
+        // A listing that failed because another program moved the work folder away says so.
+        if (checked.error().kind == ErrorKind::Internal && !staged.is_at(incoming.path()))
+            return std::unexpected(internal_error(std::string(WORK_FOLDER_REPLACED)));
+        return std::unexpected(checked.error());
     }
 
     const bool existed = metadata_readable(destination);
     if (existed) {
-        if (auto moved = ops.move(destination, previous); !moved) {
-            remove_quietly(incoming);
+        if (auto moved = ops.move(destination, previous); !moved)
             return std::unexpected(file_error(moved.error()));
-        }
     }
-    if (auto activated = move_work_folder_in(staged, incoming, destination, ops); !activated) {
+    if (auto activated = move_work_folder_in(staged, incoming.path(), destination, ops);
+        !activated) {
         const std::string& activation = activated.error().description;
         if (existed) {
-            if (auto restored = ops.move(previous, destination); !restored)
+            if (auto restored = ops.move(previous, destination); !restored) {
+                incoming.leave();
                 return std::unexpected(internal_error("Factory activation failed (" + activation +
                                                       "); the previous library is preserved at " +
                                                       path_text(previous) + " (" +
                                                       restored.error().description + ")."));
+            }
         }
-        // What another program put at the work name is not ours to delete.
-        if (staged.is_at(incoming)) remove_quietly(incoming);
         return std::unexpected(internal_error(activation));
     }
 
     if (existed) {
         const auto left = list_factory_folder(previous);
         if (left && all_files_recorded(*left, previously_installed_files, destination)) {
-            remove_quietly(previous);
+            (void)ops.remove_all(previous);
         } else {
             const std::string line = "[hub] Previous factory folder preserved at " +
                                      path_text(previous) +

@@ -5,8 +5,6 @@
 #include "base/product_slug.hpp"
 #include "base/sha256_hex.hpp"
 #include "base/try.hpp"
-#include "base/work_folder_guard.hpp"
-#include "install/content_location.hpp"
 #include "install/content_route.hpp"
 #include "install/factory_library.hpp"
 #include "install/install_lock.hpp"
@@ -17,6 +15,9 @@
 #include "install/uninstall.hpp"
 #include "install/version_compare.hpp"
 #include "install/work_folders.hpp"
+#include "package_checks/package_extraction.hpp"
+#include "platform/files/work_folder.hpp"
+#include "platform/files/work_journal.hpp"
 #include "preferences/folders.hpp"
 
 namespace hub::install {
@@ -31,14 +32,6 @@ constexpr std::string_view STAGED_FILE_GONE = "that download is no longer on thi
 constexpr std::string_view UNEXPECTED_FACTORY_KIND = "Unexpected factory product kind.";
 constexpr std::string_view VERSION_MISMATCH =
     "The signed library version does not match the requested release.";
-
-// What a process of this program that ended during an install left behind; a folder that cannot
-// be told is not swept (an empty path lists nothing).
-void remove_abandoned_work_folders_of(platform::AppServices& app) {
-    const fs::path downloads = preferences::staging_folder(app).value_or(fs::path());
-    const fs::path content = resolved_content_folder(app).value_or(fs::path());
-    remove_abandoned_work_folders(downloads, content, platform::system_file_ops());
-}
 
 }  // namespace
 
@@ -64,10 +57,17 @@ Result<records::Installed> install_staged_download(platform::AppServices& app,
 
     const auto list = HUB_TRY(read_installed_record(app));
     const PathSet previous = previously_installed_files(list, slug);
-    const fs::path workspace = install_workspace(HUB_TRY(preferences::ensure_staging_folder(app)));
-    const WorkFolderGuard remove_workspace(workspace);
-    if (content) return install_content_download(app, staged, workspace, slug, kind, previous);
-    return install_plugin_package(app, staged, workspace, slug, kind, previous,
+    const fs::path downloads = HUB_TRY(preferences::ensure_staging_folder(app));
+    // The content check makes the workspace itself, as its verified payload.
+    if (content)
+        return install_content_download(app, staged, install_workspace(downloads), slug, kind,
+                                        previous);
+    auto workspace = platform::WorkFolder::create_in(downloads, INSTALL_WORKSPACE_PREFIX,
+                                                     INSTALL_FOLDER_COUNTER);
+    if (!workspace)
+        return std::unexpected(internal_error(std::string(package_checks::WORKSPACE_NOT_CREATED) +
+                                              ": " + workspace.error().description));
+    return install_plugin_package(app, staged, workspace->path(), slug, kind, previous,
                                   platform::system_file_ops(), checks);
 }
 
@@ -75,7 +75,7 @@ Result<records::Installed> install_request_task(platform::AppServices& app, std:
                                                 std::string_view kind, std::string_view sha256,
                                                 const package_checks::PackageChecks& checks) {
     const auto held = HUB_TRY(INSTALL_LOCK.acquire());
-    remove_abandoned_work_folders_of(app);
+    platform::remove_abandoned_work_folders();
     const auto installed = HUB_TRY(install_staged_download(app, slug, kind, sha256, checks));
     HUB_TRY(record_install(app, installed));
     return installed;

@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include "base/try.hpp"
-#include "base/work_folder_guard.hpp"
 #include "package_checks/authenticode.hpp"
 #include "package_checks/package_extraction.hpp"
+#include "platform/files/work_folder.hpp"
 #include "platform/process/work_names.hpp"
 
 namespace hub::package_checks {
@@ -41,8 +41,11 @@ Result<AuthenticodeSigner> PackageChecks::check_windows_package(const fs::path& 
     const fs::path folder = zip.parent_path();
     if (folder.empty())
         return std::unexpected(internal_error("the staged Windows package has no directory"));
-    const WorkFolderGuard work(folder /
-                               platform::process_work_name(".verify-", VERIFY_FOLDER_COUNTER));
+    auto made = platform::WorkFolder::create_in(folder, ".verify-", VERIFY_FOLDER_COUNTER);
+    if (!made)
+        return std::unexpected(
+            internal_error(std::string(WORKSPACE_NOT_CREATED) + ": " + made.error().description));
+    const platform::WorkFolder work = std::move(*made);
     HUB_TRY(extract_windows_package(zip, work.path()));
     const InspectedPackage package = HUB_TRY(inspect_windows_package(work.path()));
     return verify_authenticode(package.module);

@@ -1,6 +1,7 @@
 #include "package_checks/package_extraction.hpp"
 
 #include <unordered_set>
+#include <vector>
 
 #include "base/ascii.hpp"
 #include "base/ordered_spread.hpp"
@@ -109,6 +110,17 @@ Result<std::optional<PendingCopy>> prepare_entry(const platform::ZipArchive& zip
     return PendingCopy{std::move(*data), std::move(*file), entry.declared_size};
 }
 
+// Removes everything in `folder`; a link in it goes itself, unfollowed.
+std::error_code empty_folder(const fs::path& folder) {
+    std::error_code ec;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path());
+    for (const fs::path& entry : entries)
+        if (!ec) fs::remove_all(entry, ec);
+    return ec;
+}
+
 }  // namespace
 
 Status extract_windows_package(const fs::path& zip, const fs::path& workspace) {
@@ -129,22 +141,23 @@ Status extract_windows_package(const fs::path& zip, const fs::path& workspace) {
         return std::unexpected(untrusted(ENTRY_COUNT));
 
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(workspace, ec))) {
+    const fs::file_status there = fs::symlink_status(workspace, ec);
+    const bool kept = fs::is_directory(there);
+    ec.clear();
+    if (kept)
+        ec = empty_folder(workspace);
+    else if (fs::exists(there))
         fs::remove_all(workspace, ec);
-        if (ec)
-            return std::unexpected(
-                internal("could not clear the package workspace", describe_error_code(ec)));
-    }
-    fs::create_directories(workspace, ec);
     if (ec)
         return std::unexpected(
-            internal("could not create the package workspace", describe_error_code(ec)));
+            internal("could not clear the package workspace", describe_error_code(ec)));
+    if (!kept) fs::create_directories(workspace, ec);
+    if (ec) return std::unexpected(internal(WORKSPACE_NOT_CREATED, describe_error_code(ec)));
 
     auto extracted = [&]() -> Status {
         auto root = platform::FolderHandle::open(workspace);
         if (!root)
-            return std::unexpected(
-                internal("could not create the package workspace", root.error().description));
+            return std::unexpected(internal(WORKSPACE_NOT_CREATED, root.error().description));
         std::unordered_set<std::string> seen;
         std::uint64_t total = 0;
         // Checks, folders and new files in entry order; the data of several files at once.
@@ -153,7 +166,12 @@ Status extract_windows_package(const fs::path& zip, const fs::path& workspace) {
             [&](std::size_t i) { return prepare_entry(*archive, i, *root, seen, total); },
             [](std::size_t, PendingCopy copy) { return finish_copy(std::move(copy)); });
     }();
-    if (!extracted) fs::remove_all(workspace, ec);
+    if (!extracted) {
+        if (kept)
+            (void)empty_folder(workspace);
+        else
+            fs::remove_all(workspace, ec);
+    }
     return extracted;
 }
 

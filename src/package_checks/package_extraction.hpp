@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 #include "base/hub_error.hpp"
 
@@ -13,7 +14,13 @@ inline constexpr std::size_t MAX_PACKAGE_ENTRIES = 4096;
 inline constexpr std::uint64_t MAX_PACKAGE_FILE_BYTES = 134'217'728;
 inline constexpr std::uint64_t MAX_PACKAGE_TOTAL_BYTES = 268'435'456;
 
-// Clears and creates `workspace`, then extracts every entry into it under the package rules.
+// What a workspace that cannot be made is called in an error ("{}: " and the system's text).
+inline constexpr std::string_view WORKSPACE_NOT_CREATED = "could not create the package workspace";
+
+// Extracts every entry into `workspace` under the package rules. A folder already there (a work
+// folder its caller made and recorded) is emptied and kept; anything else there is removed and a
+// folder made. A refused or failed extraction leaves the workspace empty, or absent when it was
+// made here.
 [[nodiscard]] Status extract_windows_package(const std::filesystem::path& zip,
                                              const std::filesystem::path& workspace);
 

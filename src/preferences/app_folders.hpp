@@ -10,11 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/app_identifier.hpp"
 #include "base/hub_error.hpp"
 
 namespace hub::preferences {
-
-inline constexpr std::string_view APP_IDENTIFIER = "app.zorvaworks.hub";
 
 // The roaming application data folder (settings.json, installed.json);
 // "no application data directory: {}" when the desktop names none.

@@ -125,11 +125,15 @@ TEST_F(ContentPackageTest, ConcurrentChecksOfOnePackageKeepApart) {
     auto first = std::async(std::launch::async, check, std::nullopt);
     auto second = std::async(std::launch::async, check, staging / "open-1-0");
     auto third = std::async(std::launch::async, check, std::nullopt);
+    std::vector<Result<VerifiedContent>> results;
     for (auto* result : {&first, &second, &third}) {
-        auto verified = result->get();
-        EXPECT_TRUE(verified) << verified.error().message;
+        results.push_back(result->get());
+        EXPECT_TRUE(results.back()) << results.back().error().message;
     }
     EXPECT_EQ(leftovers(), std::vector<std::string>{"open-1-0"});
+    // The destination is a work folder of the check's result, and goes with it.
+    results.clear();
+    EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(ContentPackageTest, ManifestsSignedWithWindowsLineEndsOrAByteOrderMarkVerify) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "exchange.hpp"
 #include "install/install_state.hpp"
 #include "install/installed_record.hpp"
 #include "install/work_folders.hpp"
@@ -342,14 +343,18 @@ class ContentWorkNames : public ContentInstallerTest {
     }
 };
 
-TEST_F(ContentWorkNames, ALinkAtTheWorkNameIsRemovedUnfollowedAndTheLibraryInstalled) {
-    plant_link(next_incoming());
+// Something at the work name may be the user's: it is left as it is, unfollowed, and the install
+// takes the next name.
+TEST_F(ContentWorkNames, ALinkAtTheWorkNameIsLeftUnfollowedAndTheLibraryInstalled) {
+    const fs::path planted = next_incoming();
+    plant_link(planted);
     auto installed = install(lay_work("one"));
     ASSERT_TRUE(installed) << installed.error().message;
     EXPECT_TRUE(fs::is_empty(outside()));
+    EXPECT_TRUE(fs::is_symlink(planted));
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(destination())));
     EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick one");
-    EXPECT_TRUE(leftovers().empty());
+    EXPECT_EQ(leftovers(), std::vector<std::string>{planted.filename().string()});
 }
 
 // Another program puts a link at the work name while the install runs.
@@ -371,14 +376,26 @@ TEST_F(ContentWorkNames, ALinkPlantedDuringTheInstallNeverRedirectsIt) {
         };
     };
     const HubError replaced = internal_error("the work folder was replaced during the install");
+    const auto exchange_at_activation = [this](MeddlingOps& ops, const fs::path& incoming) {
+        fs::rename(lay_work("new"), outside());
+        fs::create_directory_symlink(outside(), temp / "swapper");
+        ops.before_move = [this, incoming](const fs::path& from, const fs::path&) {
+            if (from == incoming) ASSERT_TRUE(testing::exchange(incoming, temp / "swapper"));
+        };
+    };
     const std::vector<Case> cases = {
-        {"re-planted after the clean-up", false,
-         [this](MeddlingOps& ops, const fs::path& incoming) {
-             ops.after_remove_all = [this, incoming](const fs::path& path) {
-                 if (path == incoming) plant_link(incoming);
-             };
+        // Between the last look at the work name and the rename itself: only what the rename
+        // brought can tell.
+        {"exchanged for a link at the activation", false,
+         [exchange_at_activation](MeddlingOps& ops, const fs::path& incoming) {
+             exchange_at_activation(ops, incoming);
          },
-         internal_error("File exists (os error 17)")},
+         replaced},
+        {"exchanged for a link at the reactivation", true,
+         [exchange_at_activation](MeddlingOps& ops, const fs::path& incoming) {
+             exchange_at_activation(ops, incoming);
+         },
+         replaced},
         {"swapped in during the copy", false,
          [this, swap_at_first_copy](MeddlingOps& ops, const fs::path& incoming) {
              fs::create_directories(outside());
@@ -406,6 +423,7 @@ TEST_F(ContentWorkNames, ALinkPlantedDuringTheInstallNeverRedirectsIt) {
         fs::remove_all(content());
         fs::remove_all(outside());
         fs::remove_all(temp / "moved-away");
+        fs::remove_all(temp / "swapper");
         recorded = {};
         if (c.reinstall) {
             auto first = install(lay_work("old"));

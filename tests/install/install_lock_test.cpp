@@ -72,7 +72,7 @@ TEST(WorkFolders, CountConcurrentCallersApart) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 100; ++i) seen[t * 100 + i] = install_folder_tag();
+            for (int i = 0; i < 100; ++i) seen[t * 100 + i] = install_workspace("/d").filename();
         });
     for (auto& t : threads) t.join();
     std::sort(seen.begin(), seen.end());

@@ -13,8 +13,6 @@
 #include "install/factory_library.hpp"
 #include "install/install_fixture.hpp"
 #include "install/installed_record.hpp"
-#include "install/work_folders.hpp"
-#include "platform/process/process_id.hpp"
 
 namespace hub::install::testing {
 namespace {
@@ -67,74 +65,105 @@ TEST_F(InstallTasks, InstallRecordReinstallAndUninstall) {
     EXPECT_EQ(names_in(staging()), (std::vector<std::string>{SHA_A + ".zip", SHA_B + ".zip"}));
 }
 
-// A process id that no running process has: a child that has ended and been reaped.
-std::uint32_t ended_process_id() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return static_cast<std::uint32_t>(child);
-}
-
-// A running process of another program, ended when dropped.
-class OtherProgram {
+// Package checks that stop for good once the install's workspace is filled, as when the window is
+// closed or the program killed during an install; otherwise the stand-in's.
+class StoppingChecks final : public package_checks::PackageChecks {
   public:
-    OtherProgram() {
-        int ready[2];
-        EXPECT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::execl("/bin/sleep", "sleep", "600", nullptr);
-            ::_exit(127);
+    explicit StoppingChecks(int signal_fd) : signal_fd_(signal_fd) {}
+    Status extract_windows_package(const fs::path& zip, const fs::path& workspace) const override {
+        return fake_package_checks().extract_windows_package(zip, workspace);
+    }
+    Result<package_checks::InspectedPackage> inspect_windows_package(
+        const fs::path& workspace) const override {
+        return fake_package_checks().inspect_windows_package(workspace);
+    }
+    Result<fs::path> check_vst3_bundle(const fs::path& bundle) const override {
+        return fake_package_checks().check_vst3_bundle(bundle);
+    }
+    Result<package_checks::AuthenticodeSigner> verify_authenticode(
+        const fs::path& path) const override {
+        if (path.string().find("/open-") != std::string::npos) {
+            const char byte = 1;
+            (void)!::write(signal_fd_, &byte, 1);
+            for (;;) ::pause();
         }
-        ::close(ready[1]);
-        // The write end closes with the exec, so the child runs the other program from here on.
-        char byte = 0;
-        EXPECT_EQ(::read(ready[0], &byte, 1), 0);
-        ::close(ready[0]);
+        return fake_package_checks().verify_authenticode(path);
     }
-    ~OtherProgram() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+    std::optional<std::string> read_module_version(const fs::path& module) const override {
+        return fake_package_checks().read_module_version(module);
     }
-    std::uint32_t id() const { return static_cast<std::uint32_t>(pid_); }
 
   private:
-    pid_t pid_ = -1;
+    int signal_fd_;
 };
 
-// Closing or killing the program during an install leaves its work folders, each a full copy; the
-// next install sweeps those of ended processes, and never what may be the user's only copy.
-TEST_F(InstallTasks, AnInstallRemovesWorkFoldersOfEndedProcessesOnly) {
-    const fs::path content = temp / "roaming/ZORVA Works/Content";
-    const std::string ended = std::to_string(ended_process_id());
-    const OtherProgram other;
-    const std::string running_other = std::to_string(other.id());
-    const std::string ours = std::to_string(platform::current_process_id());
-    const std::vector<fs::path> swept = {
-        staging() / ("open-" + ended + "-3"),
-        staging() / ("open-" + running_other + "-4"),
-        content / (".velmar-factory-incoming-" + ended + "-5"),
-    };
-    const std::vector<fs::path> kept = {
-        staging() / ("open-" + ours + "-900"),
-        staging() / ("open-" + ended + "-x"),
-        staging() / ("open-" + ended),
-        content / (".velmar-factory-previous-" + ended + "-5"),
-        content / ("velmar_factory-incoming-" + ended + "-5"),
-        plugins() / ".Other.vst3.outgoing",
-    };
-    for (const auto& folder : swept) write_file(folder / "Samples/Kick.wav", "copy");
-    for (const auto& folder : kept) write_file(folder / "Samples/Kick.wav", "copy");
-    // A link of such a name is not a folder of ours; what it points to stays too.
-    write_file(temp / "elsewhere/keep.wav", "keep");
-    fs::create_directory_symlink(temp / "elsewhere", staging() / ("open-" + ended + "-6"));
+// The folders of the user's that look like work folders: in the download folder, as when it is
+// ~/Downloads, and in the content folder.
+class UsersFolders : public InstallTasks {
+  protected:
+    fs::path content() const { return temp / "roaming/ZORVA Works/Content"; }
+    std::vector<fs::path> users_folders() const {
+        return {staging() / "open-2024-06", staging() / "open-1-0",
+                staging() / ".content-check-1-0", content() / ".velmar-factory-incoming-1-0"};
+    }
+    void lay_users_folders() const {
+        for (const fs::path& folder : users_folders()) write_file(folder / "mine.txt", "mine");
+    }
+    void expect_users_folders_kept() const {
+        for (const fs::path& folder : users_folders())
+            EXPECT_EQ(read_file(folder / "mine.txt"), "mine") << folder;
+    }
+    // The work folders in the download folder, the user's aside.
+    std::vector<std::string> work_folders() const {
+        std::vector<std::string> names;
+        for (const std::string& name : names_in(staging()))
+            if (name.starts_with("open-") && name != "open-2024-06" && name != "open-1-0")
+                names.push_back(name);
+        return names;
+    }
+};
 
+// A name and a process number prove nothing: the user's folders stay, whatever an install does.
+TEST_F(UsersFolders, SurviveARefusedInstallAndASuccessfulOne) {
+    lay_users_folders();
+    stage(SHA_A, "unsigned");
+    EXPECT_FALSE(install_request_task(app, "tone", "plugin", SHA_A, fake_package_checks()));
+    expect_users_folders_kept();
+    stage(SHA_B, signed_module(OUR_SUBJECT, "1.0.0"));
+    auto installed = install_request_task(app, "tone", "plugin", SHA_B, fake_package_checks());
+    ASSERT_TRUE(installed) << installed.error().message;
+    expect_users_folders_kept();
+}
+
+// What an install killed midway leaves, a full copy, goes with the next install; the user's
+// folders of the same shape stay.
+TEST_F(UsersFolders, AWorkspaceOfAnInstallKilledMidwayGoesWithTheNextInstall) {
+    lay_users_folders();
     stage(SHA_A, signed_module(OUR_SUBJECT, "1.0.0"));
-    ASSERT_TRUE(install_request_task(app, "tone", "plugin", SHA_A, fake_package_checks()));
-    for (const auto& folder : swept) EXPECT_FALSE(fs::exists(folder)) << folder;
-    for (const auto& folder : kept) EXPECT_TRUE(fs::exists(folder / "Samples/Kick.wav")) << folder;
-    EXPECT_TRUE(fs::is_symlink(staging() / ("open-" + ended + "-6")));
-    EXPECT_EQ(read_file(temp / "elsewhere/keep.wav"), "keep");
+    int stopped[2];
+    ASSERT_EQ(::pipe(stopped), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(stopped[0]);
+        const StoppingChecks checks(stopped[1]);
+        (void)install_request_task(app, "tone", "plugin", SHA_A, checks);
+        ::_exit(1);
+    }
+    ::close(stopped[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(stopped[0], &byte, 1), 1);
+    ::close(stopped[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const auto left = work_folders();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left.front().starts_with("open-" + std::to_string(child) + "-"));
+    EXPECT_TRUE(fs::exists(staging() / left.front() / "Tone.vst3"));
+
+    auto installed = install_request_task(app, "tone", "plugin", SHA_A, fake_package_checks());
+    ASSERT_TRUE(installed) << installed.error().message;
+    EXPECT_TRUE(work_folders().empty());
+    expect_users_folders_kept();
 }
 
 TEST_F(InstallTasks, AFailedInstallLeavesNoWorkspaceAndNoRecord) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "case_names.hpp"
+#include "exchange.hpp"
 #include "fake_package_checks.hpp"
 #include "install/install_fixture.hpp"
 #include "install/system_plugin_folder.hpp"
@@ -215,6 +216,7 @@ TEST_F(PluginInstaller, ALinkPlantedAtTheWorkNameNeverRedirectsTheSwap) {
     struct MeddlingOps : FailingFileOps {
         std::function<void(const fs::path&)> after_remove_all;
         std::function<void()> before_copy;
+        std::function<void(const fs::path& from)> before_move;
         platform::FileResult<void> remove_all(const fs::path& path) override {
             auto removed = FailingFileOps::remove_all(path);
             if (after_remove_all) after_remove_all(path);
@@ -225,6 +227,10 @@ TEST_F(PluginInstaller, ALinkPlantedAtTheWorkNameNeverRedirectsTheSwap) {
                                              std::string_view name) override {
             if (before_copy) std::exchange(before_copy, nullptr)();
             return FailingFileOps::copy_file(from, folder, name);
+        }
+        platform::FileResult<void> move(const fs::path& from, const fs::path& to) override {
+            if (before_move) before_move(from);
+            return FailingFileOps::move(from, to);
         }
     };
     const fs::path outside = temp / "outside";
@@ -250,9 +256,21 @@ TEST_F(PluginInstaller, ALinkPlantedAtTheWorkNameNeverRedirectsTheSwap) {
              };
          },
          "could not install: the work folder was replaced during the install"},
+        // Between the last look at the work name and the rename itself: only what the rename
+        // brought can tell.
+        {"exchanged for a link at the rename",
+         [&](MeddlingOps& ops) {
+             ops.before_move = [&](const fs::path& from) {
+                 if (from != incoming()) return;
+                 fs::create_directory_symlink(outside, temp / "swapper");
+                 ASSERT_TRUE(hub::install::testing::exchange(incoming(), temp / "swapper"));
+             };
+         },
+         "could not install: the work folder was replaced during the install"},
     };
     for (const Case& c : cases) {
         fs::remove_all(plugins());
+        fs::remove_all(temp / "swapper");
         fs::remove_all(work());
         fs::remove_all(outside);
         fs::remove_all(temp / "moved-away");

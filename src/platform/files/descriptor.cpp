@@ -21,7 +21,7 @@ bool Descriptor::close() { return ::close(release()) == 0; }
 
 FileError file_error(int code) {
     return FileError{describe_error_code(std::error_code(code, std::system_category())),
-                     code == ENOENT};
+                     code == ENOENT, code == EEXIST};
 }
 
 FileError last_file_error() { return file_error(errno); }

@@ -82,6 +82,13 @@ FileResult<void> FolderHandle::remove_empty_folder(std::string_view name) const 
     return done_or_error(::unlinkat(fd_.get(), leaf.c_str(), AT_REMOVEDIR));
 }
 
+FileResult<FolderIdentity> FolderHandle::identity() const {
+    struct stat held {};
+    if (::fstat(fd_.get(), &held) != 0) return std::unexpected(last_file_error());
+    return FolderIdentity{static_cast<std::uint64_t>(held.st_dev),
+                          static_cast<std::uint64_t>(held.st_ino)};
+}
+
 bool FolderHandle::is_at(const std::filesystem::path& path) const {
     struct stat held {};
     struct stat there {};

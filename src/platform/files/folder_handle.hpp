@@ -2,11 +2,20 @@
 // An open folder through which sub-folders and new files are made without ever following a
 // link: every step opens the next folder relative to the last one and refuses a link there.
 
+#include <compare>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/files/descriptor.hpp"
 
 namespace hub::platform {
+
+// What tells one folder from every other while it exists: its device and inode.
+struct FolderIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    auto operator<=>(const FolderIdentity&) const = default;
+};
 
 class FolderHandle {
   public:
@@ -28,6 +37,7 @@ class FolderHandle {
     [[nodiscard]] FileResult<void> remove_empty_folder(std::string_view name) const;
     // Whether `path`, read without following a link, is this very folder.
     bool is_at(const std::filesystem::path& path) const;
+    [[nodiscard]] FileResult<FolderIdentity> identity() const;
 
     int descriptor() const { return fd_.get(); }
 

@@ -16,6 +16,8 @@ namespace hub::platform {
 struct FileError {
     std::string description;
     bool not_found = false;
+    // Something, a link included, already stands at the name.
+    bool already_exists = false;
 };
 
 template <class T>

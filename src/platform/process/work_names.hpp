@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,8 +15,5 @@ std::string process_work_tag(std::atomic<std::uint64_t>& counter, char separator
 
 // "{prefix}{pid}-{n}" (process_work_tag after `prefix`).
 std::string process_work_name(std::string_view prefix, std::atomic<std::uint64_t>& counter);
-
-// The pid of a name "{prefix}{pid}-{n}"; none for any other name.
-std::optional<std::uint32_t> work_name_pid(std::string_view name, std::string_view prefix);
 
 }  // namespace hub::platform

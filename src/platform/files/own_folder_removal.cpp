@@ -1,0 +1,102 @@
+#include "platform/files/own_folder_removal.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace hub::platform {
+
+namespace {
+
+constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+FolderIdentity identity_of(const struct stat& info) {
+    return FolderIdentity{static_cast<std::uint64_t>(info.st_dev),
+                          static_cast<std::uint64_t>(info.st_ino)};
+}
+
+FileResult<std::vector<std::string>> names_in(int folder) {
+    const int listing = ::dup(folder);
+    if (listing < 0) return std::unexpected(last_file_error());
+    DIR* dir = ::fdopendir(listing);
+    if (dir == nullptr) {
+        const FileError error = last_file_error();
+        ::close(listing);
+        return std::unexpected(error);
+    }
+    ::rewinddir(dir);
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+        errno = 0;
+    }
+    const int read_error = errno;
+    ::closedir(dir);
+    if (read_error != 0) return std::unexpected(file_error(read_error));
+    return names;
+}
+
+// Empties the open folder `folder`: files and links are unlinked themselves, folders are opened
+// without following a link and emptied in turn.
+FileResult<void> empty_folder(int folder) {
+    auto names = names_in(folder);
+    if (!names) return std::unexpected(names.error());
+    for (const std::string& name : *names) {
+        struct stat info {};
+        if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) continue;
+            return std::unexpected(last_file_error());
+        }
+        if (S_ISDIR(info.st_mode)) {
+            Descriptor child(::openat(folder, name.c_str(), FOLDER_FLAGS));
+            if (child.get() < 0) return std::unexpected(last_file_error());
+            if (auto emptied = empty_folder(child.get()); !emptied) return emptied;
+        }
+        if (::unlinkat(folder, name.c_str(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0) != 0 &&
+            errno != ENOENT)
+            return std::unexpected(last_file_error());
+    }
+    return {};
+}
+
+bool gone_or_other(int error) { return error == ENOENT || error == ELOOP || error == ENOTDIR; }
+
+}  // namespace
+
+FileResult<void> remove_own_folder(const std::filesystem::path& path, FolderIdentity identity) {
+    const std::filesystem::path parent_path =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    Descriptor parent(::open(parent_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.get() < 0) {
+        if (gone_or_other(errno)) return {};
+        return std::unexpected(last_file_error());
+    }
+    const std::string name = path.filename().native();
+    Descriptor folder(::openat(parent.get(), name.c_str(), FOLDER_FLAGS));
+    if (folder.get() < 0) {
+        if (gone_or_other(errno)) return {};
+        return std::unexpected(last_file_error());
+    }
+    struct stat info {};
+    if (::fstat(folder.get(), &info) != 0) return std::unexpected(last_file_error());
+    if (identity_of(info) != identity) return {};
+    if (auto emptied = empty_folder(folder.get()); !emptied) return emptied;
+    // The name is looked at once more: only ever an empty folder of ours goes.
+    if (::fstatat(parent.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return {};
+        return std::unexpected(last_file_error());
+    }
+    if (identity_of(info) != identity) return {};
+    if (::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        return std::unexpected(last_file_error());
+    return {};
+}
+
+}  // namespace hub::platform

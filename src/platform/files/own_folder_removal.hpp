@@ -1,0 +1,18 @@
+#pragma once
+// Removal of a folder the program made, by proof rather than by name: only the very folder
+// recorded when it was made is removed, and nothing below it is ever reached through a link.
+
+#include <filesystem>
+
+#include "platform/files/folder_handle.hpp"
+
+namespace hub::platform {
+
+// Removes the folder at `path` with everything in it when it is still the folder `identity`
+// names. Success means that no folder of that identity stands at `path` any more: removed now,
+// gone before, or replaced by something else (a link, a file, another folder), which is left
+// as it is. An error means the folder is still there, at least in part.
+[[nodiscard]] FileResult<void> remove_own_folder(const std::filesystem::path& path,
+                                                 FolderIdentity identity);
+
+}  // namespace hub::platform

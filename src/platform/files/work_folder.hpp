@@ -1,0 +1,62 @@
+#pragma once
+// A work folder: made new beside what it works on, entered in this process's work-folder journal
+// before anything is put in it, and removed with everything in it when it is dropped, however the
+// work done in it ends. Were the process to end first, the next install removes it from the
+// journal's entry (remove_abandoned_work_folders); no folder is ever removed for its name alone.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "platform/files/folder_handle.hpp"
+
+namespace hub::platform {
+
+class WorkFolder {
+  public:
+    // Makes `path` as a new folder (anything already there, a link included, is an error), opens
+    // it and enters it in the journal.
+    [[nodiscard]] static FileResult<WorkFolder> create(const std::filesystem::path& path);
+    // Makes a new folder "{prefix}{pid}-{n}" in `parent` (process_work_name), going on to the
+    // next number while something else has the name: that is left as it is, whoever made it.
+    [[nodiscard]] static FileResult<WorkFolder> create_in(const std::filesystem::path& parent,
+                                                          std::string_view prefix,
+                                                          std::atomic<std::uint64_t>& counter);
+
+    WorkFolder(WorkFolder&& other) noexcept;
+    WorkFolder& operator=(WorkFolder&&) = delete;
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    // Removes the folder, only while it is still the one made here, never following a link.
+    ~WorkFolder();
+
+    const std::filesystem::path& path() const { return path_; }
+    const FolderHandle& handle() const { return handle_; }
+
+    // Renames the folder to `to` within its file system; anything at `to` makes it fail, leaving
+    // the folder where it was. It is entered under its new name first, so that it is never
+    // anywhere the journal does not say.
+    [[nodiscard]] FileResult<void> move_to(const std::filesystem::path& to);
+    // Leaves the folder where it is when dropped; it stays in the journal, so that it goes once
+    // this process has ended.
+    void leave() { owned_ = false; }
+
+  private:
+    WorkFolder(std::filesystem::path path, FolderHandle handle, FolderIdentity identity,
+               std::optional<std::filesystem::path> journal)
+        : path_(std::move(path)),
+          handle_(std::move(handle)),
+          identity_(identity),
+          journal_(std::move(journal)) {}
+
+    std::filesystem::path path_;
+    FolderHandle handle_;
+    FolderIdentity identity_;
+    // The journal folder the entry went to; none when it could not be entered.
+    std::optional<std::filesystem::path> journal_;
+    bool owned_ = true;
+};
+
+}  // namespace hub::platform
