@@ -1,9 +1,9 @@
 #!/bin/sh
 # scripts/run without a display, as a new user meets it: it says which virtual display the window
-# is on, and the screenshot command it prints works. A TERM to scripts/run ends everything it
-# started (the application and WebKit's helpers, the stand-in, Xvfb, the session bus, the keyring
-# and whatever those started), and nothing else: an Xvfb it did not start survives. When the
-# application ends by itself, the rest goes too.
+# is on, and the screenshot and x11vnc commands it prints work (x11vnc without error lines). A
+# TERM to scripts/run ends everything it started (the application and WebKit's helpers, the
+# stand-in, Xvfb, the session bus, the keyring and whatever those started), and nothing else: an
+# Xvfb it did not start survives. When the application ends by itself, the rest goes too.
 #
 #   run_stop_test.sh SOURCE_DIR BUILD_DIR
 set -u
@@ -12,8 +12,10 @@ build=$2
 work=$(mktemp -d)
 bystander=
 run_pid=
+vnc=
 cleanup() {
   [ -n "$bystander" ] && kill "$bystander" 2>/dev/null
+  [ -n "$vnc" ] && kill "$vnc" 2>/dev/null
   # A failed check leaves nothing behind either.
   [ -n "$run_pid" ] && kill -TERM "$run_pid" 2>/dev/null && sleep 5
   leftover=$(marked)
@@ -91,6 +93,28 @@ shot=$(sed -n 's/^A picture of it: //p' "$work/run.err" | head -n 1)
 [ -n "$shot" ] || fail "no screenshot command printed"
 (cd "$work" && sh -c "$shot") || fail "the printed command failed: $shot"
 [ -s "$work/zorva-hub.png" ] || fail "the printed command made no picture: $shot"
+
+# The printed way to watch it live starts cleanly and serves the display on the loopback.
+watch=$(sed -n 's/^To watch it live: \(.*\), then a VNC viewer.*/\1/p' "$work/run.err" | head -n 1)
+[ -n "$watch" ] || fail "no x11vnc command printed"
+sh -c "exec $watch" >"$work/x11vnc.log" 2>&1 &
+vnc=$!
+port=
+for _ in $(seq 1 300); do
+  port=$(sed -n 's/^PORT=\([0-9]*\)$/\1/p' "$work/x11vnc.log")
+  [ -n "$port" ] && break
+  kill -0 "$vnc" 2>/dev/null || break
+  sleep 0.1
+done
+# shellcheck disable=SC2016
+banner=$([ -n "$port" ] && timeout 30 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" && head -c 4 <&3' sh "$port")
+kill "$vnc" 2>/dev/null
+wait "$vnc"
+vnc=
+[ "$banner" = "RFB " ] || fail "the printed x11vnc command serves no VNC on port '$port': $watch
+$(cat "$work/x11vnc.log")"
+grep -m 3 -E 'rfbListenOn|getaddrinfo' "$work/x11vnc.log" &&
+  fail "the printed x11vnc command starts with errors (above): $watch"
 
 kill -TERM "$run_pid"
 end_of_run
