@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 import { expectText, openHub, screenshot, until } from "./library-harness.mjs";
-import { answers, card, staged } from "./library.e2e.mjs";
+import { answers, card, installed, staged } from "./library.e2e.mjs";
 
 const KEPT =
   "Something went wrong: The record of what is installed could not be read (expected ',' or ']' at line 9, column 3)." +
@@ -60,6 +60,36 @@ const cases = [
       await until(async () => (await hub.calls("update_state")).length >= 7, "the refreshes after the install");
       assert.equal(await notice.count(), 1);
       assert.deepEqual(await hub.violations(), []);
+      assert.deepEqual(hub.problems, []);
+      await hub.close();
+    },
+  ],
+  [
+    "the notice goes once the reinstall it asks for has rebuilt the record",
+    async ({ context, url }) => {
+      const hub = await openHub(context, url, {
+        answers: answers({
+          "install_state:velmar": NOT_INSTALLED("velmar"),
+          download_product: { ok: staged("zorva", "e".repeat(64)) },
+          install_product: { ok: null },
+        }),
+        held: ["install_state:zorva"],
+      });
+      const { page } = hub;
+      await page.locator("h1.title", { hasText: "My Products" }).waitFor();
+      const notice = page.locator("main.content").getByRole("alert");
+      await hub.waitHeld("install_state", "zorva");
+      await hub.release("install_state", "zorva", { error: { kind: "internal", message: KEPT } });
+      await expectText(notice, KEPT);
+
+      await card(page, "ZORVA Suite").locator("button.primary").click();
+      await hub.waitHeld("install_state", "zorva");
+      assert.equal(await notice.count(), 1, "said until the record reads");
+      const rebuilt = { product_slug: "zorva", installed: installed("zorva", "1.1.0"), system_wide_copies: [], factory: null };
+      await hub.release("install_state", "zorva", { ok: rebuilt });
+      await expectText(card(page, "ZORVA Suite").locator("button.primary"), "Reinstall");
+      await expectText(notice, "(absent)");
+      await screenshot(page, "library-damaged-record-rebuilt-dark");
       assert.deepEqual(hub.problems, []);
       await hub.close();
     },

@@ -151,6 +151,45 @@ const cases = [
     },
   ],
   [
+    "Check for updates and the update's install keep focus while they run, and Tab goes on from there",
+    async ({ context, url }) => {
+      const newer = { available: true, current_version: "0.1.11", new_version: "0.2.0", notes: null };
+      const hub = await openHub(context, url, { answers: answers(), held: ["check_hub_update", "install_hub_update"] });
+      const { page } = hub;
+      await shown(page);
+      const link = page.locator(".hub-version button.linkish");
+      // The pointer, as a user clicks it; the keyboard goes on from wherever that left focus.
+      await link.click();
+      await hub.waitHeld("check_hub_update");
+      await expectText(link, "Checking…");
+      await assertFocused(page, link, "while checking");
+      await page.keyboard.press("Enter");
+      assert.equal((await hub.calls("check_hub_update")).length, 1, "a press while checking sends nothing");
+      await hub.release("check_hub_update", null, { ok: newer });
+      await expectText(link, "Update to 0.2.0");
+      await assertFocused(page, link, "after the check");
+
+      // The link is the window's last control: Shift+Tab goes back into the page, Tab returns.
+      await page.keyboard.press("Shift+Tab");
+      const previous = await page.evaluate(() => document.activeElement?.matches("button, summary, input, a[href]") ?? false);
+      assert.ok(previous, "Shift+Tab from the link lands on a control");
+      await page.keyboard.press("Tab");
+      await assertFocused(page, link, "Tab back to the link");
+
+      await page.keyboard.press("Enter");
+      await hub.waitHeld("install_hub_update");
+      await expectText(link, "Updating…");
+      await assertFocused(page, link, "while installing");
+      await page.keyboard.press("Enter");
+      assert.equal((await hub.calls("install_hub_update")).length, 1, "a press while installing sends nothing");
+      await screenshot(page, "focus-hub-update-installing-dark");
+      await hub.release("install_hub_update", null, { error: { kind: "server", message: "The update could not be installed." } });
+      await expectText(link, "Update to 0.2.0");
+      await assertFocused(page, link, "after a failed install");
+      await hub.close();
+    },
+  ],
+  [
     "an entry chosen before the browser reports the menu open still closes the menu",
     async ({ context, url }) => {
       const hub = await openHub(context, url, { answers: answers() });

@@ -167,6 +167,29 @@ export const scenarios = [
     },
   },
   {
+    name: "a Show in Finder that fails shows nothing and leaves no unhandled rejection",
+    mock: {
+      restored: true,
+      failures: { reveal_location: { kind: "internal", message: "Something went wrong: no file manager could show it" } },
+    },
+    async run(t) {
+      const { page } = t;
+      await openPreferences(page);
+      const dialog = page.getByRole("dialog", { name: "Preferences" });
+      await dialog.getByRole("button", { name: "File management" }).click();
+      await dialog.getByRole("button", { name: "Show in Finder" }).nth(2).click();
+      // The failure is logged as what it is; an unhandled rejection would be an error line,
+      // which fails the scenario.
+      await page.waitForFunction(() => window.__HUB_MOCK__.callsOf("ui_log").some((line) => line.level === "warn"));
+      assert.deepEqual(
+        (await t.callsOf("ui_log")).filter((line) => line.level !== "boot"),
+        [{ level: "warn", message: "Show in Finder (content) failed: internal: Something went wrong: no file manager could show it" }],
+      );
+      assert.equal(await dialog.getByRole("alert").count(), 0);
+      assert.equal(await dialog.isVisible(), true);
+    },
+  },
+  {
     name: "shows the light sign-in screen with an offline notice",
     colorScheme: "light",
     mock: { failures: { restore_session: { kind: "offline", message: "Could not reach ZORVA Works." } } },

@@ -18,7 +18,7 @@ import type {
   Theme,
 } from "./records.generated";
 
-export { normalizeError } from "./errors";
+export { describeError, normalizeError } from "./errors";
 export { uiLog } from "./log";
 export { appVersion };
 

@@ -88,13 +88,19 @@ describe("boot", () => {
     const rejection = new Event("unhandledrejection") as Event & { reason: unknown };
     rejection.reason = { kind: "internal", message: "hidden" };
     window.dispatchEvent(rejection);
+    rejection.reason = new TypeError("y is not a function");
+    window.dispatchEvent(rejection);
     expect(bridge.callsOf("ui_log")).toContainEqual({
       level: "error",
       message: "Uncaught TypeError: x is undefined (app.js:3:14)",
     });
     expect(bridge.callsOf("ui_log")).toContainEqual({
       level: "error",
-      message: "unhandled rejection: [object Object]",
+      message: "unhandled rejection: internal: hidden",
+    });
+    expect(bridge.callsOf("ui_log")).toContainEqual({
+      level: "error",
+      message: "unhandled rejection: TypeError: y is not a function",
     });
   });
 });

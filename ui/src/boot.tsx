@@ -1,6 +1,6 @@
 import { StrictMode, version as reactVersion } from "react";
 import { createRoot } from "react-dom/client";
-import { uiLog } from "./api";
+import { describeError, uiLog } from "./api";
 import { trackInputModality } from "./inputModality";
 import { App } from "./shell/App";
 
@@ -10,7 +10,7 @@ export function boot(): void {
     uiLog("error", `${event.message} (${event.filename}:${event.lineno}:${event.colno})`);
   });
   window.addEventListener("unhandledrejection", (event) => {
-    uiLog("error", `unhandled rejection: ${String(event.reason)}`);
+    uiLog("error", `unhandled rejection: ${describeError(event.reason)}`);
   });
   uiLog("boot", `script running, react ${reactVersion}`);
   trackInputModality();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { normalizeError } from "./errors";
+import { describeError, normalizeError } from "./errors";
 
 const FALLBACK = { kind: "internal", message: "Something went wrong. Please try again." };
 
@@ -23,5 +23,17 @@ describe("normalizeError", () => {
     ["inherited properties", Object.create({ kind: "server", message: "inherited" })],
   ])("passes %s through as the same object", (_label, value) => {
     expect(normalizeError(value)).toBe(value);
+  });
+});
+
+describe("describeError", () => {
+  it.each([
+    ["a command error", { kind: "offline", message: "Could not reach ZORVA Works." }, "offline: Could not reach ZORVA Works."],
+    ["an exception", new TypeError("boom"), "TypeError: boom"],
+    ["another object", { code: 7 }, '{"code":7}'],
+    ["a framework refusal as text", "Command foo not found", "Command foo not found"],
+    ["null", null, "null"],
+  ])("writes %s", (_label, value, expected) => {
+    expect(describeError(value)).toBe(expected);
   });
 });

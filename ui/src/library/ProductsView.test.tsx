@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import { DownloadsProvider } from "../downloads/DownloadsProvider";
 import { stagedDownload } from "../test/downloads";
-import { installBridge, type Handler, type MockBridge } from "../test/mockBridge";
+import { deferred, installBridge, type Handler, type MockBridge } from "../test/mockBridge";
 import { ProductsView } from "./ProductsView";
 import type { InstallState, Installed, Product, ProductUpdateState } from "../records.generated";
 
@@ -259,5 +259,59 @@ describe("a card", () => {
     expect(notes.querySelector(".notes-body")?.textContent).toBe("## 1.2.0\n  - faster");
     await act(async () => undefined);
     expect(screen.getByText("Factory library missing or incomplete. Install/Reinstall includes it.")).toBeTruthy();
+  });
+});
+
+describe("a damaged install record", () => {
+  const KEPT =
+    "Something went wrong: The record of what is installed could not be read (expected ',' or ']' at line 9, column 3)." +
+    " The old file has been kept at /home/u/.local/share/app.zorvaworks.hub/installed.json.unreadable" +
+    " — nothing on disk was changed, and installing again will rebuild it.";
+  const damaged = () => {
+    throw { kind: "internal", message: KEPT };
+  };
+  const notice = () => screen.queryByRole("alert");
+
+  it("is said until the reinstall it asks for has rebuilt the record", async () => {
+    const onDisk = new Map<string, Installed>();
+    let refusedOnce = false;
+    const { bridge } = showLibrary(
+      [product(), product({ product_slug: "other", product_name: "Other" })],
+      {
+        install_state: (args) => {
+          if (slugOf(args) === "dune" && !refusedOnce) {
+            refusedOnce = true;
+            damaged();
+          }
+          return state(slugOf(args), onDisk.get(slugOf(args)) ?? null);
+        },
+        download_product: (args) => stagedDownload(slugOf(args), "a".repeat(64)),
+        install_product: (args) => {
+          onDisk.set(slugOf(args), installed(slugOf(args), "1.2.0"));
+          return null;
+        },
+      },
+    );
+    expect(await screen.findByRole("alert")).toHaveTextContent(KEPT);
+    // A read that finds the record gone (the file was moved aside) leaves it said.
+    await waitFor(() => expect(bridge.callsOf("update_state")).toEqual([{ productSlug: "other", latestVersion: "1.2.0" }]));
+    expect(notice()).toHaveTextContent(KEPT);
+
+    fireEvent.click(screen.getByRole("button", { name: "Install Dune Keys" }));
+    await screen.findByRole("button", { name: "Reinstall Dune Keys" });
+    expect(notice()).toBeNull();
+  });
+
+  it("stays when a read already under way as the record was refused finds a product", async () => {
+    const early = deferred<InstallState>();
+    const { bridge } = showLibrary(
+      [product({ product_slug: "one", product_name: "One" }), product({ product_slug: "two", product_name: "Two" })],
+      { install_state: (args) => (slugOf(args) === "one" ? early.promise : damaged()) },
+    );
+    expect(await screen.findByRole("alert")).toHaveTextContent(KEPT);
+    await act(async () => early.resolve(state("one", installed("one", "1.2.0"))));
+    await within(card("One")).findByRole("button", { name: "Reinstall One" });
+    expect(notice()).toHaveTextContent(KEPT);
+    expect(stateCalls(bridge, "one")).toBe(1);
   });
 });

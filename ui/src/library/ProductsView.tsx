@@ -1,10 +1,10 @@
-import { useCallback, useEffect, useState } from "react";
+import { useEffect, useState } from "react";
 import { api, normalizeError } from "../api";
 import type { JobError } from "../downloads/types";
 import { ProductCard } from "./ProductCard";
 import type { Product } from "../records.generated";
 import { createRefreshQueue } from "./refreshQueue";
-import { isDamagedRecordRefusal, RefreshRefusalContext } from "./refreshRefusal";
+import { isDamagedRecordRefusal, RefreshOutcomeContext, type RefreshOutcomes } from "./refreshOutcomes";
 import { useGrowingCount } from "./useGrowingCount";
 import { RefreshQueueContext } from "./useProductState";
 import "./ProductsView.css";
@@ -17,6 +17,29 @@ interface Props {
   onSessionEnded: () => void;
 }
 
+/**
+ * Says a damaged install record until the record reads again: once a read started after the
+ * refusal finds a product in it (the reinstall the notice asks for has rebuilt it). A read that
+ * was already under way when the refusal came says nothing about the rebuilt record.
+ */
+function recordNoticeOutcomes(setNotice: (change: (shown: string | undefined) => string | undefined) => void): RefreshOutcomes {
+  let started = 0;
+  let refusedAfter = Number.POSITIVE_INFINITY;
+  return {
+    reading: () => ++started,
+    recorded(ticket) {
+      if (ticket <= refusedAfter) return;
+      refusedAfter = Number.POSITIVE_INFINITY;
+      setNotice(() => undefined);
+    },
+    refused(failure: JobError) {
+      if (!isDamagedRecordRefusal(failure)) return;
+      refusedAfter = started;
+      setNotice((shown) => shown ?? failure.message);
+    },
+  };
+}
+
 /** "My Products": the account's products as cover cards, asked for each time the view is shown. */
 export function ProductsView({ onSessionEnded }: Props) {
   const [products, setProducts] = useState<Product[] | undefined>();
@@ -25,10 +48,8 @@ export function ProductsView({ onSessionEnded }: Props) {
   // The cards keep their earlier state when a refresh is refused; a damaged install record is the
   // one refusal said here, once, since every product would otherwise just look not installed.
   const [recordNotice, setRecordNotice] = useState<string | undefined>();
+  const [outcomes] = useState(() => recordNoticeOutcomes(setRecordNotice));
   const drawn = useGrowingCount(products?.length ?? 0, FIRST_CARDS, CARDS_PER_STEP);
-  const refused = useCallback((failure: JobError) => {
-    if (isDamagedRecordRefusal(failure)) setRecordNotice((shown) => shown ?? failure.message);
-  }, []);
 
   useEffect(() => () => queue.dispose(), [queue]);
 
@@ -82,13 +103,13 @@ export function ProductsView({ onSessionEnded }: Props) {
         </div>
       ) : (
         <RefreshQueueContext.Provider value={queue}>
-          <RefreshRefusalContext.Provider value={refused}>
+          <RefreshOutcomeContext.Provider value={outcomes}>
             <ul className="covers">
               {products.slice(0, drawn).map((product) => (
                 <ProductCard key={product.product_slug} product={product} onSessionEnded={onSessionEnded} />
               ))}
             </ul>
-          </RefreshRefusalContext.Provider>
+          </RefreshOutcomeContext.Provider>
         </RefreshQueueContext.Provider>
       )}
     </>

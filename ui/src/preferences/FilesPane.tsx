@@ -1,6 +1,13 @@
-import { api } from "../api";
-import type { SettingsView } from "../records.generated";
+import { api, describeError, uiLog } from "../api";
+import type { Location, SettingsView } from "../records.generated";
 import { LOCATION_ROWS } from "./panes";
+
+// Not waited for, and a failure (no file manager on this desktop) is not shown: it is only logged.
+function reveal(location: Location) {
+  api.revealLocation(location).catch((failure: unknown) => {
+    uiLog("warn", `Show in Finder (${location}) failed: ${describeError(failure)}`);
+  });
+}
 
 export function FilesPane({
   settings,
@@ -25,7 +32,7 @@ export function FilesPane({
               <button className="quiet" type="button" onClick={() => run(() => api.chooseLocation(row.key))}>
                 Change…
               </button>
-              <button className="linkish" type="button" onClick={() => void api.revealLocation(row.key)}>
+              <button className="linkish" type="button" onClick={() => reveal(row.key)}>
                 Show in Finder
               </button>
             </div>

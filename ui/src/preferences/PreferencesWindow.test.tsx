@@ -205,6 +205,31 @@ describe("File management pane", () => {
       { location: "content" },
     ]);
   });
+  it("handles a failed reveal: nothing shown, no unhandled rejection, the failure logged", async () => {
+    const unhandled: unknown[] = [];
+    const record = (reason: unknown) => unhandled.push(reason);
+    process.on("unhandledRejection", record);
+    try {
+      const bridge = installBridge({
+        ui_log: () => null,
+        reveal_location: failing("Something went wrong: no file manager could show /home/u/Downloads"),
+      });
+      render(<Harness initial={settingsView()} />);
+      showPane("File management");
+      fireEvent.click(screen.getAllByRole("button", { name: "Show in Finder" })[1]);
+      await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+      expect(unhandled).toEqual([]);
+      expect(screen.queryByRole("alert")).not.toBeInTheDocument();
+      expect(bridge.callsOf("ui_log")).toEqual([
+        {
+          level: "warn",
+          message: "Show in Finder (plugin) failed: internal: Something went wrong: no file manager could show /home/u/Downloads",
+        },
+      ]);
+    } finally {
+      process.off("unhandledRejection", record);
+    }
+  });
 });
 
 describe("PreferencesWindow keyboard", () => {

@@ -19,10 +19,11 @@ describe("HubVersion", () => {
 
     fireEvent.click(link());
     expect(link()).toHaveTextContent("Checking…");
-    expect(link()).toBeDisabled();
+    expect(link()).toHaveAttribute("aria-disabled", "true");
     fireEvent.click(link());
     await act(async () => answer.resolve(NOTHING));
     expect(link()).toHaveTextContent("Up to date");
+    expect(link()).not.toHaveAttribute("aria-disabled");
 
     answer = deferred<HubUpdate>();
     fireEvent.click(link());
@@ -52,22 +53,24 @@ describe("HubVersion", () => {
 
     fireEvent.click(link());
     expect(link()).toHaveTextContent("Updating…");
-    expect(link()).toBeDisabled();
+    expect(link()).toHaveAttribute("aria-disabled", "true");
     fireEvent.click(link());
     expect(bridge.callsOf("install_hub_update")).toHaveLength(1);
 
     await act(async () => install.reject({ kind: "server", message: "The update could not be installed (bad signature)." }));
     expect(link()).toHaveTextContent("Update to 0.2.0");
-    expect(link()).toBeEnabled();
+    expect(link()).not.toHaveAttribute("aria-disabled");
     expect(screen.getByText("The update could not be installed (bad signature).")).toBeInTheDocument();
   });
 
   it("stays at Updating… if the install call answers after all", async () => {
-    installBridge({ check_hub_update: () => NEWER, install_hub_update: () => null });
+    const bridge = installBridge({ check_hub_update: () => NEWER, install_hub_update: () => null });
     render(<HubVersion version="0.1.11" />);
     await act(async () => fireEvent.click(link()));
     await act(async () => fireEvent.click(link()));
+    await act(async () => fireEvent.click(link()));
     expect(link()).toHaveTextContent("Updating…");
-    expect(link()).toBeDisabled();
+    expect(link()).toHaveAttribute("aria-disabled", "true");
+    expect(bridge.callsOf("install_hub_update")).toHaveLength(1);
   });
 });

@@ -47,12 +47,14 @@ export function HubVersion({ version }: { version: string }) {
       <span className="pending" data-numeric="">
         {`ZORVA Hub ${version}`}
       </span>
+      {/* Marked, not disabled, while pending: a disabled link would drop focus to the page, and
+          the keyboard would have nowhere to go on from. A press meanwhile does nothing. */}
       {result?.available ? (
-        <button className="linkish" type="button" disabled={installing} onClick={() => void install()}>
+        <button className="linkish" type="button" aria-disabled={installing || undefined} onClick={() => void install()}>
           {installing ? "Updating…" : `Update to ${result.new_version ?? ""}`}
         </button>
       ) : (
-        <button className="linkish" type="button" disabled={checking} onClick={() => void check()}>
+        <button className="linkish" type="button" aria-disabled={checking || undefined} onClick={() => void check()}>
           {checking ? "Checking…" : result ? "Up to date" : "Check for updates"}
         </button>
       )}

@@ -1,4 +1,6 @@
 import type { ComponentType } from "react";
+import { useDownloads } from "../downloads/DownloadsProvider";
+import { runningJobCount } from "../downloads/jobs";
 import { RunningJobsBadge } from "../downloads/RunningJobsBadge";
 import { GearIcon, GridIcon, TrayDownIcon } from "../icons";
 
@@ -18,6 +20,11 @@ export function Sidebar({
   onView: (view: View) => void;
   onPreferences: () => void;
 }) {
+  const running = runningJobCount(useDownloads().jobs);
+  // Named outright while jobs run: the name from its content ran the label into the number
+  // ("Downloads2"); this way it says what the number counts.
+  const nameOf = (entry: (typeof VIEWS)[number]) =>
+    entry.view === "downloads" && running > 0 ? `${entry.label}, ${running} running` : undefined;
   return (
     <aside className="sidebar">
       <p className="wordmark">ZORVA Works</p>
@@ -28,11 +35,12 @@ export function Sidebar({
             className="tab"
             type="button"
             aria-current={entry.view === view ? "page" : undefined}
+            aria-label={nameOf(entry)}
             onClick={() => onView(entry.view)}
           >
             <entry.icon />
             <span>{entry.label}</span>
-            {entry.view === "downloads" && <RunningJobsBadge />}
+            {entry.view === "downloads" && <RunningJobsBadge count={running} />}
           </button>
         ))}
       </nav>

@@ -1,0 +1,54 @@
+// Keyboard focus in the real window, with real key presses: a control that is busy for a moment
+// keeps the focus it had, so the keyboard goes on from there. WebKitGTK moves the focus of a
+// control that turns disabled to nowhere, and Tab then found no way back into the page.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app_window_fixture.hpp"
+
+namespace hub::e2e {
+namespace {
+
+// A page expression: the focused element's name when it is a control that is drawn, else null.
+constexpr const char* FOCUSED_CONTROL =
+    "(() => { const a = document.activeElement;"
+    " return a && a.matches('button, summary, input, a[href]') && a.checkVisibility()"
+    " ? (a.getAttribute('aria-label') ?? a.textContent.trim()) : null; })()";
+
+class FocusEndToEnd : public AppWindow {
+  protected:
+    // Waits until a drawn control other than `not_this` has the focus; answers its name.
+    std::string focused_control(const std::string& what, const std::string& not_this = "") {
+        const Json name =
+            page("return await __e2e.waitFor(() => { const name = " + std::string(FOCUSED_CONTROL) +
+                 "; return name !== " + js(not_this) + " && name; }, " + js(what) + ");");
+        return name.is_string() ? name.get<std::string>() : "";
+    }
+};
+
+TEST_F(FocusEndToEnd, CheckForUpdatesKeepsTheFocusAndTabGoesOnFromIt) {
+    sign_in_state("the sign-in form");
+    ASSERT_NO_FATAL_FAILURE(sign_in_with_form());
+    shell_state();
+
+    ASSERT_NO_FATAL_FAILURE(click(".hub-version button", "Check for updates"));
+    page(
+        "await __e2e.element('.hub-version button', 'Update to 0.2.0'); await __e2e.painted();"
+        " return true;");
+    EXPECT_EQ(focused_control("the focus on the status bar's link after the check"),
+              "Update to 0.2.0");
+
+    // The link is the window's last control: Shift+Tab goes back into the page from it, and Tab
+    // comes back to it.
+    ASSERT_TRUE(input_->key("shift+Tab"));
+    const std::string before = focused_control("a control before the link", "Update to 0.2.0");
+    EXPECT_EQ(before.rfind("More actions for ", 0), 0u) << before;
+    ASSERT_TRUE(input_->key("Tab"));
+    EXPECT_EQ(focused_control("the focus back on the link", before), "Update to 0.2.0");
+    shoot("08-focus-after-update-check");
+    close_app();
+}
+
+}  // namespace
+}  // namespace hub::e2e
