@@ -43,7 +43,8 @@ std::expected<FetchedBytes, HttpError> fetch_bytes(const HttpClientSettings& set
         if (rc == CURLE_OK) rc = curl_easy_setopt(h, option, value);
     };
     set(CURLOPT_ERRORBUFFER, error_buffer);
-    set(CURLOPT_URL, url.c_str());
+    AddressPtr address;
+    if (rc == CURLE_OK) rc = static_cast<CURLcode>(apply_address(h, url, address));
     set(CURLOPT_HTTPGET, 1L);
     set(CURLOPT_WRITEFUNCTION, &keep);
     set(CURLOPT_WRITEDATA, &sink);

@@ -57,7 +57,7 @@ HubError hub_error_from_http(const HttpError& error) {
     std::string text = error.description;
     if (error.url) {
         text += " for url (";
-        text += http::address_without_query(*error.url);
+        text += http::address_for_message(*error.url);
         text += ")";
     }
     return internal_error(std::move(text));

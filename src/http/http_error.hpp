@@ -27,7 +27,7 @@ struct HttpError {
 
 // Time-outs first (anywhere in the chain), then connection failures, undecodable bodies and
 // failures while sending; anything else is internal with the client's description and the
-// address without its query and fragment.
+// address as a message may show it (`http::address_for_message`).
 HubError hub_error_from_http(const HttpError& error);
 
 }  // namespace hub

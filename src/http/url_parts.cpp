@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "http/http_client.hpp"
@@ -41,8 +42,18 @@ std::optional<std::string> url_host(const std::string& url) {
     return std::move(parts->host);
 }
 
-std::string_view address_without_query(std::string_view url) {
-    return url.substr(0, url.find_first_of("?#"));
+std::string address_for_message(std::string_view url) {
+    const std::string_view address = url.substr(0, url.find_first_of("?#"));
+    // The authority runs from after the scheme's "://" (the start, without one) to the path.
+    const std::size_t scheme_end = address.find("://");
+    const std::size_t authority =
+        scheme_end == std::string_view::npos || scheme_end > address.find('/') ? 0 : scheme_end + 3;
+    const std::size_t path = std::min(address.find('/', authority), address.size());
+    // Everything up to the last "@" is user information, however a parser splits it.
+    const std::size_t at = address.substr(authority, path - authority).rfind('@');
+    if (at == std::string_view::npos) return std::string(address);
+    return std::string(address.substr(0, authority)) +
+           std::string(address.substr(authority + at + 1));
 }
 
 }  // namespace hub::http

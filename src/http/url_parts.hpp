@@ -21,8 +21,8 @@ std::optional<UrlParts> parse_url(std::string_view text);
 // The host of `url` as libcurl itself reads it; nothing when it reads no host there.
 std::optional<std::string> url_host(const std::string& url);
 
-// The address up to its query or fragment, which may carry a signed link's token: what a message
-// may show of it.
-std::string_view address_without_query(std::string_view url);
+// What a message may show of an address: without its user information (a password), query and
+// fragment (a signed link's token). The one wording of an address for every message.
+std::string address_for_message(std::string_view url);
 
 }  // namespace hub::http

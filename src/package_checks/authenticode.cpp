@@ -1,5 +1,7 @@
 #include "package_checks/authenticode.hpp"
 
+#include <cstdlib>
+
 #include "hub/build_config.hpp"
 #include "package_checks/signature_verdict.hpp"
 #include "platform/codesign/signature_script.hpp"
@@ -7,8 +9,21 @@
 
 namespace hub::package_checks {
 
+namespace {
+
+// The build's trust anchors; development builds let tests name another file (set and empty: a
+// build without anchors).
+std::filesystem::path trust_anchors() {
+#if HUB_DEV_SERVICE_WIRING
+    if (const char* file = std::getenv("HUB_DEV_CODESIGN_CA_FILE")) return file;
+#endif
+    return build::CODESIGN_CA_FILE;
+}
+
+}  // namespace
+
 Result<AuthenticodeSigner> verify_authenticode(const std::filesystem::path& path) {
-    auto run = platform::run_signature_script(path, build::CODESIGN_CA_FILE);
+    auto run = platform::run_signature_script(path, trust_anchors());
     if (!run) return std::unexpected(internal_error(run.error().message));
     return read_signature_verdict(*run, build::EXPECTED_PUBLISHER_SUBJECT);
 }

@@ -221,23 +221,34 @@ TEST_F(DownloadTest, BodiesThatBreakTheTicketLeaveNothing) {
     }
 }
 
-TEST_F(DownloadTest, BrokenTransfersNameTheLinkWithoutItsToken) {
+TEST_F(DownloadTest, BrokenTransfersNameTheLinkWithoutItsSecrets) {
     const std::string link = ticket("zeta")["url"];
     ASSERT_NE(link.find("?token="), std::string::npos) << link;
     const std::string shown = link.substr(0, link.find('?'));
+    const std::string origin = devservice_test::ORIGIN;
+    ASSERT_TRUE(link.starts_with(origin)) << link;
+    // The same link with a password in it, and a fragment.
+    const std::string with_user = "https://user:secret@" + std::string(devservice_test::HOST) +
+                                  link.substr(origin.size()) + "#part";
     const Json offline = rejected(
         "offline", "Could not reach ZORVA Works. Check your internet connection and try again.");
+    const Json cut = {{"method", "GET"}, {"path", STORAGE}, {"cut_after_bytes", 1000}};
+    const Json dropped_mid_body = rejected(
+        "internal",
+        internal("transfer closed with 3096 bytes remaining to read for url (" + shown + ")"));
     struct Case {
         const char* name;
         Json fault;
         Json expected;
+        std::optional<std::string> link = std::nullopt;  // the stand-in's own when absent
     };
     const Case cases[] = {
-        {"body dropped after 1000 of 4096 bytes",
-         {{"method", "GET"}, {"path", STORAGE}, {"cut_after_bytes", 1000}},
-         rejected("internal",
-                  internal("transfer closed with 3096 bytes remaining to read for url (" + shown +
-                           ")"))},
+        {"body dropped after 1000 of 4096 bytes", cut, dropped_mid_body},
+        {"link with user information dropped mid-body", cut, dropped_mid_body, with_user},
+        {"link with user information refused by storage",
+         {{"method", "GET"}, {"path", STORAGE}, {"status", 403}},
+         rejected("server", "The download link stopped working. Try again."),
+         with_user},
         {"link closed before any reply",
          {{"method", "GET"}, {"path", STORAGE}, {"drop_before_reply", true}},
          offline},
@@ -251,8 +262,15 @@ TEST_F(DownloadTest, BrokenTransfersNameTheLinkWithoutItsToken) {
     };
     auto h = signed_in_hub();
     for (const auto& c : cases) {
+        if (c.link)
+            fault({{"method", "POST"},
+                   {"path", "/functions/v1/download"},
+                   {"merge_body", {{"url", *c.link}}}});
         fault(c.fault);
-        EXPECT_EQ(h->call("download_product", {{"productSlug", "zeta"}}), c.expected) << c.name;
+        const Json answer = h->call("download_product", {{"productSlug", "zeta"}});
+        EXPECT_EQ(answer, c.expected) << c.name;
+        for (const char* secret : {"secret", "token=", "#part"})
+            EXPECT_EQ(answer.dump().find(secret), std::string::npos) << c.name << answer.dump();
         EXPECT_TRUE(staged_names().empty()) << c.name;
     }
 }

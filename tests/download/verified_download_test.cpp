@@ -46,12 +46,12 @@ TEST_F(VerifiedDownloadTest, PackageIsStagedVerifiedAndReusedAfterACheckThatCoul
     // next attempt.
     testing::TempDir tools;
     for (const auto& check : testing::unrunnable_signature_checks(tools.path())) {
-        auto broken = signed_in_hub({{"PATH", check.env.at("PATH")}});
+        auto broken = signed_in_hub({check.env.begin(), check.env.end()});
         const Json failed = broken->call("download_product", {{"productSlug", "zeta"}});
         ASSERT_TRUE(failed.contains("reject")) << check.name << ": " << failed.dump();
         EXPECT_EQ(failed["reject"]["kind"], "internal") << check.name << ": " << failed.dump();
         EXPECT_TRUE(failed["reject"]["message"].get<std::string>().starts_with(
-            "Something went wrong: could not run \"osslsigncode\": "))
+            "Something went wrong: " + check.cause))
             << check.name << ": " << failed.dump();
         EXPECT_TRUE(fs::is_regular_file(staged)) << check.name;
         broken->finish();

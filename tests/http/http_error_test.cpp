@@ -1,4 +1,4 @@
-// How a failed request becomes the error the page is shown.
+// How a failed request becomes the error the page is shown, and how it names the address.
 #include "http/http_error.hpp"
 
 #include <curl/curl.h>
@@ -94,6 +94,49 @@ INSTANTIATE_TEST_SUITE_P(
                  {CURLE_RECV_ERROR, 0, "request or response body error", {}},
                  ErrorKind::Internal,
                  "Something went wrong: request or response body error"}),
+    hub::testing::case_name);
+
+// The address a message names: a password, a query or a fragment may be secrets of the link.
+struct AddressCase : hub::testing::NamedCase {
+    const char* address;
+    const char* shown;
+};
+
+class AddressInMessage : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(AddressInMessage, LeavesOutWhatMayBeSecret) {
+    const HubError e = hub_error_from_http(
+        {CURLE_PARTIAL_FILE, 0, "transfer closed", std::string(GetParam().address)});
+    EXPECT_EQ(e.kind, ErrorKind::Internal);
+    EXPECT_EQ(e.message, std::string("Something went wrong: transfer closed for url (") +
+                             GetParam().shown + ")");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, AddressInMessage,
+    ::testing::Values(
+        AddressCase{"plain address unchanged", "https://h.example/f/zeta.zip",
+                    "https://h.example/f/zeta.zip"},
+        AddressCase{"user and password", "https://user:secret@h.example/f.zip",
+                    "https://h.example/f.zip"},
+        AddressCase{"user alone", "https://user@h.example/f.zip", "https://h.example/f.zip"},
+        AddressCase{"query", "https://h.example/f.zip?token=abc", "https://h.example/f.zip"},
+        AddressCase{"fragment", "https://h.example/f.zip#x", "https://h.example/f.zip"},
+        AddressCase{"all combined", "https://user:secret@h.example/f.zip?token=abc#x",
+                    "https://h.example/f.zip"},
+        AddressCase{"IPv6 host and port", "https://[2001:db8::1]:8443/f.zip",
+                    "https://[2001:db8::1]:8443/f.zip"},
+        AddressCase{"IPv6 host and port with everything else",
+                    "https://user:secret@[2001:db8::1]:8443/f.zip?token=abc#x",
+                    "https://[2001:db8::1]:8443/f.zip"},
+        AddressCase{"no path", "https://user:secret@h.example", "https://h.example"},
+        AddressCase{"at signs in the password and path", "https://u:p@ss@h.example/a@b",
+                    "https://h.example/a@b"},
+        AddressCase{"backslash before the at sign", "https://user:secret\\@h.example/f.zip",
+                    "https://h.example/f.zip"},
+        AddressCase{"query holding an at sign", "https://h.example?u=me@x.example",
+                    "https://h.example"},
+        AddressCase{"no scheme", "user:secret@h.example/f.zip", "h.example/f.zip"}),
     hub::testing::case_name);
 
 }  // namespace

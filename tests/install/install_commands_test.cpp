@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/json_quote.hpp"
 #include "case_names.hpp"
 #include "support/code_signing.hpp"
 #include "support/hub_invoke_runner.hpp"
@@ -29,6 +30,12 @@ const std::string SHA_A(64, 'a');
 const std::string SHA_B(64, 'b');
 const std::string INTERNAL = R"(reject {"kind":"internal","message":"Something went wrong: )";
 const std::string UNTRUSTED = R"(reject {"kind":"untrusted","message":")";
+
+// Text as the reply's JSON string writes it, without the quotes around it.
+std::string in_reply(std::string_view text) {
+    const std::string quoted = json_string(text);
+    return quoted.substr(1, quoted.size() - 2);
+}
 
 class InstallCommands : public ::testing::Test {
   protected:
@@ -180,8 +187,6 @@ TEST_F(InstallCommands, UninstallLeavesAReplacedBundleAndKeepsOneThatCannotBeChe
 // error and places nothing, the uninstall keeps the bundle on disk and in the record, the staged
 // package stays. The checks need no temporary folder.
 TEST_F(InstallCommands, SignatureChecksThatCannotRunJudgeNothing) {
-    // As the reply's JSON text writes it.
-    const std::string cannot_run = R"(could not run \"osslsigncode\": )";
     stage(SHA_A, "1.0.0", publisher);
     stage(SHA_B, "1.1.0", publisher);
     env["TMPDIR"] = (temp / "no-such-folder").string();
@@ -190,14 +195,15 @@ TEST_F(InstallCommands, SignatureChecksThatCannotRunJudgeNothing) {
 
     for (const auto& check : hub::testing::unrunnable_signature_checks(temp / "tools")) {
         const std::string before = tree_snapshot(plugins());
-        env["PATH"] = check.env.at("PATH");
+        for (const auto& [name, value] : check.env) env[name] = value;
+        const std::string cause = in_reply(check.cause);
         const std::string refused = install(SHA_B);
-        EXPECT_TRUE(refused.starts_with(INTERNAL + cannot_run)) << check.name << ": " << refused;
+        EXPECT_TRUE(refused.starts_with(INTERNAL + cause)) << check.name << ": " << refused;
         const std::string kept = one("uninstall_product", R"({"productSlug":"echo"})");
         EXPECT_TRUE(kept.starts_with(INTERNAL + bundle().string() +
-                                     " could not be checked, so it was kept: " + cannot_run))
+                                     " could not be checked, so it was kept: " + cause))
             << check.name << ": " << kept;
-        env.erase("PATH");
+        for (const auto& entry : check.env) env.erase(entry.first);
         EXPECT_EQ(tree_snapshot(plugins()), before) << check.name;
         EXPECT_EQ(read_file(record()), installed) << check.name;
         EXPECT_EQ(names_in(staging()), (std::vector<std::string>{SHA_A + ".zip", SHA_B + ".zip"}))

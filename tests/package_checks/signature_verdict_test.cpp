@@ -206,8 +206,7 @@ TEST_F(RealSignatures, ACheckThatCannotComeToAVerdictIsAnInternalError) {
         const auto result = verify_authenticode(module);
         ASSERT_FALSE(result) << check.name;
         EXPECT_EQ(result.error().kind, ErrorKind::Internal) << check.name;
-        EXPECT_TRUE(result.error().message.starts_with(
-            "Something went wrong: could not run \"osslsigncode\": "))
+        EXPECT_TRUE(result.error().message.starts_with("Something went wrong: " + check.cause))
             << check.name << ": " << result.error().message;
         const auto signer = system_package_checks().bundle_signer(bundle);
         ASSERT_FALSE(signer) << check.name;

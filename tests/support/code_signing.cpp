@@ -69,6 +69,32 @@ Publisher make_publisher(const CodeSigningRoot& root, const fs::path& folder,
     return p;
 }
 
+std::vector<UnusableTrustAnchors> unusable_trust_anchors(const fs::path& folder) {
+    const fs::path dir = folder / "anchors";
+    fs::create_directories(dir);
+    const auto cause = [](const fs::path& file, const std::string& why) {
+        return "could not load the trust anchors " + file.string() + ": " + why;
+    };
+    write_file(dir / "empty.pem", "");
+    write_file(dir / "garbage.pem", "not a certificate\n\x01\x02\xff\n");
+    run("openssl", {"genpkey", "-algorithm", "ED25519", "-out", (dir / "key-only.pem").string()});
+    write_file(
+        dir / "broken.pem",
+        "-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydGlmaWNhdGU=\n-----END CERTIFICATE-----\n");
+    return {
+        {"empty anchor file", dir / "empty.pem",
+         cause(dir / "empty.pem", "it holds no certificate")},
+        {"anchor file of other text", dir / "garbage.pem",
+         cause(dir / "garbage.pem", "it holds no certificate")},
+        {"anchor file holding only a private key", dir / "key-only.pem",
+         cause(dir / "key-only.pem", "it holds no certificate")},
+        {"anchor file with a broken certificate", dir / "broken.pem",
+         cause(dir / "broken.pem", "a certificate in it cannot be read")},
+        {"missing anchor file", dir / "missing.pem",
+         cause(dir / "missing.pem", "No such file or directory (os error 2)")},
+    };
+}
+
 std::vector<UnrunnableSignatureCheck> unrunnable_signature_checks(const fs::path& folder) {
     const auto tool_folder = [&](const std::string& name, const std::string& body) {
         const fs::path dir = folder / name;
@@ -76,11 +102,19 @@ std::vector<UnrunnableSignatureCheck> unrunnable_signature_checks(const fs::path
         fs::permissions(dir / "osslsigncode", fs::perms::owner_all);
         return dir.string();
     };
-    return {
-        {"no tool", {{"PATH", (folder / "no-tools").string()}}},
-        {"tool stopped by a signal", {{"PATH", tool_folder("killed", "kill -KILL $$")}}},
-        {"tool ends with no verdict", {{"PATH", tool_folder("odd-exit", "exit 3")}}},
+    const std::string cannot_run = "could not run \"osslsigncode\": ";
+    std::vector<UnrunnableSignatureCheck> checks{
+        {"no tool", {{"PATH", (folder / "no-tools").string()}}, cannot_run},
+        {"tool stopped by a signal",
+         {{"PATH", tool_folder("killed", "kill -KILL $$")}},
+         cannot_run},
+        {"tool ends with no verdict", {{"PATH", tool_folder("odd-exit", "exit 3")}}, cannot_run},
     };
+    for (auto& anchors : unusable_trust_anchors(folder))
+        checks.push_back({anchors.name,
+                          {{"HUB_DEV_CODESIGN_CA_FILE", anchors.file.string()}},
+                          std::move(anchors.cause)});
+    return checks;
 }
 
 bool have_signing_tools() {

@@ -36,13 +36,27 @@ CodeSigningRoot make_code_signing_root(const std::filesystem::path& folder, cons
 Publisher make_publisher(const CodeSigningRoot& root, const std::filesystem::path& folder,
                          const std::string& name, const std::string& openssl_subject);
 
+// A trust-anchor file the signature check cannot use, and the cause its message gives.
+struct UnusableTrustAnchors {
+    std::string name;
+    std::filesystem::path file;
+    std::string cause;  // "could not load the trust anchors {file}: …"
+};
+// Written into `folder`: an empty file, text that holds no certificate, a private key alone, a
+// certificate block that cannot be read, and a name with no file. osslsigncode refuses every
+// signature against any of them.
+std::vector<UnusableTrustAnchors> unusable_trust_anchors(const std::filesystem::path& folder);
+
 // An environment in which the signature check cannot come to a verdict.
 struct UnrunnableSignatureCheck {
     std::string name;
     std::map<std::string, std::string> env;
+    // What the internal error says after "Something went wrong: " (its beginning).
+    std::string cause;
 };
 // No tool on the search path, a tool stopped by a signal, a tool that ends with an exit code that
-// is no verdict; the stand-in tools are written into `folder`.
+// is no verdict, and each of `unusable_trust_anchors` named to the program (development builds'
+// HUB_DEV_CODESIGN_CA_FILE); the stand-in tools and anchor files are written into `folder`.
 std::vector<UnrunnableSignatureCheck> unrunnable_signature_checks(
     const std::filesystem::path& folder);
 

@@ -52,6 +52,7 @@ struct Feed {
     std::string signed_bytes = INSTALLER;  // what the signature was made over
     bool foreign_key = false;              // signed with a key the build does not trust
     bool serve_installer = true;
+    std::string installer_url = std::string(devservice_test::ORIGIN) + INSTALLER_PATH;
 };
 
 class UpdateCommands : public ::testing::Test {
@@ -60,7 +61,7 @@ class UpdateCommands : public ::testing::Test {
     void serve(const Feed& feed) {
         write_file(work_ / "signed", feed.signed_bytes);
         const KeyPair key = feed.foreign_key ? make_key(work_ / "foreign") : build_key();
-        Json entry{{"url", std::string(devservice_test::ORIGIN) + INSTALLER_PATH},
+        Json entry{{"url", feed.installer_url},
                    {"signature", sign_for_feed(key, work_ / "signed")}};
         Json platforms{{"windows-x86_64", entry}};
         if (feed.linux_entry) platforms["linux-x86_64"] = entry;
@@ -224,6 +225,45 @@ TEST_F(UpdateCommands, AnInstallerThatDoesNotProveItsSignatureIsNeverStarted) {
         EXPECT_EQ(run.answer(2), check_answer(true, "0.2.0", NOTES)) << c.name;
         EXPECT_EQ(run.exit_code, 0) << c.name;
         EXPECT_FALSE(fs::exists(marker())) << c.name;
+    }
+}
+
+// The installer's address comes from the feed: user information in it is never sent as
+// credentials, and a failed download names neither it nor the query.
+TEST_F(UpdateCommands, AnInstallerAddressWithUserInformationIsFetchedWithoutIt) {
+    const std::string link = std::string("https://user:secret@") + devservice_test::HOST +
+                             INSTALLER_PATH + "?token=abc#x";
+    struct Case {
+        const char* name;
+        Feed feed;
+        Json fault;
+        std::string detail;  // its beginning
+    };
+    const std::vector<Case> cases = {
+        {"installer missing",
+         {.serve_installer = false, .installer_url = link},
+         nullptr,
+         "the installer was answered with status 404"},
+        {"installer cut short",
+         {.installer_url = link},
+         {{"method", "GET"}, {"path", INSTALLER_PATH}, {"cut_after_bytes", 10}},
+         "could not download the installer: "},
+    };
+    for (const Case& c : cases) {
+        serve(c.feed);
+        if (!c.fault.is_null()) {
+            ASSERT_EQ(service_->admin("POST", "/__admin/fault", c.fault).status, 200) << c.name;
+        }
+        auto run = invoke({request("install_hub_update")});
+        const std::string answer = run.answer(1);
+        const std::string start =
+            R"(reject {"kind":"server","message":"The update could not be installed ()" + c.detail;
+        EXPECT_TRUE(answer.starts_with(start)) << c.name << ": " << answer;
+        for (const char* secret : {"secret", "token", "abc"})
+            EXPECT_EQ(answer.find(secret), std::string::npos) << c.name << ": " << answer;
+        EXPECT_EQ(installer_downloads(), 1u) << c.name;
+        for (const auto& r : service_->admin("GET", "/__admin/requests").json())
+            EXPECT_FALSE(r["headers"].contains("authorization")) << c.name << ": " << r.dump();
     }
 }
 

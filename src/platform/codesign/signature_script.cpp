@@ -9,6 +9,7 @@
 #include "base/json_quote.hpp"
 #include "base/try.hpp"
 #include "platform/codesign/signature_blob.hpp"
+#include "platform/codesign/trust_anchors.hpp"
 #include "platform/codesign/windows_name.hpp"
 
 namespace hub::platform {
@@ -82,8 +83,12 @@ std::expected<ChildOutcome, PlatformError> run_signature_script(
     const std::optional<Signer> signer = HUB_TRY(read_signer(target));
     // A file without a signer is refused for that alone: no tool needs to judge it. Without
     // trust anchors nothing is valid: the tool would otherwise fall back to the system's roots.
+    // An anchor file the tool cannot use makes it refuse every signature, so it is no verdict.
     bool valid = false;
-    if (signer && !anchors.empty()) valid = HUB_TRY(tool_finds_valid(target, anchors));
+    if (signer && !anchors.empty()) {
+        HUB_TRY(check_trust_anchors(anchors));
+        valid = HUB_TRY(tool_finds_valid(target, anchors));
+    }
 
     ChildOutcome outcome;
     outcome.out = valid ? R"({"valid":true,"subject":)" : R"({"valid":false,"subject":)";

@@ -18,8 +18,9 @@ namespace hub::platform {
 inline constexpr const char* VERIFY_TARGET_VARIABLE = "ZORVA_VERIFY_TARGET";
 
 // `anchors`: the file of trusted root certificates; empty means no signature is ever valid.
-// Fails when no verdict could be reached: the file cannot be read, or the tool cannot be started,
-// is stopped by a signal or ends with an exit code other than its verdict's 0 or 1.
+// Fails when no verdict could be reached: the file cannot be read, the anchor file is missing,
+// unreadable or holds no certificate, or the tool cannot be started, is stopped by a signal or
+// ends with an exit code other than its verdict's 0 or 1.
 [[nodiscard]] std::expected<ChildOutcome, PlatformError> run_signature_script(
     const std::filesystem::path& target, const std::filesystem::path& anchors);
 
