@@ -8,8 +8,11 @@ namespace hub::records {
 
 namespace {
 
-// Below this a text's lists are small enough to grow as they go.
-constexpr std::size_t COUNTED_TEXT_BYTES = 64 * 1024;
+// Below this a text's lists are small enough to grow as they go. A text not much longer already
+// holds lists beyond the 128 KiB from which glibc maps each allocation fresh from the system
+// (an array of small numbers takes twenty times its text), and grown by doubling such a list has
+// its pages faulted in anew on every read.
+constexpr std::size_t COUNTED_TEXT_BYTES = 4 * 1024;
 // A size is only a hint: one beyond this range is left unknown.
 constexpr std::uint32_t UNKNOWN = std::numeric_limits<std::uint32_t>::max();
 

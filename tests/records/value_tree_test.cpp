@@ -72,6 +72,7 @@ TEST_P(RepeatedKeys, KeepTheFirstPlaceAndTheLastValue) {
 INSTANTIATE_TEST_SUITE_P(Sizes, RepeatedKeys,
                          ::testing::Values(RepeatCase{"two keys", 2}, RepeatCase{"eight keys", 8},
                                            RepeatCase{"nine keys", 9},
+                                           RepeatCase{"two hundred keys", 200},
                                            RepeatCase{"a thousand keys", 1000},
                                            RepeatCase{"a hundred thousand keys", 100000}),
                          hub::testing::case_name);
@@ -97,7 +98,7 @@ TEST(ValueTree, ALongTextReadsAsTheSameTextShort) {
         deep,
         "",
     };
-    const std::string lines(70000, '\n');
+    const std::string lines(10000, '\n');
     for (const std::string& text : texts) {
         const auto short_read = parse_value(text);
         const auto long_read = parse_value(lines + text);
