@@ -102,8 +102,14 @@ std::string many_keys(std::int64_t count) {
     return text + "}";
 }
 
+// The first reads of a process take their memory fresh from the system, and glibc keeps it for
+// the reads after only once it has seen that size freed: both readers warm up before the clock.
+constexpr int WARM_UP_READS = 2;
+
 void ArgumentObject_Records(benchmark::State& state) {
     const std::string text = many_keys(state.range(0));
+    for (int i = 0; i < WARM_UP_READS; ++i)
+        benchmark::DoNotOptimize(hub::records::parse_value(text));
     for (auto _ : state) {
         auto value = hub::records::parse_value(text);
         if (!value) state.SkipWithError("the object did not read");
@@ -114,6 +120,7 @@ void ArgumentObject_Records(benchmark::State& state) {
 
 void ArgumentObject_Nlohmann(benchmark::State& state) {
     const std::string text = many_keys(state.range(0));
+    for (int i = 0; i < WARM_UP_READS; ++i) benchmark::DoNotOptimize(nlohmann::json::parse(text));
     for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
