@@ -102,8 +102,14 @@ std::string many_keys(std::int64_t count) {
     return text + "}";
 }
 
+// The first reads of a process take their memory fresh from the system, and glibc keeps it for
+// the reads after only once it has seen that size freed: both readers warm up before the clock.
+constexpr int WARM_UP_READS = 2;
+
 void ArgumentObject_Records(benchmark::State& state) {
     const std::string text = many_keys(state.range(0));
+    for (int i = 0; i < WARM_UP_READS; ++i)
+        benchmark::DoNotOptimize(hub::records::parse_value(text));
     for (auto _ : state) {
         auto value = hub::records::parse_value(text);
         if (!value) state.SkipWithError("the object did not read");
@@ -114,12 +120,39 @@ void ArgumentObject_Records(benchmark::State& state) {
 
 void ArgumentObject_Nlohmann(benchmark::State& state) {
     const std::string text = many_keys(state.range(0));
+    for (int i = 0; i < WARM_UP_READS; ++i) benchmark::DoNotOptimize(nlohmann::json::parse(text));
     for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(ArgumentObject_Records)->Arg(60000)->Arg(320000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ArgumentObject_Nlohmann)->Arg(60000)->Arg(320000)->Unit(benchmark::kMillisecond);
+// An everyday command's arguments: a handful of keys, which must not pay for the many-key case.
+constexpr std::string_view FEW_KEYS =
+    R"({"productSlug":"velmar_strings","location":"plugin","dir":"/home/user/ZORVA Content"})";
+
+void FewKeys_Records(benchmark::State& state) {
+    for (auto _ : state) {
+        auto value = hub::records::parse_value(FEW_KEYS);
+        if (!value) state.SkipWithError("the object did not read");
+        benchmark::DoNotOptimize(value);
+    }
+}
+
+void FewKeys_Nlohmann(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(FEW_KEYS));
+}
+
+BENCHMARK(FewKeys_Records);
+BENCHMARK(FewKeys_Nlohmann);
+BENCHMARK(ArgumentObject_Records)
+    ->Arg(10000)
+    ->Arg(60000)
+    ->Arg(320000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ArgumentObject_Nlohmann)
+    ->Arg(10000)
+    ->Arg(60000)
+    ->Arg(320000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ProductRows_Records)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProductRows_Nlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(InstalledJson_Records)->Unit(benchmark::kMillisecond);

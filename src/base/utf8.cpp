@@ -47,6 +47,11 @@ bool is_valid_utf8(std::string_view bytes) {
             i += 8;
         }
         if (i >= bytes.size()) break;
+        // Short texts (an object's keys) end in a few ASCII bytes, not worth a decoder's call.
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const Utf8Step step = decode_utf8(bytes.substr(i));
         if (!step.valid) return false;
         i += step.length;

@@ -1,9 +1,9 @@
 #include "records/json_value.hpp"
 
-#include <unordered_map>
-
 #include "base/try.hpp"
+#include "records/container_sizes.hpp"
 #include "records/json_reader.hpp"
+#include "records/object_members.hpp"
 
 namespace hub::records {
 
@@ -17,7 +17,7 @@ const JsonValue* JsonValue::find(std::string_view key) const {
 
 namespace {
 
-ReadResult<JsonValue> read_value(JsonReader& r) {
+ReadResult<JsonValue> read_value(JsonReader& r, ContainerSizes& sizes) {
     auto p = r.peek_ws();
     if (!p) return std::unexpected(r.peek_error(syntax::EOF_VALUE));
     JsonValue out;
@@ -40,29 +40,23 @@ ReadResult<JsonValue> read_value(JsonReader& r) {
         }
         case '[': {
             JsonArray items;
+            items.reserve(sizes.next());
             HUB_TRY(r.read_elements([&]() -> ReadStatus {
-                items.push_back(HUB_TRY(read_value(r)));
+                items.push_back(HUB_TRY(read_value(r, sizes)));
                 return {};
             }));
             out.data = std::move(items);
             return out;
         }
         case '{': {
-            JsonObject members;
-            // Where each key sits, so that a repeated key is found without a walk over the
-            // earlier ones: an object of many keys builds in linear time.
-            std::unordered_map<std::string, std::size_t> index;
+            ObjectMembers members(sizes.next());
             HUB_TRY(r.read_members([&](std::string_view key) -> ReadStatus {
-                std::string name(key);
-                JsonValue value = HUB_TRY(read_value(r));
-                auto [at, added] = index.try_emplace(name, members.size());
-                if (added)
-                    members.emplace_back(std::move(name), std::move(value));
-                else
-                    members[at->second].second = std::move(value);
+                // Placed first: the key's view lasts only until the value's first string is read.
+                JsonValue& value = members.value_for(key);
+                value = HUB_TRY(read_value(r, sizes));
                 return {};
             }));
-            out.data = std::move(members);
+            out.data = members.take();
             return out;
         }
         default:
@@ -77,8 +71,9 @@ ReadResult<JsonValue> read_value(JsonReader& r) {
 }  // namespace
 
 ReadResult<JsonValue> parse_value(std::string_view text) {
+    ContainerSizes sizes = ContainerSizes::of(text);
     JsonReader r(text);
-    JsonValue value = HUB_TRY(read_value(r));
+    JsonValue value = HUB_TRY(read_value(r, sizes));
     HUB_TRY(r.end());
     return value;
 }
