@@ -65,8 +65,8 @@ Result<records::Installed> install_staged_download(platform::AppServices& app,
     auto workspace = platform::WorkFolder::create_in(downloads, INSTALL_WORKSPACE_PREFIX,
                                                      INSTALL_FOLDER_COUNTER);
     if (!workspace)
-        return std::unexpected(internal_error(std::string(package_checks::WORKSPACE_NOT_CREATED) +
-                                              ": " + workspace.error().description));
+        return std::unexpected(
+            package_checks::workspace_not_created(workspace.error().description));
     return install_plugin_package(app, staged, workspace->path(), slug, kind, previous,
                                   platform::system_file_ops(), checks);
 }

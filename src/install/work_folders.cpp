@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/files/work_folder.hpp"
 #include "platform/process/work_names.hpp"
 
 namespace hub::install {
@@ -10,8 +11,6 @@ namespace hub::install {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int MAX_NAME_ATTEMPTS = 16;
 
 platform::FileError replaced() {
     return platform::FileError{std::string(WORK_FOLDER_REPLACED), false};
@@ -21,7 +20,7 @@ platform::FileError replaced() {
 
 fs::path install_workspace(const fs::path& folder) {
     fs::path path;
-    for (int attempt = 0; attempt < MAX_NAME_ATTEMPTS; ++attempt) {
+    for (int attempt = 0; attempt < platform::WORK_NAME_ATTEMPTS; ++attempt) {
         path =
             folder / platform::process_work_name(INSTALL_WORKSPACE_PREFIX, INSTALL_FOLDER_COUNTER);
         std::error_code error;

@@ -42,9 +42,7 @@ Result<AuthenticodeSigner> PackageChecks::check_windows_package(const fs::path& 
     if (folder.empty())
         return std::unexpected(internal_error("the staged Windows package has no directory"));
     auto made = platform::WorkFolder::create_in(folder, ".verify-", VERIFY_FOLDER_COUNTER);
-    if (!made)
-        return std::unexpected(
-            internal_error(std::string(WORKSPACE_NOT_CREATED) + ": " + made.error().description));
+    if (!made) return std::unexpected(workspace_not_created(made.error().description));
     const platform::WorkFolder work = std::move(*made);
     HUB_TRY(extract_windows_package(zip, work.path()));
     const InspectedPackage package = HUB_TRY(inspect_windows_package(work.path()));

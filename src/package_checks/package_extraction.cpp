@@ -1,13 +1,13 @@
 #include "package_checks/package_extraction.hpp"
 
 #include <unordered_set>
-#include <vector>
 
 #include "base/ascii.hpp"
 #include "base/ordered_spread.hpp"
 #include "base/try.hpp"
 #include "package_checks/member_names.hpp"
 #include "platform/files/folder_handle.hpp"
+#include "platform/files/own_folder_removal.hpp"
 #include "platform/zip/zip_archive.hpp"
 
 namespace hub::package_checks {
@@ -39,6 +39,8 @@ HubError untrusted(std::string_view message) { return hub_error(ErrorKind::Untru
 HubError internal(std::string_view context, std::string_view detail) {
     return internal_error(std::string(context) + ": " + std::string(detail));
 }
+
+constexpr std::string_view WORKSPACE_NOT_CREATED = "could not create the package workspace";
 
 Status copy_data(platform::ZipEntryStream& data, int fd, std::uint64_t declared_size) {
     static constexpr std::string_view CONTEXT = "could not extract the Windows package";
@@ -110,18 +112,11 @@ Result<std::optional<PendingCopy>> prepare_entry(const platform::ZipArchive& zip
     return PendingCopy{std::move(*data), std::move(*file), entry.declared_size};
 }
 
-// Removes everything in `folder`; a link in it goes itself, unfollowed.
-std::error_code empty_folder(const fs::path& folder) {
-    std::error_code ec;
-    std::vector<fs::path> entries;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        entries.push_back(it->path());
-    for (const fs::path& entry : entries)
-        if (!ec) fs::remove_all(entry, ec);
-    return ec;
-}
-
 }  // namespace
+
+HubError workspace_not_created(std::string_view cause) {
+    return internal(WORKSPACE_NOT_CREATED, cause);
+}
 
 Status extract_windows_package(const fs::path& zip, const fs::path& workspace) {
     auto archive = platform::ZipArchive::open(zip, MAX_PACKAGE_ENTRIES);
@@ -142,35 +137,39 @@ Status extract_windows_package(const fs::path& zip, const fs::path& workspace) {
 
     std::error_code ec;
     const fs::file_status there = fs::symlink_status(workspace, ec);
-    const bool kept = fs::is_directory(there);
+    const bool made_here = !fs::is_directory(there);
     ec.clear();
-    if (kept)
-        ec = empty_folder(workspace);
-    else if (fs::exists(there))
+    if (made_here && fs::exists(there)) {
         fs::remove_all(workspace, ec);
-    if (ec)
-        return std::unexpected(
-            internal("could not clear the package workspace", describe_error_code(ec)));
-    if (!kept) fs::create_directories(workspace, ec);
-    if (ec) return std::unexpected(internal(WORKSPACE_NOT_CREATED, describe_error_code(ec)));
+        if (ec)
+            return std::unexpected(
+                internal("could not clear the package workspace", describe_error_code(ec)));
+    }
+    if (made_here) fs::create_directories(workspace, ec);
+    if (ec) return std::unexpected(workspace_not_created(describe_error_code(ec)));
+    auto root = platform::FolderHandle::open(workspace);
+    if (!root) {
+        if (made_here) fs::remove_all(workspace, ec);
+        return std::unexpected(workspace_not_created(root.error().description));
+    }
+    if (!made_here) {
+        if (auto emptied = platform::empty_folder(*root); !emptied)
+            return std::unexpected(
+                internal("could not clear the package workspace", emptied.error().description));
+    }
 
-    auto extracted = [&]() -> Status {
-        auto root = platform::FolderHandle::open(workspace);
-        if (!root)
-            return std::unexpected(internal(WORKSPACE_NOT_CREATED, root.error().description));
-        std::unordered_set<std::string> seen;
-        std::uint64_t total = 0;
-        // Checks, folders and new files in entry order; the data of several files at once.
-        return spread_in_order<PendingCopy>(
-            archive->size(), spread_workers(),
-            [&](std::size_t i) { return prepare_entry(*archive, i, *root, seen, total); },
-            [](std::size_t, PendingCopy copy) { return finish_copy(std::move(copy)); });
-    }();
+    std::unordered_set<std::string> seen;
+    std::uint64_t total = 0;
+    // Checks, folders and new files in entry order; the data of several files at once.
+    Status extracted = spread_in_order<PendingCopy>(
+        archive->size(), spread_workers(),
+        [&](std::size_t i) { return prepare_entry(*archive, i, *root, seen, total); },
+        [](std::size_t, PendingCopy copy) { return finish_copy(std::move(copy)); });
     if (!extracted) {
-        if (kept)
-            (void)empty_folder(workspace);
-        else
+        if (made_here)
             fs::remove_all(workspace, ec);
+        else
+            (void)platform::empty_folder(*root);
     }
     return extracted;
 }

@@ -14,8 +14,8 @@ inline constexpr std::size_t MAX_PACKAGE_ENTRIES = 4096;
 inline constexpr std::uint64_t MAX_PACKAGE_FILE_BYTES = 134'217'728;
 inline constexpr std::uint64_t MAX_PACKAGE_TOTAL_BYTES = 268'435'456;
 
-// What a workspace that cannot be made is called in an error ("{}: " and the system's text).
-inline constexpr std::string_view WORKSPACE_NOT_CREATED = "could not create the package workspace";
+// The error of a package workspace that cannot be made, around the system's text.
+[[nodiscard]] HubError workspace_not_created(std::string_view cause);
 
 // Extracts every entry into `workspace` under the package rules. A folder already there (a work
 // folder its caller made and recorded) is emptied and kept; anything else there is removed and a

@@ -43,9 +43,7 @@ FileResult<std::vector<std::string>> names_in(int folder) {
     return names;
 }
 
-// Empties the open folder `folder`: files and links are unlinked themselves, folders are opened
-// without following a link and emptied in turn.
-FileResult<void> empty_folder(int folder) {
+FileResult<void> empty_folder_at(int folder) {
     auto names = names_in(folder);
     if (!names) return std::unexpected(names.error());
     for (const std::string& name : *names) {
@@ -57,7 +55,7 @@ FileResult<void> empty_folder(int folder) {
         if (S_ISDIR(info.st_mode)) {
             Descriptor child(::openat(folder, name.c_str(), FOLDER_FLAGS));
             if (child.get() < 0) return std::unexpected(last_file_error());
-            if (auto emptied = empty_folder(child.get()); !emptied) return emptied;
+            if (auto emptied = empty_folder_at(child.get()); !emptied) return emptied;
         }
         if (::unlinkat(folder, name.c_str(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0) != 0 &&
             errno != ENOENT)
@@ -69,6 +67,10 @@ FileResult<void> empty_folder(int folder) {
 bool gone_or_other(int error) { return error == ENOENT || error == ELOOP || error == ENOTDIR; }
 
 }  // namespace
+
+FileResult<void> empty_folder(const FolderHandle& folder) {
+    return empty_folder_at(folder.descriptor());
+}
 
 FileResult<void> remove_own_folder(const std::filesystem::path& path, FolderIdentity identity) {
     const std::filesystem::path parent_path =
@@ -87,7 +89,7 @@ FileResult<void> remove_own_folder(const std::filesystem::path& path, FolderIden
     struct stat info {};
     if (::fstat(folder.get(), &info) != 0) return std::unexpected(last_file_error());
     if (identity_of(info) != identity) return {};
-    if (auto emptied = empty_folder(folder.get()); !emptied) return emptied;
+    if (auto emptied = empty_folder_at(folder.get()); !emptied) return emptied;
     // The name is looked at once more: only ever an empty folder of ours goes.
     if (::fstatat(parent.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return {};

@@ -8,6 +8,10 @@
 
 namespace hub::platform {
 
+// Removes everything in `folder`: files and links themselves, folders below it opened without
+// following a link and emptied in turn.
+[[nodiscard]] FileResult<void> empty_folder(const FolderHandle& folder);
+
 // Removes the folder at `path` with everything in it when it is still the folder `identity`
 // names. Success means that no folder of that identity stands at `path` any more: removed now,
 // gone before, or replaced by something else (a link, a file, another folder), which is left

@@ -13,14 +13,6 @@ namespace hub::platform {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Names another program took are skipped, but not without end: a folder where every name is
-// taken is an error like any other.
-constexpr int MAX_NAME_ATTEMPTS = 16;
-
-}  // namespace
-
 FileResult<WorkFolder> WorkFolder::create(const fs::path& path) {
     std::error_code error;
     fs::path absolute = fs::absolute(path, error);
@@ -35,7 +27,7 @@ FileResult<WorkFolder> WorkFolder::create_in(const fs::path& parent, std::string
                                              std::atomic<std::uint64_t>& counter) {
     for (int attempt = 1;; ++attempt) {
         auto made = create(parent / process_work_name(prefix, counter));
-        if (made || attempt == MAX_NAME_ATTEMPTS || !made.error().already_exists) return made;
+        if (made || attempt == WORK_NAME_ATTEMPTS || !made.error().already_exists) return made;
     }
 }
 

@@ -14,6 +14,10 @@
 
 namespace hub::platform {
 
+// How many names a work folder goes on to when the one it would take is already taken: some
+// other program's folders are skipped, but not without end.
+inline constexpr int WORK_NAME_ATTEMPTS = 16;
+
 class WorkFolder {
   public:
     // Makes `path` as a new folder (anything already there, a link included, is an error), opens
