@@ -21,6 +21,7 @@
 #include "package_checks/package_checks.hpp"
 #include "package_checks/package_extraction.hpp"
 #include "platform/app_services.hpp"
+#include "platform/files/work_folder.hpp"
 #include "platform/process/child_process.hpp"
 #include "run_tool.hpp"
 #include "support/desktop_stand_in.hpp"
@@ -85,9 +86,9 @@ int main(int argc, char** argv) {
         start = Clock::now();
         auto checked = hub::package_checks::system_package_checks().check_windows_package(zip);
         auto installed =
-            checked ? hub::install::install_plugin_package(app, zip, work, "echo", "plugin", {})
+            checked ? hub::install::install_plugin_package(
+                          app, zip, *hub::platform::WorkFolder::create(work), "echo", "plugin", {})
                     : std::unexpected(checked.error());
-        fs::remove_all(work);
         installs.push_back(seconds_since(start));
         if (!installed) {
             std::fprintf(stderr, "install failed: %s\n", installed.error().message.c_str());

@@ -21,6 +21,7 @@
 #include "install/plugin_installer.hpp"
 #include "package_checks/authenticode.hpp"
 #include "package_checks/package_checks.hpp"
+#include "platform/files/work_folder.hpp"
 #include "platform/process/child_process.hpp"
 #include "run_tool.hpp"
 #include "support/desktop_stand_in.hpp"
@@ -105,9 +106,9 @@ int main(int argc, char** argv) {
         auto downloaded = hub::package_checks::system_package_checks().check_windows_package(zip);
         auto checked = hub::package_checks::system_package_checks().check_windows_package(zip);
         auto installed =
-            checked ? hub::install::install_plugin_package(app, zip, work, "echo", "plugin", {})
+            checked ? hub::install::install_plugin_package(
+                          app, zip, *hub::platform::WorkFolder::create(work), "echo", "plugin", {})
                     : std::unexpected(checked.error());
-        fs::remove_all(work);
         if (!downloaded || !installed) {
             std::fprintf(stderr, "road failed: %s\n",
                          (downloaded ? installed.error() : downloaded.error()).message.c_str());

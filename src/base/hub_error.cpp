@@ -79,4 +79,8 @@ std::string serialize_hub_error(const HubError& error) {
     return out;
 }
 
+HubError task_failed_error(std::string_view what) {
+    return internal_error(std::string(TASK_FAILED) + std::string(what));
+}
+
 }  // namespace hub

@@ -45,6 +45,9 @@ HubError internal_error(std::string text);
 // An operating-system or library error: its description, then " (os error N)" for a system code.
 HubError internal_error(const std::error_code& error);
 HubError internal_error(const std::system_error& error);
+// Work that ended by an exception instead of an answer: "a background task failed: {what}".
+inline constexpr std::string_view TASK_FAILED = "a background task failed: ";
+HubError task_failed_error(std::string_view what);
 
 // The wire name of a kind ("session_expired"); never a number.
 std::string_view error_kind_name(ErrorKind kind);

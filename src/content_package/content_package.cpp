@@ -14,6 +14,7 @@
 #include "content_package/signed_manifest.hpp"
 #include "package_checks/authenticode.hpp"
 #include "package_checks/member_names.hpp"
+#include "package_checks/package_extraction.hpp"
 #include "platform/files/new_file.hpp"
 #include "platform/zip/zip_archive.hpp"
 
@@ -120,7 +121,7 @@ Result<std::optional<PendingMember>> prepare_member(
 }  // namespace
 
 Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_view expected_slug,
-                                               const std::optional<fs::path>& destination) {
+                                               const std::optional<PayloadPlace>& destination) {
     auto opened = platform::ZipArchive::open(zip, MAX_CONTENT_ENTRIES);
     if (!opened) {
         switch (opened.error().failure) {
@@ -142,7 +143,9 @@ Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_
 
     auto made_work = platform::WorkFolder::create_in(zip.parent_path(), ".content-check-",
                                                      CONTENT_CHECK_COUNTER);
-    if (!made_work) return std::unexpected(file_error(made_work.error()));
+    if (!made_work)
+        return std::unexpected(
+            package_checks::workspace_not_created(made_work.error().description));
     const platform::WorkFolder work = std::move(*made_work);
 
     const std::string manifest_bytes = HUB_TRY(read_manifest_member(archive));
@@ -164,22 +167,25 @@ Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_
         payload.emplace(std::move(*made_payload));
     }
 
+    // Members are written through the folder held, whatever happens to its name meanwhile.
+    const fs::path payload_root = payload ? payload->handle().held_path() : fs::path();
     // Checks and new files in entry order; the data of several members at once.
     std::unordered_set<std::string> seen;
     HUB_TRY(spread_in_order<PendingMember>(
         archive.size(), spread_workers(),
         [&](std::size_t index) {
-            return prepare_member(archive, index, listed, seen,
-                                  payload ? &payload->path() : nullptr);
+            return prepare_member(archive, index, listed, seen, payload ? &payload_root : nullptr);
         },
         [](std::size_t, PendingMember pending) { return finish_member(std::move(pending)); }));
 
     if (!destination) return VerifiedContent{std::move(manifest), std::move(signer), std::nullopt};
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(*destination, error)))
-        return std::unexpected(internal_error(std::string(messages::WORKSPACE_EXISTS)));
-    if (auto moved = payload->move_to(*destination); !moved)
+    auto moved =
+        std::visit([&](const auto& place) { return payload->move_to(place); }, *destination);
+    if (!moved) {
+        if (moved.error().already_exists)
+            return std::unexpected(internal_error(std::string(messages::WORKSPACE_EXISTS)));
         return std::unexpected(file_error(moved.error()));
+    }
     return VerifiedContent{std::move(manifest), std::move(signer), std::move(payload)};
 }
 

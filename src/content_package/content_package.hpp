@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <variant>
 
 #include "base/hub_error.hpp"
 #include "package_checks/authenticode_signer.hpp"
@@ -26,11 +27,15 @@ struct VerifiedContent {
 // Numbers the ".content-check-{pid}-{n}" work folders of this process.
 inline std::atomic<std::uint64_t> CONTENT_CHECK_COUNTER{0};
 
-// Blocking. With a destination (which must not exist yet), the verified members end up there
-// under their relative paths, complete, through one rename, for as long as the result's payload
+// Where the verified members go: a path at which nothing stands yet, or the first free work name
+// in a folder.
+using PayloadPlace = std::variant<std::filesystem::path, platform::WorkName>;
+
+// Blocking. With a destination, the verified members end up there under their relative paths,
+// complete, through one rename that never replaces anything, for as long as the result's payload
 // lives; without one nothing stays behind.
 [[nodiscard]] Result<VerifiedContent> verify_content_package(
     const std::filesystem::path& zip, std::string_view expected_slug,
-    const std::optional<std::filesystem::path>& destination);
+    const std::optional<PayloadPlace>& destination);
 
 }  // namespace hub::content_package

@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view PAYLOAD_NAME = "payload";
+constexpr std::string_view WORK_FOLDER_NOT_MADE =
+    "could not make a work folder beside the factory library";
 
 HubError untrusted(std::string_view text) { return hub_error(ErrorKind::Untrusted, text); }
 
@@ -135,49 +137,57 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
         return std::unexpected(file_error(made.error()));
     auto made =
         platform::WorkFolder::create_in(parent, FACTORY_INCOMING_PREFIX, INSTALL_FOLDER_COUNTER);
-    if (!made) return std::unexpected(file_error(made.error()));
+    if (!made)
+        return std::unexpected(
+            internal_error(std::string(WORK_FOLDER_NOT_MADE) + ": " + made.error().description));
     platform::WorkFolder incoming = std::move(*made);
     // One install uses one number for both of its names.
     const std::string tag =
         incoming.path().filename().native().substr(FACTORY_INCOMING_PREFIX.size());
-    const fs::path previous = parent / (std::string(FACTORY_PREVIOUS_PREFIX) + tag);
+    const fs::path previous_path = parent / (std::string(FACTORY_PREVIOUS_PREFIX) + tag);
     const platform::FolderHandle& staged = incoming.handle();
 
-    HUB_TRY(copy_factory_files(plan, staged, root, ops));
-    if (auto checked = check_staged_factory(incoming.path(), plan); !checked) {
-        // A listing that failed because another program moved the work folder away says so.
-        if (checked.error().kind == ErrorKind::Internal && !staged.is_at(incoming.path()))
+    // The staged copy is listed through the folder held, never by its name, which another
+    // program may give to something else meanwhile.
+    auto checked = copy_factory_files(plan, staged, root, ops);
+    if (checked) checked = check_staged_factory(staged.held_path(), plan);
+    if (!checked) {
+        if (!staged.is_at(incoming.path()))
             return std::unexpected(internal_error(std::string(WORK_FOLDER_REPLACED)));
         return std::unexpected(checked.error());
     }
 
-    const bool existed = metadata_readable(destination);
-    if (existed) {
-        if (auto moved = ops.move(destination, previous); !moved)
-            return std::unexpected(file_error(moved.error()));
+    // The library set aside is journalled first: were the process to end during the swap, the
+    // next install puts it back, or removes it once the new library stands in its place.
+    std::optional<platform::WorkFolder> previous;
+    if (metadata_readable(destination)) {
+        auto aside = platform::WorkFolder::set_aside(destination, previous_path, ops);
+        if (!aside) return std::unexpected(file_error(aside.error()));
+        previous.emplace(std::move(*aside));
     }
     if (auto activated = move_work_folder_in(staged, incoming.path(), destination, ops);
         !activated) {
         const std::string& activation = activated.error().description;
-        if (existed) {
-            if (auto restored = ops.move(previous, destination); !restored) {
+        if (previous) {
+            if (auto restored = previous->put_back(ops); !restored) {
                 incoming.leave();
+                previous->leave();
                 return std::unexpected(internal_error("Factory activation failed (" + activation +
                                                       "); the previous library is preserved at " +
-                                                      path_text(previous) + " (" +
+                                                      path_text(previous_path) + " (" +
                                                       restored.error().description + ")."));
             }
         }
         return std::unexpected(internal_error(activation));
     }
 
-    if (existed) {
-        const auto left = list_factory_folder(previous);
-        if (left && all_files_recorded(*left, previously_installed_files, destination)) {
-            (void)ops.remove_all(previous);
-        } else {
+    if (previous) {
+        const auto left = list_factory_folder(previous->handle().held_path());
+        // Dropped, the previous library goes; anything added to it meanwhile keeps it.
+        if (!left || !all_files_recorded(*left, previously_installed_files, destination)) {
+            previous->keep();
             const std::string line = "[hub] Previous factory folder preserved at " +
-                                     path_text(previous) +
+                                     path_text(previous_path) +
                                      " because its contents changed during installation.\n";
             std::fputs(line.c_str(), stderr);
         }
@@ -187,7 +197,9 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
 
 Result<records::Installed> install_verified_content(const ContentInstallContext& context,
                                                     content_package::VerifiedContent verified) {
-    return install_content(context.app, context.work, context.product_slug, context.product_kind,
+    // The verified members are read through the folder the check holds, never by its name.
+    const fs::path work = verified.payload ? verified.payload->handle().held_path() : context.work;
+    return install_content(context.app, work, context.product_slug, context.product_kind,
                            std::move(verified.manifest.version),
                            context.previously_installed_files);
 }

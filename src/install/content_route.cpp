@@ -15,12 +15,12 @@ Result<CheckedContent> check_content_download(const std::filesystem::path& stage
 
 Result<records::Installed> install_content_download(platform::AppServices& app,
                                                     const std::filesystem::path& staged,
-                                                    const std::filesystem::path& workspace,
+                                                    const platform::WorkName& workspace,
                                                     std::string_view slug, std::string_view kind,
                                                     const PathSet& previously_installed_files) {
     auto verified = HUB_TRY(content_package::verify_content_package(staged, slug, workspace));
-    const ContentInstallContext context{app, workspace, std::string(slug), std::string(kind),
-                                        previously_installed_files};
+    const ContentInstallContext context{app, verified.payload->path(), std::string(slug),
+                                        std::string(kind), previously_installed_files};
     return install_verified_content(context, std::move(verified));
 }
 

@@ -11,6 +11,7 @@
 #include "install/path_compare.hpp"
 #include "package_checks/authenticode_signer.hpp"
 #include "platform/app_services.hpp"
+#include "platform/files/work_folder.hpp"
 #include "records/install_records.hpp"
 
 namespace hub::install {
@@ -27,12 +28,12 @@ struct CheckedContent {
 [[nodiscard]] Result<CheckedContent> check_content_download(const std::filesystem::path& staged,
                                                             std::string_view content_slug);
 
-// Checks the staged package again with `workspace` as the place of its verified payload, then
-// installs it (verify_content_package, then install_verified_content). The caller removes
-// `workspace` afterwards.
+// Checks the staged package again with its verified payload moved to the first free name of
+// `workspace`, then installs it (verify_content_package, then install_verified_content). The
+// payload's work folder is removed when the install ends.
 [[nodiscard]] Result<records::Installed> install_content_download(
     platform::AppServices& app, const std::filesystem::path& staged,
-    const std::filesystem::path& workspace, std::string_view slug, std::string_view kind,
+    const platform::WorkName& workspace, std::string_view slug, std::string_view kind,
     const PathSet& previously_installed_files);
 
 }  // namespace hub::install

@@ -5,7 +5,9 @@
 // the files and the record may then disagree.
 
 #include <cstdint>
+#include <exception>
 #include <mutex>
+#include <type_traits>
 
 #include "base/hub_error.hpp"
 
@@ -33,12 +35,30 @@ class InstallLock {
 
     // Waits while another task holds the lock; fails with "poisoned lock: …" once poisoned.
     [[nodiscard]] Result<Held> acquire();
+    // Runs `work` holding the lock. Work that throws (memory exhausted by a hostile input, say) is
+    // answered as a failed task instead of escaping, so that it never leaves the lock unusable:
+    // the next install judges the files afresh, as after any failed install.
+    template <class Work>
+    [[nodiscard]] std::invoke_result_t<Work&> run_holding(Work&& work);
     bool poisoned();
 
   private:
     std::mutex mutex_;
     bool poisoned_ = false;  // read and written only while mutex_ is held
 };
+
+template <class Work>
+std::invoke_result_t<Work&> InstallLock::run_holding(Work&& work) {
+    const auto held = acquire();
+    if (!held) return std::unexpected(held.error());
+    try {
+        return work();
+    } catch (const std::exception& e) {
+        return std::unexpected(task_failed_error(e.what()));
+    } catch (...) {
+        return std::unexpected(task_failed_error("unknown exception"));
+    }
+}
 
 extern InstallLock INSTALL_LOCK;
 

@@ -60,31 +60,34 @@ Result<records::Installed> install_staged_download(platform::AppServices& app,
     const fs::path downloads = HUB_TRY(preferences::ensure_staging_folder(app));
     // The content check makes the workspace itself, as its verified payload.
     if (content)
-        return install_content_download(app, staged, install_workspace(downloads), slug, kind,
-                                        previous);
+        return install_content_download(
+            app, staged,
+            platform::WorkName{downloads, INSTALL_WORKSPACE_PREFIX, &INSTALL_FOLDER_COUNTER}, slug,
+            kind, previous);
     auto workspace = platform::WorkFolder::create_in(downloads, INSTALL_WORKSPACE_PREFIX,
                                                      INSTALL_FOLDER_COUNTER);
     if (!workspace)
         return std::unexpected(
             package_checks::workspace_not_created(workspace.error().description));
-    return install_plugin_package(app, staged, workspace->path(), slug, kind, previous,
+    return install_plugin_package(app, staged, *workspace, slug, kind, previous,
                                   platform::system_file_ops(), checks);
 }
 
 Result<records::Installed> install_request_task(platform::AppServices& app, std::string_view slug,
                                                 std::string_view kind, std::string_view sha256,
                                                 const package_checks::PackageChecks& checks) {
-    const auto held = HUB_TRY(INSTALL_LOCK.acquire());
-    platform::remove_abandoned_work_folders();
-    const auto installed = HUB_TRY(install_staged_download(app, slug, kind, sha256, checks));
-    HUB_TRY(record_install(app, installed));
-    return installed;
+    return INSTALL_LOCK.run_holding([&]() -> Result<records::Installed> {
+        platform::remove_abandoned_work_folders();
+        const auto installed = HUB_TRY(install_staged_download(app, slug, kind, sha256, checks));
+        HUB_TRY(record_install(app, installed));
+        return installed;
+    });
 }
 
 Status uninstall_task(platform::AppServices& app, std::string_view slug,
                       const package_checks::PackageChecks& checks) {
-    const auto held = HUB_TRY(INSTALL_LOCK.acquire());
-    return remove_installed_product(app, slug, platform::system_file_ops(), checks);
+    return INSTALL_LOCK.run_holding(
+        [&] { return remove_installed_product(app, slug, platform::system_file_ops(), checks); });
 }
 
 Result<records::InstallState> install_state_task(platform::AppServices& app, std::string_view slug,

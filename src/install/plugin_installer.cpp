@@ -164,12 +164,15 @@ Status swap_bundle_into_place(const PlannedBundle& plan, platform::FileOps& ops,
 }
 
 Result<records::Installed> install_plugin_package(platform::AppServices& app,
-                                                  const fs::path& package, const fs::path& work,
+                                                  const fs::path& package,
+                                                  const platform::WorkFolder& work,
                                                   std::string_view product_slug, std::string_view,
                                                   const PathSet&, platform::FileOps& ops,
                                                   const package_checks::PackageChecks& checks) {
-    HUB_TRY(checks.extract_windows_package(package, work));
-    const auto bundles = find_plugin_bundles(work);
+    HUB_TRY(checks.extract_windows_package(package, work.handle()));
+    // The extracted bundle is read through the folder held, never by its name, which another
+    // program may give to something else meanwhile.
+    const auto bundles = find_plugin_bundles(work.handle().held_path());
     if (bundles.size() != 1) return std::unexpected(untrusted(UNEXPECTED_SHAPE));
     const fs::path module = HUB_TRY(checks.check_vst3_bundle(bundles.front()));
     HUB_TRY(checks.verify_authenticode(module));

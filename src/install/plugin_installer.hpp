@@ -14,6 +14,7 @@
 #include "package_checks/package_checks.hpp"
 #include "platform/app_services.hpp"
 #include "platform/files/file_ops.hpp"
+#include "platform/files/work_folder.hpp"
 #include "records/install_records.hpp"
 
 namespace hub::install {
@@ -31,12 +32,13 @@ struct PlannedBundle {
     records::BundleFormat format = records::BundleFormat::Vst3;
 };
 
-// Extracts `package` into `work` (which the caller removes), checks the bundle again, and
-// installs it into the plug-in folder in effect. `product_kind` and `previously_installed_files`
-// are not used by plug-ins. `checks` extracts the package and judges the bundle.
+// Extracts `package` into the work folder `work` (which the caller holds), checks the bundle
+// again, and installs it into the plug-in folder in effect. `product_kind` and
+// `previously_installed_files` are not used by plug-ins. `checks` extracts the package and judges
+// the bundle.
 [[nodiscard]] Result<records::Installed> install_plugin_package(
     platform::AppServices& app, const std::filesystem::path& package,
-    const std::filesystem::path& work, std::string_view product_slug, std::string_view product_kind,
+    const platform::WorkFolder& work, std::string_view product_slug, std::string_view product_kind,
     const PathSet& previously_installed_files, platform::FileOps& ops = platform::system_file_ops(),
     const package_checks::PackageChecks& checks = package_checks::system_package_checks());
 

@@ -18,17 +18,6 @@ platform::FileError replaced() {
 
 }  // namespace
 
-fs::path install_workspace(const fs::path& folder) {
-    fs::path path;
-    for (int attempt = 0; attempt < platform::WORK_NAME_ATTEMPTS; ++attempt) {
-        path =
-            folder / platform::process_work_name(INSTALL_WORKSPACE_PREFIX, INSTALL_FOLDER_COUNTER);
-        std::error_code error;
-        if (!fs::exists(fs::symlink_status(path, error))) break;
-    }
-    return path;
-}
-
 platform::FileResult<void> move_work_folder_in(const platform::FolderHandle& filled,
                                                const fs::path& work, const fs::path& destination,
                                                platform::FileOps& ops) {

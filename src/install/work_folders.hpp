@@ -18,10 +18,6 @@ inline constexpr std::string_view FACTORY_PREVIOUS_PREFIX = ".velmar-factory-pre
 
 inline std::atomic<std::uint64_t> INSTALL_FOLDER_COUNTER{0};
 
-// `folder` joined with "open-{pid}-{n}" for the next counter value at which nothing stands yet:
-// a name that something else already has is skipped, never taken over.
-std::filesystem::path install_workspace(const std::filesystem::path& folder);
-
 inline constexpr std::string_view WORK_FOLDER_REPLACED =
     "the work folder was replaced during the install";
 

@@ -18,7 +18,8 @@ std::atomic<std::uint64_t> VERIFY_FOLDER_COUNTER{0};
 
 class SystemPackageChecks final : public PackageChecks {
   public:
-    Status extract_windows_package(const fs::path& zip, const fs::path& workspace) const override {
+    Status extract_windows_package(const fs::path& zip,
+                                   const platform::FolderHandle& workspace) const override {
         return package_checks::extract_windows_package(zip, workspace);
     }
     Result<InspectedPackage> inspect_windows_package(const fs::path& workspace) const override {
@@ -44,8 +45,9 @@ Result<AuthenticodeSigner> PackageChecks::check_windows_package(const fs::path& 
     auto made = platform::WorkFolder::create_in(folder, ".verify-", VERIFY_FOLDER_COUNTER);
     if (!made) return std::unexpected(workspace_not_created(made.error().description));
     const platform::WorkFolder work = std::move(*made);
-    HUB_TRY(extract_windows_package(zip, work.path()));
-    const InspectedPackage package = HUB_TRY(inspect_windows_package(work.path()));
+    HUB_TRY(extract_windows_package(zip, work.handle()));
+    // Read through the folder held, whatever is done to its name meanwhile.
+    const InspectedPackage package = HUB_TRY(inspect_windows_package(work.handle().held_path()));
     return verify_authenticode(package.module);
 }
 

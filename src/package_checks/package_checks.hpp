@@ -10,6 +10,7 @@
 #include "base/hub_error.hpp"
 #include "package_checks/authenticode_signer.hpp"
 #include "package_checks/bundle_layout.hpp"
+#include "platform/files/folder_handle.hpp"
 
 namespace hub::package_checks {
 
@@ -17,9 +18,9 @@ class PackageChecks {
   public:
     virtual ~PackageChecks() = default;
 
-    // Clears and creates `workspace`, then extracts every entry of `zip` into it.
+    // Extracts every entry of `zip` into the open, empty folder `workspace`, through that handle.
     [[nodiscard]] virtual Status extract_windows_package(
-        const std::filesystem::path& zip, const std::filesystem::path& workspace) const = 0;
+        const std::filesystem::path& zip, const platform::FolderHandle& workspace) const = 0;
     // The one bundle in an extracted package and its module.
     [[nodiscard]] virtual Result<InspectedPackage> inspect_windows_package(
         const std::filesystem::path& workspace) const = 0;

@@ -118,7 +118,7 @@ HubError workspace_not_created(std::string_view cause) {
     return internal(WORKSPACE_NOT_CREATED, cause);
 }
 
-Status extract_windows_package(const fs::path& zip, const fs::path& workspace) {
+Status extract_windows_package(const fs::path& zip, const platform::FolderHandle& workspace) {
     auto archive = platform::ZipArchive::open(zip, MAX_PACKAGE_ENTRIES);
     if (!archive) {
         switch (archive.error().failure) {
@@ -135,42 +135,23 @@ Status extract_windows_package(const fs::path& zip, const fs::path& workspace) {
     if (archive->size() < 1 || archive->size() > MAX_PACKAGE_ENTRIES)
         return std::unexpected(untrusted(ENTRY_COUNT));
 
-    std::error_code ec;
-    const fs::file_status there = fs::symlink_status(workspace, ec);
-    const bool made_here = !fs::is_directory(there);
-    ec.clear();
-    if (made_here && fs::exists(there)) {
-        fs::remove_all(workspace, ec);
-        if (ec)
-            return std::unexpected(
-                internal("could not clear the package workspace", describe_error_code(ec)));
-    }
-    if (made_here) fs::create_directories(workspace, ec);
-    if (ec) return std::unexpected(workspace_not_created(describe_error_code(ec)));
-    auto root = platform::FolderHandle::open(workspace);
-    if (!root) {
-        if (made_here) fs::remove_all(workspace, ec);
-        return std::unexpected(workspace_not_created(root.error().description));
-    }
-    if (!made_here) {
-        if (auto emptied = platform::empty_folder(*root); !emptied)
-            return std::unexpected(
-                internal("could not clear the package workspace", emptied.error().description));
-    }
-
     std::unordered_set<std::string> seen;
     std::uint64_t total = 0;
     // Checks, folders and new files in entry order; the data of several files at once.
     Status extracted = spread_in_order<PendingCopy>(
         archive->size(), spread_workers(),
-        [&](std::size_t i) { return prepare_entry(*archive, i, *root, seen, total); },
+        [&](std::size_t i) { return prepare_entry(*archive, i, workspace, seen, total); },
         [](std::size_t, PendingCopy copy) { return finish_copy(std::move(copy)); });
-    if (!extracted) {
-        if (made_here)
-            fs::remove_all(workspace, ec);
-        else
-            (void)platform::empty_folder(*root);
-    }
+    if (!extracted) (void)platform::empty_folder(workspace);
+    return extracted;
+}
+
+Status extract_windows_package(const fs::path& zip, const fs::path& workspace) {
+    auto made = platform::FolderHandle::create_new(workspace);
+    if (!made) return std::unexpected(workspace_not_created(made.error().description));
+    const auto identity = made->identity();
+    Status extracted = extract_windows_package(zip, *made);
+    if (!extracted && identity) (void)platform::remove_own_folder(workspace, *identity);
     return extracted;
 }
 

@@ -59,9 +59,9 @@ struct StartedJob {
         try {
             done->push(work());
         } catch (const std::exception& e) {
-            done->push(internal_error(std::string(TASK_FAILED) + e.what()));
+            done->push(task_failed_error(e.what()));
         } catch (...) {
-            done->push(internal_error(std::string(TASK_FAILED) + "unknown exception"));
+            done->push(task_failed_error("unknown exception"));
         }
     }
 };

@@ -17,7 +17,6 @@
 
 namespace hub::runtime {
 
-inline constexpr std::string_view TASK_FAILED = "a background task failed: ";
 inline constexpr std::string_view TASK_CANCELLED = "a background task was cancelled";
 
 namespace detail {
@@ -97,7 +96,7 @@ asio::awaitable<Result<detail::BlockingValue<F>>> run_blocking(BlockingPool& poo
         asio::use_awaitable);
 
     if (cancelled) co_return std::unexpected(internal_error(std::string(TASK_CANCELLED)));
-    if (!out) co_return std::unexpected(internal_error(std::string(TASK_FAILED) + failure));
+    if (!out) co_return std::unexpected(task_failed_error(failure));
     if constexpr (std::is_void_v<Raw>) {
         co_return Result<void>{};
     } else if constexpr (detail::IsResult<Raw>::value) {

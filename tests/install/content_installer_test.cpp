@@ -401,7 +401,7 @@ TEST_F(ContentWorkNames, ALinkPlantedDuringTheInstallNeverRedirectsIt) {
              fs::create_directories(outside());
              swap_at_first_copy(ops, incoming);
          },
-         hub_error(ErrorKind::Untrusted, "Factory files disappeared while staging the library.")},
+         replaced},
         // The outside folder looks like the staged library, so only the last check can tell.
         {"swapped in before the activation", false,
          [this, swap_at_first_copy](MeddlingOps& ops, const fs::path& incoming) {

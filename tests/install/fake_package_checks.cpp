@@ -28,16 +28,11 @@ HubError untrusted(std::string_view text) { return hub_error(ErrorKind::Untruste
 class FakePackageChecks final : public package_checks::PackageChecks {
   public:
     // A "package" here is a file holding the path of a folder that stands for the ZIP's content.
-    // Like the real one, it keeps a folder already at `workspace` and empties it.
-    Status extract_windows_package(const fs::path& zip, const fs::path& workspace) const override {
+    // Like the real one, it writes only through the folder held.
+    Status extract_windows_package(const fs::path& zip,
+                                   const platform::FolderHandle& workspace) const override {
         std::error_code error;
-        if (fs::is_directory(fs::symlink_status(workspace, error))) {
-            for (const auto& entry : fs::directory_iterator(workspace)) fs::remove_all(entry);
-        } else {
-            fs::remove_all(workspace, error);
-            fs::create_directories(workspace, error);
-        }
-        fs::copy(fs::path(line_of(zip, 0)), workspace,
+        fs::copy(fs::path(line_of(zip, 0)), workspace.held_path(),
                  fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
         if (error) return std::unexpected(internal_error(error));
         return {};

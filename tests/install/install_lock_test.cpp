@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "install/work_folders.hpp"
+#include "platform/process/work_names.hpp"
 
 namespace hub::install {
 namespace {
@@ -72,12 +73,14 @@ TEST(WorkFolders, CountConcurrentCallersApart) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 100; ++i) seen[t * 100 + i] = install_workspace("/d").filename();
+            for (int i = 0; i < 100; ++i)
+                seen[t * 100 + i] =
+                    platform::process_work_name(INSTALL_WORKSPACE_PREFIX, INSTALL_FOLDER_COUNTER);
         });
     for (auto& t : threads) t.join();
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
-    const auto name = install_workspace("/d").filename().string();
+    const auto name = platform::process_work_name(INSTALL_WORKSPACE_PREFIX, INSTALL_FOLDER_COUNTER);
     EXPECT_EQ(name, "open-" + std::to_string(::getpid()) + "-" +
                         std::to_string(INSTALL_FOLDER_COUNTER.load() - 1));
 }

@@ -70,8 +70,15 @@ TEST_F(InstallTasks, InstallRecordReinstallAndUninstall) {
 class StoppingChecks final : public package_checks::PackageChecks {
   public:
     explicit StoppingChecks(int signal_fd) : signal_fd_(signal_fd) {}
-    Status extract_windows_package(const fs::path& zip, const fs::path& workspace) const override {
-        return fake_package_checks().extract_windows_package(zip, workspace);
+    Status extract_windows_package(const fs::path& zip,
+                                   const platform::FolderHandle& workspace) const override {
+        HUB_TRY(fake_package_checks().extract_windows_package(zip, workspace));
+        if (fs::read_symlink(workspace.held_path()).filename().string().starts_with("open-")) {
+            const char byte = 1;
+            (void)!::write(signal_fd_, &byte, 1);
+            for (;;) ::pause();
+        }
+        return {};
     }
     Result<package_checks::InspectedPackage> inspect_windows_package(
         const fs::path& workspace) const override {
@@ -82,11 +89,6 @@ class StoppingChecks final : public package_checks::PackageChecks {
     }
     Result<package_checks::AuthenticodeSigner> verify_authenticode(
         const fs::path& path) const override {
-        if (path.string().find("/open-") != std::string::npos) {
-            const char byte = 1;
-            (void)!::write(signal_fd_, &byte, 1);
-            for (;;) ::pause();
-        }
         return fake_package_checks().verify_authenticode(path);
     }
     std::optional<std::string> read_module_version(const fs::path& module) const override {

@@ -377,7 +377,8 @@ TEST_F(PluginInstaller, InstallsIntoThePlugInFolderInEffectAndRecordsTheBundle) 
     make_bundle(content, "Tone.vst3", signed_module(OUR_SUBJECT, "2.1.0"));
     const fs::path package =
         temp / "staged" / (stage_package(temp / "staged", "x", content) + ".zip");
-    auto installed = install_plugin_package(app, package, work(), "tone", "plugin", PathSet{},
+    auto installed = install_plugin_package(app, package, *platform::WorkFolder::create(work()),
+                                            "tone", "plugin", PathSet{},
                                             platform::system_file_ops(), fake_package_checks());
     ASSERT_TRUE(installed) << installed.error().message;
     const std::string path = (temp / "local/Programs/Common/VST3/Tone.vst3").string();
@@ -389,8 +390,9 @@ TEST_F(PluginInstaller, InstallsIntoThePlugInFolderInEffectAndRecordsTheBundle) 
     // A module without a readable product version is recorded as "unknown".
     fs::remove_all(content);
     make_bundle(content, "Tone.vst3", signed_module(OUR_SUBJECT));
-    installed = install_plugin_package(app, package, work(), "tone", "plugin", PathSet{},
-                                       platform::system_file_ops(), fake_package_checks());
+    installed = install_plugin_package(app, package, *platform::WorkFolder::create(work()), "tone",
+                                       "plugin", PathSet{}, platform::system_file_ops(),
+                                       fake_package_checks());
     ASSERT_TRUE(installed) << installed.error().message;
     EXPECT_EQ(installed->version, "unknown");
 }

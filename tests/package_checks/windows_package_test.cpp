@@ -9,6 +9,7 @@
 #include "package_checks/bundle_layout.hpp"
 #include "package_checks/package_checks.hpp"
 #include "package_checks/package_extraction.hpp"
+#include "platform/files/own_folder_removal.hpp"
 #include "support/code_signing.hpp"
 #include "support/hub_error_printer.hpp"
 #include "support/pe_module.hpp"
@@ -80,6 +81,7 @@ class Extraction : public ::testing::Test {
   protected:
     Status extract(const std::vector<ZipMember>& members) {
         testing::write_zip(zip_, members);
+        fs::remove_all(workspace_);
         return extract_windows_package(zip_, workspace_);
     }
     testing::TempDir dir_;
@@ -257,15 +259,39 @@ TEST_F(Extraction, FolderFailuresAreInternal) {
                   "could not inspect the Windows plug-in: No such file or directory (os error 2)"));
 }
 
-TEST_F(Extraction, AnOldWorkspaceIsReplacedAndALinkInItsPlaceIsNotFollowed) {
+// Nothing that already stands at the workspace's name is taken over: not a link, not a folder.
+TEST_F(Extraction, WhatAlreadyStandsAtTheWorkspaceNameIsLeftAsItIs) {
     fs::create_directories(dir_ / "elsewhere");
     testing::write_file(dir_ / "elsewhere/keep.txt", "keep");
     fs::create_directory_symlink(dir_ / "elsewhere", workspace_);
-    ASSERT_TRUE(extract(bundle_with()));
-    EXPECT_FALSE(fs::is_symlink(workspace_));
-    EXPECT_TRUE(fs::exists(workspace_ / MODULE));
+    testing::write_zip(zip_, bundle_with());
+    EXPECT_EQ(extract_windows_package(zip_, workspace_).error(),
+              internal_error("could not create the package workspace: File exists (os error 17)"));
+    EXPECT_TRUE(fs::is_symlink(workspace_));
     EXPECT_EQ(testing::read_file(dir_ / "elsewhere/keep.txt"), "keep");
     EXPECT_FALSE(fs::exists(dir_ / "elsewhere" / MODULE));
+}
+
+// Extraction writes and clears only through the folder its caller holds: a folder of someone
+// else's put at the held folder's name meanwhile loses nothing and gains nothing.
+TEST_F(Extraction, GoesThroughTheHeldFolderWhateverStandsAtItsName) {
+    auto held = platform::FolderHandle::create_new(workspace_);
+    ASSERT_TRUE(held);
+    fs::rename(workspace_, dir_ / "moved-away");
+    testing::write_file(workspace_ / "theirs.txt", "theirs");
+
+    testing::write_zip(zip_, bundle_with());
+    ASSERT_TRUE(extract_windows_package(zip_, *held));
+    EXPECT_EQ(listing(workspace_), std::vector<fs::path>{"theirs.txt"});
+    EXPECT_EQ(testing::read_file(dir_ / "moved-away" / MODULE), testing::make_pe_module());
+
+    // A refused extraction clears the held folder, and only that one.
+    ASSERT_TRUE(platform::empty_folder(*held));
+    testing::write_zip(zip_, bundle_with({file_member("Echo.vst3/a.txt", "a"),
+                                          file_member("Echo.vst3/A.TXT", "b")}));
+    EXPECT_EQ(extract_windows_package(zip_, *held).error(), untrusted(SAME_NAME));
+    EXPECT_TRUE(fs::is_empty(dir_ / "moved-away"));
+    EXPECT_EQ(testing::read_file(workspace_ / "theirs.txt"), "theirs");
 }
 
 TEST_F(Extraction, WritesTheFilesWithTheirData) {

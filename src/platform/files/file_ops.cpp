@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 FileError file_error(const std::error_code& error) {
-    return FileError{describe_error_code(error), error == std::errc::no_such_file_or_directory};
+    return FileError{describe_error_code(error), error == std::errc::no_such_file_or_directory,
+                     error == std::errc::file_exists};
 }
 
 FileResult<void> checked(const std::error_code& error) {

@@ -83,17 +83,21 @@ FileResult<void> FolderHandle::remove_empty_folder(std::string_view name) const 
 }
 
 FileResult<FolderIdentity> FolderHandle::identity() const {
-    struct stat held {};
-    if (::fstat(fd_.get(), &held) != 0) return std::unexpected(last_file_error());
-    return FolderIdentity{static_cast<std::uint64_t>(held.st_dev),
-                          static_cast<std::uint64_t>(held.st_ino)};
+    auto held = identity_of(fd_.get());
+    if (!held) return std::unexpected(held.error());
+    return held->identity;
 }
 
 bool FolderHandle::is_at(const std::filesystem::path& path) const {
-    struct stat held {};
-    struct stat there {};
-    if (::fstat(fd_.get(), &held) != 0 || ::lstat(path.c_str(), &there) != 0) return false;
-    return S_ISDIR(there.st_mode) && held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+    const auto held = identity_of(fd_.get());
+    const auto there = identity_at(AT_FDCWD, path.c_str());
+    return held && there && there->is_folder && held->identity == there->identity;
+}
+
+std::filesystem::path FolderHandle::held_path() const {
+    // By process number rather than "self", so that a program started to read it (a signature
+    // check) reaches the same folder.
+    return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd_.get());
 }
 
 }  // namespace hub::platform

@@ -2,20 +2,13 @@
 // An open folder through which sub-folders and new files are made without ever following a
 // link: every step opens the next folder relative to the last one and refuses a link there.
 
-#include <compare>
-#include <cstdint>
+#include <filesystem>
 #include <string_view>
 
 #include "platform/files/descriptor.hpp"
+#include "platform/files/folder_identity.hpp"
 
 namespace hub::platform {
-
-// What tells one folder from every other while it exists: its device and inode.
-struct FolderIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    auto operator<=>(const FolderIdentity&) const = default;
-};
 
 class FolderHandle {
   public:
@@ -38,6 +31,10 @@ class FolderHandle {
     // Whether `path`, read without following a link, is this very folder.
     bool is_at(const std::filesystem::path& path) const;
     [[nodiscard]] FileResult<FolderIdentity> identity() const;
+    // A path that reaches this very folder, whatever is done to its name meanwhile (it is renamed,
+    // or something else is put in its place), for as long as this handle is open; programs this
+    // process starts reach it too.
+    std::filesystem::path held_path() const;
 
     int descriptor() const { return fd_.get(); }
 

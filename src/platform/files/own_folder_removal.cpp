@@ -15,11 +15,6 @@ namespace {
 
 constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-FolderIdentity identity_of(const struct stat& info) {
-    return FolderIdentity{static_cast<std::uint64_t>(info.st_dev),
-                          static_cast<std::uint64_t>(info.st_ino)};
-}
-
 FileResult<std::vector<std::string>> names_in(int folder) {
     const int listing = ::dup(folder);
     if (listing < 0) return std::unexpected(last_file_error());
@@ -72,7 +67,9 @@ FileResult<void> empty_folder(const FolderHandle& folder) {
     return empty_folder_at(folder.descriptor());
 }
 
-FileResult<void> remove_own_folder(const std::filesystem::path& path, FolderIdentity identity) {
+FileResult<void> remove_own_folder(const std::filesystem::path& path,
+                                   const FolderIdentity& identity,
+                                   const std::function<void()>& before_last_step) {
     const std::filesystem::path parent_path =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     Descriptor parent(::open(parent_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -86,16 +83,18 @@ FileResult<void> remove_own_folder(const std::filesystem::path& path, FolderIden
         if (gone_or_other(errno)) return {};
         return std::unexpected(last_file_error());
     }
-    struct stat info {};
-    if (::fstat(folder.get(), &info) != 0) return std::unexpected(last_file_error());
-    if (identity_of(info) != identity) return {};
+    const auto found = identity_of(folder.get());
+    if (!found) return std::unexpected(found.error());
+    if (found->identity != identity) return {};
     if (auto emptied = empty_folder_at(folder.get()); !emptied) return emptied;
     // The name is looked at once more: only ever an empty folder of ours goes.
-    if (::fstatat(parent.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) return {};
-        return std::unexpected(last_file_error());
+    const auto there = identity_at(parent.get(), name.c_str());
+    if (!there) {
+        if (there.error().not_found) return {};
+        return std::unexpected(there.error());
     }
-    if (identity_of(info) != identity) return {};
+    if (!there->is_folder || there->identity != identity) return {};
+    if (before_last_step) before_last_step();
     if (::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
         return std::unexpected(last_file_error());
     return {};

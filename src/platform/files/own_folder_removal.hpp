@@ -3,6 +3,7 @@
 // recorded when it was made is removed, and nothing below it is ever reached through a link.
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/files/folder_handle.hpp"
 
@@ -15,8 +16,11 @@ namespace hub::platform {
 // Removes the folder at `path` with everything in it when it is still the folder `identity`
 // names. Success means that no folder of that identity stands at `path` any more: removed now,
 // gone before, or replaced by something else (a link, a file, another folder), which is left
-// as it is. An error means the folder is still there, at least in part.
-[[nodiscard]] FileResult<void> remove_own_folder(const std::filesystem::path& path,
-                                                 FolderIdentity identity);
+// as it is. An error means the folder is still there, at least in part. `before_last_step` runs
+// once the folder is empty and looked at again, just before it goes, so that its record can be
+// struck as it is removed rather than after.
+[[nodiscard]] FileResult<void> remove_own_folder(
+    const std::filesystem::path& path, const FolderIdentity& identity,
+    const std::function<void()>& before_last_step = {});
 
 }  // namespace hub::platform

@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "base/try.hpp"
-#include "platform/files/file_ops.hpp"
 #include "platform/files/own_folder_removal.hpp"
 #include "platform/files/work_journal.hpp"
 #include "platform/process/work_names.hpp"
@@ -13,14 +12,38 @@ namespace hub::platform {
 
 namespace fs = std::filesystem;
 
-FileResult<WorkFolder> WorkFolder::create(const fs::path& path) {
+namespace {
+
+fs::path absolute_or_as_is(const fs::path& path) {
     std::error_code error;
     fs::path absolute = fs::absolute(path, error);
-    if (error) absolute = path;
-    FolderHandle handle = HUB_TRY(FolderHandle::create_new(absolute));
-    const FolderIdentity identity = HUB_TRY(handle.identity());
-    auto journal = WorkJournal::of_this_process().enter(JournalEntry{absolute, identity});
-    return WorkFolder(std::move(absolute), std::move(handle), identity, std::move(journal));
+    return error ? path : absolute;
+}
+
+// The journal folder once `entry` is entered there; none (the opening abandoned) when it could
+// not be.
+std::optional<fs::path> entered(std::optional<fs::path> journal, const JournalEntry& entry) {
+    if (journal && !WorkJournal::of_this_process().enter(*journal, entry)) return std::nullopt;
+    return journal;
+}
+
+}  // namespace
+
+FileResult<WorkFolder> WorkFolder::create(const fs::path& path) {
+    fs::path absolute = absolute_or_as_is(path);
+    // The journal is open before the folder exists, so that no folder of ours is ever without
+    // one for longer than it takes to write its line.
+    auto journal = WorkJournal::of_this_process().open();
+    auto handle = FolderHandle::create_new(absolute);
+    auto identity =
+        handle ? handle->identity() : FileResult<FolderIdentity>(std::unexpected(handle.error()));
+    if (!identity) {
+        if (journal) WorkJournal::of_this_process().abandon(*journal);
+        if (handle) (void)remove_empty_folder(absolute);
+        return std::unexpected(identity.error());
+    }
+    journal = entered(std::move(journal), JournalEntry{absolute, *identity, std::nullopt});
+    return WorkFolder(std::move(absolute), std::move(*handle), *identity, std::move(journal));
 }
 
 FileResult<WorkFolder> WorkFolder::create_in(const fs::path& parent, std::string_view prefix,
@@ -31,31 +54,77 @@ FileResult<WorkFolder> WorkFolder::create_in(const fs::path& parent, std::string
     }
 }
 
+FileResult<WorkFolder> WorkFolder::set_aside(const fs::path& from, const fs::path& to,
+                                             FileOps& ops) {
+    fs::path origin = absolute_or_as_is(from);
+    fs::path aside = absolute_or_as_is(to);
+    FolderHandle handle = HUB_TRY(FolderHandle::open(origin));
+    const FolderIdentity identity = HUB_TRY(handle.identity());
+    auto journal =
+        entered(WorkJournal::of_this_process().open(), JournalEntry{aside, identity, origin});
+    WorkFolder folder(std::move(aside), std::move(handle), identity, std::move(journal),
+                      std::move(origin));
+    if (auto moved = ops.move(*folder.restore_to_, folder.path_); !moved) {
+        folder.keep();
+        return std::unexpected(moved.error());
+    }
+    return folder;
+}
+
 WorkFolder::WorkFolder(WorkFolder&& other) noexcept
     : path_(std::move(other.path_)),
       handle_(std::move(other.handle_)),
       identity_(other.identity_),
       journal_(std::move(other.journal_)),
+      restore_to_(std::move(other.restore_to_)),
       owned_(other.owned_) {
     other.owned_ = false;
 }
 
 WorkFolder::~WorkFolder() {
     if (!owned_) return;
+    bool struck = false;
+    const auto removed = remove_own_folder(path_, identity_, [&] {
+        strike();
+        struck = true;
+    });
     // A folder that cannot be removed keeps its entry: the clean-up tries again once this
     // process has ended.
-    if (!remove_own_folder(path_, identity_)) return;
+    if (removed && !struck) strike();
+}
+
+void WorkFolder::strike() const {
     if (journal_) WorkJournal::of_this_process().strike(*journal_, identity_);
 }
 
 FileResult<void> WorkFolder::move_to(const fs::path& to) {
-    std::error_code error;
-    fs::path absolute = fs::absolute(to, error);
-    if (error) absolute = to;
-    if (journal_) (void)WorkJournal::of_this_process().enter(JournalEntry{absolute, identity_});
+    fs::path absolute = absolute_or_as_is(to);
+    if (journal_ && !WorkJournal::of_this_process().open()) journal_.reset();
+    journal_ = entered(journal_, JournalEntry{absolute, identity_, restore_to_});
     HUB_TRY(move_no_replace(path_, absolute));
     path_ = std::move(absolute);
     return {};
+}
+
+FileResult<void> WorkFolder::move_to(const WorkName& name) {
+    for (int attempt = 1;; ++attempt) {
+        auto moved = move_to(name.folder / process_work_name(name.prefix, *name.counter));
+        if (moved || attempt == WORK_NAME_ATTEMPTS || !moved.error().already_exists) return moved;
+    }
+}
+
+FileResult<void> WorkFolder::put_back(FileOps& ops) {
+    if (!restore_to_) return std::unexpected(FileError{"the folder was not set aside", false});
+    HUB_TRY(ops.move(path_, *restore_to_));
+    path_ = *restore_to_;
+    keep();
+    return {};
+}
+
+void WorkFolder::keep() {
+    if (!owned_) return;
+    strike();
+    owned_ = false;
 }
 
 }  // namespace hub::platform

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/files/file_ops.hpp"
 #include "platform/files/folder_handle.hpp"
 
 namespace hub::platform {
@@ -17,6 +18,13 @@ namespace hub::platform {
 // How many names a work folder goes on to when the one it would take is already taken: some
 // other program's folders are skipped, but not without end.
 inline constexpr int WORK_NAME_ATTEMPTS = 16;
+
+// Where a work folder goes: the first free "{prefix}{pid}-{n}" in `folder` (process_work_name).
+struct WorkName {
+    std::filesystem::path folder;
+    std::string_view prefix;
+    std::atomic<std::uint64_t>* counter = nullptr;
+};
 
 class WorkFolder {
   public:
@@ -28,12 +36,19 @@ class WorkFolder {
     [[nodiscard]] static FileResult<WorkFolder> create_in(const std::filesystem::path& parent,
                                                           std::string_view prefix,
                                                           std::atomic<std::uint64_t>& counter);
+    // Moves the existing folder `from` (not a link) aside to the new name `to` through `ops`,
+    // entered first as belonging at `from`: were the process to end before it is dropped, put
+    // back or kept, the next install puts it back when nothing stands at `from`, else removes it.
+    [[nodiscard]] static FileResult<WorkFolder> set_aside(const std::filesystem::path& from,
+                                                          const std::filesystem::path& to,
+                                                          FileOps& ops);
 
     WorkFolder(WorkFolder&& other) noexcept;
     WorkFolder& operator=(WorkFolder&&) = delete;
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
-    // Removes the folder, only while it is still the one made here, never following a link.
+    // Removes the folder, only while it is still the one made here, never following a link; its
+    // entry is struck as it goes.
     ~WorkFolder();
 
     const std::filesystem::path& path() const { return path_; }
@@ -43,23 +58,35 @@ class WorkFolder {
     // the folder where it was. It is entered under its new name first, so that it is never
     // anywhere the journal does not say.
     [[nodiscard]] FileResult<void> move_to(const std::filesystem::path& to);
+    // Renames the folder to the first free name of `name`, choosing and taking the name in one
+    // step (a rename that never replaces), so that nothing of anyone else's is ever taken over.
+    [[nodiscard]] FileResult<void> move_to(const WorkName& name);
+    // Moves a folder set aside back where it came from through `ops` and forgets it there.
+    [[nodiscard]] FileResult<void> put_back(FileOps& ops);
+    // Leaves the folder where it is for good: its entry is struck, so nothing removes it later.
+    void keep();
     // Leaves the folder where it is when dropped; it stays in the journal, so that it goes once
     // this process has ended.
     void leave() { owned_ = false; }
 
   private:
     WorkFolder(std::filesystem::path path, FolderHandle handle, FolderIdentity identity,
-               std::optional<std::filesystem::path> journal)
+               std::optional<std::filesystem::path> journal,
+               std::optional<std::filesystem::path> restore_to = std::nullopt)
         : path_(std::move(path)),
           handle_(std::move(handle)),
           identity_(identity),
-          journal_(std::move(journal)) {}
+          journal_(std::move(journal)),
+          restore_to_(std::move(restore_to)) {}
+    void strike() const;
 
     std::filesystem::path path_;
     FolderHandle handle_;
     FolderIdentity identity_;
     // The journal folder the entry went to; none when it could not be entered.
     std::optional<std::filesystem::path> journal_;
+    // Where a folder set aside came from.
+    std::optional<std::filesystem::path> restore_to_;
     bool owned_ = true;
 };
 

@@ -1,59 +1,51 @@
 #pragma once
 // The work-folder journal. Every process of this program that makes work folders keeps a journal
 // file of its own in the program's local data folder ("work-folders/{pid}-{n}.journal"), locked
-// for as long as the process lives. Each work folder is entered there, with its path, device and
-// inode, before anything is put in it, and struck when it is removed. A journal whose lock can be
-// taken belongs to a process that has ended (the system drops a process's locks however it ends):
-// the folders it still lists are what that process left behind, and nothing else is.
+// for as long as the process lives. The journal is open and locked before a work folder is made;
+// each folder is entered there, with its path and identity, before anything is put in it, and
+// struck as it is removed. A journal whose lock can be taken belongs to a process that has ended
+// (the system drops a process's locks however it ends): the folders it still lists are what that
+// process left behind, and nothing else is.
 
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
 
-#include "platform/files/folder_handle.hpp"
+#include "platform/files/descriptor.hpp"
+#include "platform/files/journal_lines.hpp"
 
 namespace hub::platform {
-
-struct JournalEntry {
-    std::filesystem::path path;
-    FolderIdentity identity;
-    bool operator==(const JournalEntry&) const = default;
-};
 
 // The folder of the journals: "work-folders" in the program's local data folder; none when the
 // desktop names no such folder.
 std::optional<std::filesystem::path> work_journal_folder();
 
-// A journal's lines: "+ {device} {inode} {path as hexadecimal bytes}" enters a folder, "- {device}
-// {inode}" strikes every entry of that folder.
-std::string entered_line(const JournalEntry& entry);
-std::string struck_line(FolderIdentity identity);
-// The entries a journal's text still lists: entered and not struck, in order. A line that does
-// not read (a process killed in the middle of writing it) proves nothing and is skipped.
-std::vector<JournalEntry> open_entries(std::string_view text);
-
-// This process's journals. The journal folder is looked up at each entry, so that a change of
+// This process's journals. The journal folder is looked up at each opening, so that a change of
 // the data folder (a test's own) starts a journal there.
 class WorkJournal {
   public:
     static WorkJournal& of_this_process();
 
-    // Enters a folder; returns the journal folder it went to, or none when it could not be
-    // entered (no data folder, a full disk): such a folder is only ever removed by this process.
-    std::optional<std::filesystem::path> enter(const JournalEntry& entry);
-    // Strikes the folder `identity` from the journal in `journal_folder`. A journal that lists
-    // nothing any more is removed.
-    void strike(const std::filesystem::path& journal_folder, FolderIdentity identity);
+    // Opens this process's journal in the journal folder in effect, making and locking it where
+    // needed, for one entry to come: returns the journal folder, or none when no journal can be
+    // kept (no data folder, a full disk): a folder made then is only ever removed by this process.
+    // Each opening ends with `enter` or `abandon`; the journal stays while one is pending.
+    std::optional<std::filesystem::path> open();
+    // Enters a folder in the journal opened for it; false when the line could not be written.
+    bool enter(const std::filesystem::path& journal_folder, const JournalEntry& entry);
+    // Ends an opening that entered nothing.
+    void abandon(const std::filesystem::path& journal_folder);
+    // Strikes the folder `identity`. A strike that cannot be written keeps the journal, with the
+    // entry, while this process lives; a journal that lists nothing any more is removed.
+    void strike(const std::filesystem::path& journal_folder, const FolderIdentity& identity);
 
   private:
     struct OpenJournal {
         std::filesystem::path file;
         Descriptor fd;
         std::map<FolderIdentity, int> entered;
+        int pending = 0;
     };
     WorkJournal() = default;
     void close_if_empty(std::map<std::filesystem::path, OpenJournal>::iterator journal);
@@ -62,9 +54,12 @@ class WorkJournal {
     std::map<std::filesystem::path, OpenJournal> journals_;
 };
 
-// Removes what ended processes of this program left: every folder their journals still list that
-// stands at its recorded path as the very folder recorded, never following a link. A journal whose
-// folders are all gone is removed with them. Journals of running processes are not read.
+// Settles what ended processes of this program left, from their journals: a folder still standing
+// at its recorded path as the very folder recorded is removed, never following a link, or, when
+// it was set aside and nothing stands where it belongs, put back. Each entry settled is struck;
+// one whose folder is gone or cannot be proved any more is struck too, its folder left as it is. A
+// journal that lists nothing any more is removed. Journals of running processes are not read, and
+// only regular files are.
 void remove_abandoned_work_folders();
 
 }  // namespace hub::platform

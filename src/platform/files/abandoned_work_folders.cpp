@@ -1,0 +1,109 @@
+// The clean-up after ended processes of this program, from their work-folder journals.
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "platform/files/journal_file.hpp"
+#include "platform/files/own_folder_removal.hpp"
+#include "platform/files/work_journal.hpp"
+
+namespace hub::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t READ_BYTES = 64 * 1024;
+
+// Puts a folder set aside back where it belongs when it still stands as recorded and nothing
+// stands there; true when it went back.
+bool put_back(const JournalEntry& entry) {
+    const auto there = identity_at(AT_FDCWD, entry.path.c_str());
+    if (!there || !there->is_folder || there->identity != entry.identity) return false;
+    if (::renameat2(AT_FDCWD, entry.path.c_str(), AT_FDCWD, entry.restore_to->c_str(),
+                    RENAME_NOREPLACE) != 0)
+        return false;
+    // Something else may have been put at the recorded path between the look and the rename.
+    const auto moved = identity_at(AT_FDCWD, entry.restore_to->c_str());
+    if (moved && moved->is_folder && moved->identity == entry.identity) return true;
+    (void)::renameat2(AT_FDCWD, entry.restore_to->c_str(), AT_FDCWD, entry.path.c_str(),
+                      RENAME_NOREPLACE);
+    return false;
+}
+
+// Settles one entry; false when its folder is still there and still recorded (its removal
+// failed). `strike` writes the entry's strike.
+template <typename Strike>
+bool settle(const JournalEntry& entry, const Strike& strike) {
+    // A folder made at a freed folder's name may share its device and inode: without a birth
+    // time nothing proves that what stands there is the folder recorded.
+    if (!entry.identity.proves_after_it_is_gone()) return strike(), true;
+    if (entry.restore_to && put_back(entry)) return strike(), true;
+    bool struck = false;
+    const auto removed = remove_own_folder(entry.path, entry.identity, [&] {
+        strike();
+        struck = true;
+    });
+    if (!removed) return false;
+    if (!struck) strike();
+    return true;
+}
+
+// Takes over the journal at `path` when its process has ended and settles what it lists; once
+// it lists nothing, removes it.
+void clean_up_after(const fs::path& path) {
+    // Never blocking (a pipe at the name) and never following a link.
+    Descriptor fd(
+        ::open(path.c_str(), O_RDWR | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) return;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    // A running process holds the lock of its own journal.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;
+    if (!is_still_at(fd.get(), path)) return;
+
+    JournalReader reader;
+    std::array<char, READ_BYTES> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+
+    bool all_settled = !reader.overflowed();
+    bool strikes_written = true;
+    for (const JournalEntry& entry : reader.open_entries()) {
+        const auto strike = [&] {
+            strikes_written = write_all(fd.get(), struck_line(entry.identity)) && strikes_written;
+        };
+        if (!settle(entry, strike)) all_settled = false;
+    }
+    if (all_settled && strikes_written && is_still_at(fd.get(), path)) ::unlink(path.c_str());
+}
+
+}  // namespace
+
+void remove_abandoned_work_folders() {
+    const auto folder = work_journal_folder();
+    if (!folder) return;
+    std::error_code error;
+    for (fs::directory_iterator it(*folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().native();
+        if (name.ends_with(JOURNAL_SUFFIX) || name.ends_with(NEW_JOURNAL_SUFFIX))
+            clean_up_after(it->path());
+    }
+}
+
+}  // namespace hub::platform
