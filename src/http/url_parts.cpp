@@ -43,17 +43,22 @@ std::optional<std::string> url_host(const std::string& url) {
 }
 
 std::string address_for_message(std::string_view url) {
-    const std::string_view address = url.substr(0, url.find_first_of("?#"));
-    // The authority runs from after the scheme's "://" (the start, without one) to the path.
-    const std::size_t scheme_end = address.find("://");
+    // The user information goes before the query and fragment are cut: a "?" or "#" may stand
+    // inside a password.
+    const std::size_t scheme_end = url.find("://");
     const std::size_t authority =
-        scheme_end == std::string_view::npos || scheme_end > address.find('/') ? 0 : scheme_end + 3;
-    const std::size_t path = std::min(address.find('/', authority), address.size());
-    // Everything up to the last "@" is user information, however a parser splits it.
-    const std::size_t at = address.substr(authority, path - authority).rfind('@');
-    if (at == std::string_view::npos) return std::string(address);
-    return std::string(address.substr(0, authority)) +
-           std::string(address.substr(authority + at + 1));
+        scheme_end == std::string_view::npos || scheme_end > url.find('/') ? 0 : scheme_end + 3;
+    // Where libcurl reads the address, its own reading says where the authority ends. Where it
+    // does not (a password holding "#", say), the authority runs to the path, and everything up
+    // to its last "@" is user information, however a parser would split it.
+    const bool read_by_parser = parse_url(url).has_value();
+    const std::size_t authority_end =
+        std::min(url.find_first_of(read_by_parser ? "/?#" : "/", authority), url.size());
+    const std::size_t at = url.substr(authority, authority_end - authority).rfind('@');
+    std::string address(url.substr(0, authority));
+    address += url.substr(at == std::string_view::npos ? authority : authority + at + 1);
+    address.erase(std::min(address.find_first_of("?#", authority), address.size()));
+    return address;
 }
 
 }  // namespace hub::http

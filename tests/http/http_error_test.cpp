@@ -136,7 +136,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "https://h.example/f.zip"},
         AddressCase{"query holding an at sign", "https://h.example?u=me@x.example",
                     "https://h.example"},
-        AddressCase{"no scheme", "user:secret@h.example/f.zip", "h.example/f.zip"}),
+        AddressCase{"no scheme", "user:secret@h.example/f.zip", "h.example/f.zip"},
+        AddressCase{"number sign in the password", "https://user:pa#ss@h.example/f.zip",
+                    "https://h.example/f.zip"},
+        AddressCase{"question mark in the password and a query",
+                    "https://user:pa?ss@h.example/f.zip?token=abc", "https://h.example/f.zip"},
+        AddressCase{"both in the password, no path", "https://user:p#a?ss@h.example",
+                    "https://h.example"}),
     hub::testing::case_name);
 
 }  // namespace
