@@ -6,11 +6,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -104,19 +111,31 @@ TEST_F(WorkFolderTest, IsEnteredBeforeItIsFilledAndGoesWithItsEntry) {
     EXPECT_TRUE(journal_files().empty());
 }
 
-// A folder that is no longer the one made is not the program's to remove, not even on its way.
+// A folder that is no longer the one made is not the program's to remove, not even on its way:
+// neither a link nor a real folder of someone else's put at its name.
 TEST_F(WorkFolderTest, WhatStandsInItsPlaceIsLeftAlone) {
-    fs::create_directories(downloads);
-    write_file(temp / "elsewhere/keep.wav", "keep");
-    {
-        auto made = WorkFolder::create_in(downloads, "open-", TEST_COUNTER);
-        ASSERT_TRUE(made);
-        fs::rename(made->path(), temp / "moved-away");
-        fs::create_directory_symlink(temp / "elsewhere", made->path());
+    for (const bool link : {true, false}) {
+        fs::remove_all(temp / "Downloads");
+        fs::remove_all(temp / "elsewhere");
+        fs::remove_all(temp / "moved-away");
+        fs::create_directories(downloads);
+        write_file(temp / "elsewhere/keep.wav", "keep");
+        fs::path name;
+        {
+            auto made = WorkFolder::create_in(downloads, "open-", TEST_COUNTER);
+            ASSERT_TRUE(made);
+            name = made->path();
+            fs::rename(made->path(), temp / "moved-away");
+            if (link)
+                fs::create_directory_symlink(temp / "elsewhere", made->path());
+            else
+                write_file(made->path() / "theirs.wav", "theirs");
+        }
+        EXPECT_EQ(read_file(temp / "elsewhere/keep.wav"), "keep") << link;
+        if (!link) EXPECT_EQ(read_file(name / "theirs.wav"), "theirs");
+        EXPECT_EQ(names_in(downloads).size(), 1u) << link;
+        EXPECT_TRUE(journal_files().empty()) << link;
     }
-    EXPECT_EQ(read_file(temp / "elsewhere/keep.wav"), "keep");
-    EXPECT_EQ(names_in(downloads).size(), 1u);
-    EXPECT_TRUE(journal_files().empty());
 }
 
 TEST_F(WorkFolderTest, ANameSomethingElseHasIsSkippedAndLeftAsItIs) {
@@ -211,10 +230,198 @@ TEST_F(WorkFolderTest, TheCleanUpRemovesWhatEndedProcessesProvablyLeft) {
     EXPECT_TRUE(journal_files().empty());
 }
 
+// An ended process's journal, written here as that process would have: its entries are what the
+// clean-up goes by.
+void write_journal(const fs::path& file, const std::vector<JournalEntry>& entries) {
+    std::string text;
+    for (const JournalEntry& entry : entries) text += entered_line(entry);
+    write_file(file, text);
+}
+
+FolderIdentity identity_of_folder(const fs::path& path) {
+    auto found = identity_at(AT_FDCWD, path.c_str());
+    EXPECT_TRUE(found);
+    return found ? found->identity : FolderIdentity{};
+}
+
+// Marks a folder so that nothing in it can be removed, as a folder of another user's would be.
+bool set_immutable(const fs::path& folder, bool on) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+// Device and inode come back at once for a new folder: an entry that outlived its folder must
+// not prove a later folder of the user's at that name, even one with the very device and inode.
+TEST_F(WorkFolderTest, AnEntryWhoseFolderIsGoneProvesNoLaterFolder) {
+    fs::create_directories(downloads);
+    fs::create_directories(journals());
+    // A real folder of the user's with the recorded device and inode, made after the one entered.
+    const fs::path users = downloads / "open-4242-0";
+    write_file(users / "mine.txt", "mine");
+    FolderIdentity recorded = identity_of_folder(users);
+    ASSERT_TRUE(recorded.proves_after_it_is_gone())
+        << "this file system keeps no birth time or generation";
+    // Made in the same tick as the folder entered, but another inode generation.
+    *recorded.generation += 1;
+    write_journal(journals() / "4242-0.journal", {JournalEntry{users, recorded, std::nullopt}});
+
+    // As it happens: a work folder left by a killed install, removed by the user by hand, and a
+    // folder of the user's made at its name.
+    fs::path left;
+    {
+        OtherProcess killed([&] {
+            auto made = WorkFolder::create_in(downloads, "open-", TEST_COUNTER);
+            ASSERT_TRUE(made);
+            left = made->path();
+            write_file(temp / "left-name", made->path().string());
+            made->leave();
+        });
+    }
+    left = read_file(temp / "left-name");
+    fs::remove(left);
+    write_file(left / "mine.txt", "mine too");
+
+    remove_abandoned_work_folders();
+    EXPECT_EQ(read_file(users / "mine.txt"), "mine");
+    EXPECT_EQ(read_file(left / "mine.txt"), "mine too");
+    // Both entries are spent: they prove nothing any more.
+    EXPECT_TRUE(journal_files().empty());
+}
+
+// The clean-up strikes what it removed and what no longer stands, as it goes, and keeps only the
+// entries of folders still there; an entry without a birth time proves nothing and is struck,
+// its folder left.
+TEST_F(WorkFolderTest, TheCleanUpStrikesWhatItSettledAndKeepsOnlyWhatStillStands) {
+    fs::create_directories(downloads);
+    fs::create_directories(journals());
+    for (const char* name : {"open-9-0", "open-9-1", "open-9-2", "open-9-3"})
+        write_file(downloads / name / "Samples/Kick.wav", "copy");
+    const auto entry = [&](const char* name) {
+        return JournalEntry{downloads / name, identity_of_folder(downloads / name), std::nullopt};
+    };
+    JournalEntry unproved = entry("open-9-3");
+    unproved.identity.generation.reset();
+    const JournalEntry stuck = entry("open-9-1");
+    write_journal(journals() / "9-0.journal",
+                  {entry("open-9-0"), stuck, entry("open-9-2"), unproved});
+    fs::remove_all(downloads / "open-9-2");
+    if (!set_immutable(downloads / "open-9-1/Samples", true))
+        GTEST_SKIP() << "folders cannot be made immutable here";
+
+    remove_abandoned_work_folders();
+    set_immutable(downloads / "open-9-1/Samples", false);
+    EXPECT_FALSE(fs::exists(downloads / "open-9-0"));
+    EXPECT_EQ(read_file(downloads / "open-9-1/Samples/Kick.wav"), "copy");
+    EXPECT_EQ(read_file(downloads / "open-9-3/Samples/Kick.wav"), "copy");
+    EXPECT_EQ(entries_of_the_only_journal(), std::vector<JournalEntry>{stuck});
+
+    remove_abandoned_work_folders();
+    EXPECT_FALSE(fs::exists(downloads / "open-9-1"));
+    EXPECT_TRUE(fs::exists(downloads / "open-9-3"));
+    EXPECT_TRUE(journal_files().empty());
+}
+
+// Only regular files are read as journals, and never by waiting: a pipe at a journal's name
+// would otherwise hold every install.
+TEST_F(WorkFolderTest, APipeAtAJournalNameIsPassedOver) {
+    fs::create_directories(journals());
+    ASSERT_EQ(::mkfifo((journals() / "1-0.journal").c_str(), 0600), 0);
+    fs::create_directory_symlink(temp.path(), journals() / "1-1.journal");
+    remove_abandoned_work_folders();
+    EXPECT_EQ(journal_files(), (std::vector<std::string>{"1-0.journal", "1-1.journal"}));
+}
+
+// A journal of any length is read in bounded memory, and what it lists after a gigabyte of junk
+// is still settled.
+TEST_F(WorkFolderTest, AHugeJournalIsReadInBoundedMemory) {
+    fs::create_directories(downloads);
+    fs::create_directories(journals());
+    write_file(downloads / "open-7-0/Samples/Kick.wav", "copy");
+    const fs::path journal = journals() / "7-0.journal";
+    {
+        const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);  // sparse: a gigabyte of zero bytes
+        ::close(fd);
+    }
+    std::ofstream(journal, std::ios::app)
+        << "\n"
+        << entered_line(
+               {downloads / "open-7-0", identity_of_folder(downloads / "open-7-0"), std::nullopt});
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        struct rusage before {};
+        ::getrusage(RUSAGE_SELF, &before);
+        remove_abandoned_work_folders();
+        struct rusage after {};
+        ::getrusage(RUSAGE_SELF, &after);
+        const long grown_kib = after.ru_maxrss - before.ru_maxrss;
+        (void)!::write(report[1], &grown_kib, sizeof grown_kib);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    long grown_kib = -1;
+    EXPECT_EQ(::read(report[0], &grown_kib, sizeof grown_kib),
+              static_cast<ssize_t>(sizeof grown_kib));
+    ::close(report[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_GE(grown_kib, 0);
+    EXPECT_LT(grown_kib, 64 * 1024);
+    EXPECT_FALSE(fs::exists(downloads / "open-7-0"));
+    EXPECT_TRUE(journal_files().empty());
+}
+
+// The journal is open before the folder is made: no moment passes in which a folder of this
+// process stands with no journal that could list it.
+TEST_F(WorkFolderTest, TheJournalIsThereBeforeTheFolder) {
+    fs::create_directories(downloads);
+    fs::create_directories(journals());
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    const int on_journals = ::inotify_add_watch(watch, journals().c_str(), IN_CREATE);
+    const int on_downloads = ::inotify_add_watch(watch, downloads.c_str(), IN_CREATE);
+    ASSERT_GE(on_journals, 0);
+    ASSERT_GE(on_downloads, 0);
+    {
+        auto made = WorkFolder::create_in(downloads, "open-", TEST_COUNTER);
+        ASSERT_TRUE(made);
+    }
+    // Events of one watch come in the order they happened.
+    std::vector<int> order;
+    alignas(struct inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + got;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(at);
+            order.push_back(event->wd);
+            at += sizeof(struct inotify_event) + event->len;
+        }
+    ::close(watch);
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), on_journals);
+    EXPECT_NE(std::ranges::find(order, on_downloads), order.end());
+}
+
 TEST(WorkJournalLines, OnlyCompleteEntriesNotStruckAreOpen) {
-    const JournalEntry a{"/home/u/Downloads/open-1-0", {1, 10}};
-    const JournalEntry b{"/home/u/Down loads/\nopen-1-1", {1, 11}};
-    const JournalEntry c{"/home/u/Content/.velmar-factory-incoming-1-2", {2, 10}};
+    const BirthTime born{1765700000, 123456789};
+    const JournalEntry a{"/home/u/Downloads/open-1-0", {1, 10, born, 7}, std::nullopt};
+    const JournalEntry b{"/home/u/Down loads/\nopen-1-1", {1, 11, born, 7}, std::nullopt};
+    const JournalEntry c{
+        "/home/u/Content/.velmar-factory-incoming-1-2", {2, 10, born, 7}, std::nullopt};
+    const JournalEntry aside{"/home/u/Content/.velmar-factory-previous-1-3",
+                             {2, 11, born, 8},
+                             "/home/u/Content/velmar_factory"};
+    const JournalEntry unborn{
+        "/home/u/Downloads/open-1-4", {1, 12, std::nullopt, std::nullopt}, std::nullopt};
+    // The same device and inode, a later folder: born in the same tick, another generation.
+    const FolderIdentity reborn{1, 10, born, 9};
     const struct {
         const char* name;
         std::string text;
@@ -222,17 +429,53 @@ TEST(WorkJournalLines, OnlyCompleteEntriesNotStruckAreOpen) {
     } cases[] = {
         {"entered", entered_line(a) + entered_line(b), {a, b}},
         {"struck", entered_line(a) + entered_line(b) + struck_line(a.identity), {b}},
-        {"struck on another device only", entered_line(a) + struck_line({2, 10}), {a}},
+        {"struck on another device only", entered_line(a) + struck_line({2, 10, born, 7}), {a}},
+        {"a later folder of the same inode struck", entered_line(a) + struck_line(reborn), {a}},
+        {"set aside, and a folder without a birth time",
+         entered_line(aside) + entered_line(unborn),
+         {aside, unborn}},
+        {"set aside without where it belongs",
+         entered_line(aside).substr(0, entered_line(aside).rfind(' ')) + "\n",
+         {}},
+        {"a line of an earlier journal, without birth time and generation", "+ 1 10 2f61\n", {}},
+        {"a birth time that is no time", "+ 1 10 12 - 2f61\n+ 1 10 1.2000000000 - 2f61\n", {}},
+        {"a generation that is no number", "+ 1 10 - x 2f61\n+ 1 10 - 4294967296 2f61\n", {}},
         {"a line cut short",
          entered_line(a) + entered_line(c).substr(0, entered_line(c).size() - 1),
          {a}},
-        {"a strike cut short", entered_line(a) + "- 1 1", {a}},
-        {"a path that is not hexadecimal", "+ 1 10 2f7x\n" + entered_line(c), {c}},
-        {"a relative path", "+ 1 10 61\n", {}},
-        {"an unknown mark", "* 1 10 2f61\n", {}},
-        {"no numbers", "+ x 10 2f61\n+ 1  2f61\n", {}},
+        {"a strike cut short", entered_line(a) + "- 1 10", {a}},
+        {"a path that is not hexadecimal", "+ 1 10 - - 2f7x\n" + entered_line(c), {c}},
+        {"a relative path", "+ 1 10 - - 61\n", {}},
+        {"an unknown mark", "* 1 10 - - 2f61\n", {}},
+        {"no numbers", "+ x 10 - - 2f61\n+ 1  - - 2f61\n", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(open_entries(c.text), c.open) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(open_entries(c.text), c.open) << c.name;
+        // Read in pieces of every size, as a journal is read from its file.
+        for (std::size_t piece = 1; piece <= 7; ++piece) {
+            JournalReader reader;
+            for (std::size_t at = 0; at < c.text.size(); at += piece)
+                reader.feed(std::string_view(c.text).substr(at, piece));
+            EXPECT_EQ(reader.open_entries(), c.open) << c.name << ", pieces of " << piece;
+        }
+    }
+}
+
+// However long a journal grew, or whatever was written in it, it is read in bounded memory: a
+// line too long to be ours is skipped, and only so many entries are kept.
+TEST(WorkJournalLines, AreReadInBoundedMemory) {
+    const JournalEntry a{"/d/open-1-0", {1, 10, BirthTime{1, 2}, 3}, std::nullopt};
+    JournalReader reader;
+    const std::string junk(1 << 20, 'x');
+    for (int i = 0; i < 64; ++i) reader.feed(junk);
+    reader.feed("\n" + entered_line(a));
+    EXPECT_EQ(reader.open_entries(), std::vector<JournalEntry>{a});
+
+    JournalReader crowded;
+    for (std::uint64_t inode = 0; inode <= MAX_OPEN_JOURNAL_ENTRIES; ++inode)
+        crowded.feed(entered_line({"/d/open-1-0", {1, inode, BirthTime{1, 2}, 3}, std::nullopt}));
+    EXPECT_TRUE(crowded.overflowed());
+    EXPECT_EQ(crowded.open_entries().size(), MAX_OPEN_JOURNAL_ENTRIES);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
-constexpr std::string_view NO_BIRTH = "-";
+constexpr std::string_view NOT_KEPT = "-";
 
 std::string hex_bytes(std::string_view bytes) {
     std::string text;
@@ -62,13 +62,13 @@ std::string_view take_field(std::string_view& line) {
 }
 
 std::string birth_text(const std::optional<BirthTime>& birth) {
-    if (!birth) return std::string(NO_BIRTH);
+    if (!birth) return std::string(NOT_KEPT);
     return std::to_string(birth->seconds) + "." + std::to_string(birth->nanoseconds);
 }
 
 // The birth field: none for "-"; an error (no value at all) for anything else that does not read.
 std::optional<std::optional<BirthTime>> read_birth(std::string_view text) {
-    if (text == NO_BIRTH) return std::optional<BirthTime>{};
+    if (text == NOT_KEPT) return std::optional<BirthTime>{};
     const std::size_t dot = text.find('.');
     if (dot == std::string_view::npos) return std::nullopt;
     const auto seconds = number<std::int64_t>(text.substr(0, dot));
@@ -77,17 +77,31 @@ std::optional<std::optional<BirthTime>> read_birth(std::string_view text) {
     return std::optional<BirthTime>(BirthTime{*seconds, *nanoseconds});
 }
 
+std::string generation_text(const std::optional<std::uint32_t>& generation) {
+    return generation ? std::to_string(*generation) : std::string(NOT_KEPT);
+}
+
+// The generation field: none for "-"; an error (no value at all) for anything else that does not
+// read.
+std::optional<std::optional<std::uint32_t>> read_generation(std::string_view text) {
+    if (text == NOT_KEPT) return std::optional<std::uint32_t>{};
+    const auto generation = number<std::uint32_t>(text);
+    if (!generation) return std::nullopt;
+    return generation;
+}
+
 std::string identity_fields(const FolderIdentity& identity) {
     return std::to_string(identity.device) + " " + std::to_string(identity.inode) + " " +
-           birth_text(identity.birth);
+           birth_text(identity.birth) + " " + generation_text(identity.generation);
 }
 
 std::optional<FolderIdentity> read_identity(std::string_view& line) {
     const auto device = number<std::uint64_t>(take_field(line));
     const auto inode = number<std::uint64_t>(take_field(line));
     const auto birth = read_birth(take_field(line));
-    if (!device || !inode || !birth) return std::nullopt;
-    return FolderIdentity{*device, *inode, *birth};
+    const auto generation = read_generation(take_field(line));
+    if (!device || !inode || !birth || !generation) return std::nullopt;
+    return FolderIdentity{*device, *inode, *birth, *generation};
 }
 
 }  // namespace

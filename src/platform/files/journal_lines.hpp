@@ -2,12 +2,13 @@
 // The lines of a work-folder journal, and a reader that takes them in bounded memory however
 // long the journal grew (or whatever was put in its place).
 //
-//   "+ {device} {inode} {birth} {path}"            enters a work folder
-//   "> {device} {inode} {birth} {path} {restore}"  enters a folder set aside from `restore`
-//   "- {device} {inode} {birth}"                   strikes every entry of that folder
+//   "+ {identity} {path}"            enters a work folder
+//   "> {identity} {path} {restore}"  enters a folder set aside from `restore`
+//   "- {identity}"                   strikes every entry of that folder
 //
-// Paths are written as hexadecimal bytes; the birth time as "{seconds}.{nanoseconds}", or "-"
-// where the file system keeps none.
+// An identity is "{device} {inode} {birth} {generation}", the birth time as
+// "{seconds}.{nanoseconds}", each of the last two "-" where the file system keeps none. Paths are
+// written as hexadecimal bytes.
 
 #include <cstddef>
 #include <cstdint>
