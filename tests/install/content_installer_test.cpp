@@ -1,11 +1,16 @@
 #include "install/content_installer.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "exchange.hpp"
 #include "install/install_state.hpp"
 #include "install/installed_record.hpp"
 #include "install/work_folders.hpp"
+#include "platform/files/work_folder.hpp"
+#include "platform/files/work_journal.hpp"
 #include "platform/process/process_id.hpp"
 #include "preferences/preferences_fixture.hpp"
 #include "tree_snapshot.hpp"
@@ -34,7 +39,9 @@ class MeddlingOps : public platform::FileOps {
         if (before_move) before_move(from, to);
         if (std::ranges::find(failing_moves, moves) != failing_moves.end())
             return std::unexpected(platform::FileError{"refused on cue", false});
-        return FileOps::move(from, to);
+        auto moved = FileOps::move(from, to);
+        if (moved && after_move) after_move(from, to);
+        return moved;
     }
     platform::FileResult<void> copy_file(const fs::path& from, const platform::FolderHandle& folder,
                                          std::string_view name) override {
@@ -50,6 +57,7 @@ class MeddlingOps : public platform::FileOps {
     int moves = 0;
     std::vector<int> failing_moves;
     std::function<void(const fs::path& from, const fs::path& to)> before_move;
+    std::function<void(const fs::path& from, const fs::path& to)> after_move;
     std::function<void()> before_copy;
     std::function<void(const fs::path& path)> after_remove_all;
 };
@@ -322,6 +330,51 @@ TEST_F(ContentInstallerTest, AFailedFirstActivationLeavesNothing) {
     EXPECT_TRUE(leftovers().empty());
 }
 
+// An install killed in the library's swap leaves nothing for good: the next install's clean-up
+// puts the old library back when nothing stands in its place, else removes it.
+TEST_F(ContentInstallerTest, AnInstallKilledInTheSwapIsSettledByTheNextCleanUp) {
+    struct Case {
+        const char* name;
+        bool after_activation;
+        const char* library;
+    };
+    for (const Case& c : {Case{"killed with the old library set aside", false, "kick one"},
+                          Case{"killed once the new library went in", true, "kick two"}}) {
+        fs::remove_all(content());
+        recorded = {};
+        auto first = install(lay_work("one"));
+        ASSERT_TRUE(first) << c.name;
+        record(*first);
+        const fs::path work = lay_work("two");
+        int stopped[2];
+        ASSERT_EQ(::pipe(stopped), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(stopped[0]);
+            MeddlingOps ops;
+            ops.after_move = [&](const fs::path& from, const fs::path& to) {
+                if ((c.after_activation ? to : from) != destination()) return;
+                const char byte = 1;
+                (void)!::write(stopped[1], &byte, 1);
+                for (;;) ::pause();
+            };
+            (void)install(work, ops);
+            ::_exit(1);
+        }
+        ::close(stopped[1]);
+        char byte = 0;
+        EXPECT_EQ(::read(stopped[0], &byte, 1), 1) << c.name;
+        ::close(stopped[0]);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        EXPECT_FALSE(leftovers().empty()) << c.name;
+
+        platform::remove_abandoned_work_folders();
+        EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), c.library) << c.name;
+        EXPECT_TRUE(leftovers().empty()) << c.name;
+    }
+}
+
 // The work folder's name is easy to guess: the next one this process will use.
 class ContentWorkNames : public ContentInstallerTest {
   protected:
@@ -355,6 +408,24 @@ TEST_F(ContentWorkNames, ALinkAtTheWorkNameIsLeftUnfollowedAndTheLibraryInstalle
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(destination())));
     EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick one");
     EXPECT_EQ(leftovers(), std::vector<std::string>{planted.filename().string()});
+}
+
+// With every work name taken by someone else's folder, the install says so, and takes none.
+TEST_F(ContentWorkNames, EveryWorkNameTakenIsSaidAndLeftAsItIs) {
+    std::vector<fs::path> taken;
+    const std::uint64_t next = INSTALL_FOLDER_COUNTER.load();
+    for (int n = 0; n < platform::WORK_NAME_ATTEMPTS; ++n) {
+        taken.push_back(content() / (".velmar-factory-incoming-" +
+                                     std::to_string(platform::current_process_id()) + "-" +
+                                     std::to_string(next + n)));
+        write_file(taken.back() / "mine.txt", "mine");
+    }
+    auto refused = install(lay_work("one"));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), internal_error("could not make a work folder beside the factory "
+                                              "library: File exists (os error 17)"));
+    for (const fs::path& folder : taken) EXPECT_EQ(read_file(folder / "mine.txt"), "mine");
+    EXPECT_FALSE(fs::exists(destination()));
 }
 
 // Another program puts a link at the work name while the install runs.

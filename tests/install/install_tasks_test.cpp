@@ -9,9 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <new>
+
 #include "fake_package_checks.hpp"
 #include "install/factory_library.hpp"
 #include "install/install_fixture.hpp"
+#include "install/install_lock.hpp"
 #include "install/installed_record.hpp"
 
 namespace hub::install::testing {
@@ -98,6 +101,42 @@ class StoppingChecks final : public package_checks::PackageChecks {
   private:
     int signal_fd_;
 };
+
+// Package checks that fail by an exception, as when memory runs out; otherwise the stand-in's.
+class ThrowingChecks final : public package_checks::PackageChecks {
+  public:
+    Status extract_windows_package(const fs::path&, const platform::FolderHandle&) const override {
+        throw std::bad_alloc();
+    }
+    Result<package_checks::InspectedPackage> inspect_windows_package(
+        const fs::path& workspace) const override {
+        return fake_package_checks().inspect_windows_package(workspace);
+    }
+    Result<fs::path> check_vst3_bundle(const fs::path& bundle) const override {
+        return fake_package_checks().check_vst3_bundle(bundle);
+    }
+    Result<package_checks::AuthenticodeSigner> verify_authenticode(
+        const fs::path& path) const override {
+        return fake_package_checks().verify_authenticode(path);
+    }
+    std::optional<std::string> read_module_version(const fs::path& module) const override {
+        return fake_package_checks().read_module_version(module);
+    }
+};
+
+// A failure inside an install, however it ends, is that install's alone: the lock stays usable
+// for every later install and uninstall.
+TEST_F(InstallTasks, AnInstallThatThrowsLeavesTheLockUsable) {
+    stage(SHA_A, signed_module(OUR_SUBJECT, "1.0.0"));
+    Result<records::Installed> failed = std::unexpected(internal_error("not run"));
+    EXPECT_NO_THROW(failed = install_request_task(app, "tone", "plugin", SHA_A, ThrowingChecks()));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), internal_error("a background task failed: std::bad_alloc"));
+    EXPECT_FALSE(INSTALL_LOCK.poisoned());
+    auto installed = install_request_task(app, "tone", "plugin", SHA_A, fake_package_checks());
+    ASSERT_TRUE(installed) << installed.error().message;
+    EXPECT_TRUE(uninstall_task(app, "tone", fake_package_checks()));
+}
 
 // The folders of the user's that look like work folders: in the download folder, as when it is
 // ~/Downloads, and in the content folder.
