@@ -8,6 +8,7 @@
 #include "base/try.hpp"
 #include "install/content_location.hpp"
 #include "install/factory_library.hpp"
+#include "install/member_match.hpp"
 #include "install/work_folders.hpp"
 #include "platform/files/new_file.hpp"
 #include "platform/files/work_folder.hpp"
@@ -109,6 +110,7 @@ Status check_staged_factory(const fs::path& incoming, const FactoryList& plan) {
 Result<records::Installed> install_content(platform::AppServices& app, const fs::path& work,
                                            std::string_view product_slug, std::string_view,
                                            std::string version,
+                                           std::span<const records::Member> members,
                                            const PathSet& previously_installed_files,
                                            platform::FileOps& ops) {
     const fs::path content = HUB_TRY(resolved_content_folder(app));
@@ -120,9 +122,12 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
         return std::unexpected(untrusted("The Velmar factory marker is missing."));
     const FactoryList plan = HUB_TRY(list_factory_folder(root));
     HUB_TRY(check_plan_names(plan));
+    // Recorded files and copies of the signed members: a library whose record was lost is still
+    // the Hub's own.
+    OwnFiles own(previously_installed_files);
     if (metadata_readable(destination)) {
         const FactoryList existing = HUB_TRY(list_factory_folder(destination));
-        if (any_file_unrecorded(existing, previously_installed_files, destination))
+        if (!own.add_member_copies(existing, destination, LibraryMembers(members, work, root)))
             return std::unexpected(untrusted(
                 "The factory folder contains files the Hub did not install. They were left "
                 "untouched; choose an empty content location."));
@@ -173,7 +178,7 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
 
     if (existed) {
         const auto left = list_factory_folder(previous);
-        if (left && all_files_recorded(*left, previously_installed_files, destination)) {
+        if (left && own.all_own(*left, destination)) {
             (void)ops.remove_all(previous);
         } else {
             const std::string line = "[hub] Previous factory folder preserved at " +
@@ -188,7 +193,7 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
 Result<records::Installed> install_verified_content(const ContentInstallContext& context,
                                                     content_package::VerifiedContent verified) {
     return install_content(context.app, context.work, context.product_slug, context.product_kind,
-                           std::move(verified.manifest.version),
+                           std::move(verified.manifest.version), verified.manifest.entries,
                            context.previously_installed_files);
 }
 
