@@ -8,6 +8,7 @@
 #include "base/try.hpp"
 #include "install/content_location.hpp"
 #include "install/factory_library.hpp"
+#include "install/member_match.hpp"
 #include "install/work_folders.hpp"
 #include "platform/files/new_file.hpp"
 #include "platform/files/work_folder.hpp"
@@ -111,6 +112,7 @@ Status check_staged_factory(const fs::path& incoming, const FactoryList& plan) {
 Result<records::Installed> install_content(platform::AppServices& app, const fs::path& work,
                                            std::string_view product_slug, std::string_view,
                                            std::string version,
+                                           std::span<const records::Member> members,
                                            const PathSet& previously_installed_files,
                                            platform::FileOps& ops) {
     const fs::path content = HUB_TRY(resolved_content_folder(app));
@@ -122,9 +124,12 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
         return std::unexpected(untrusted("The Velmar factory marker is missing."));
     const FactoryList plan = HUB_TRY(list_factory_folder(root));
     HUB_TRY(check_plan_names(plan));
+    // Recorded files and copies of the signed members: a library whose record was lost is still
+    // the Hub's own.
+    OwnFiles own(previously_installed_files);
     if (metadata_readable(destination)) {
         const FactoryList existing = HUB_TRY(list_factory_folder(destination));
-        if (any_file_unrecorded(existing, previously_installed_files, destination))
+        if (!own.add_member_copies(existing, destination, LibraryMembers(members, work, root)))
             return std::unexpected(untrusted(
                 "The factory folder contains files the Hub did not install. They were left "
                 "untouched; choose an empty content location."));
@@ -184,7 +189,7 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
     if (previous) {
         const auto left = list_factory_folder(previous->handle().held_path());
         // Dropped, the previous library goes; anything added to it meanwhile keeps it.
-        if (!left || !all_files_recorded(*left, previously_installed_files, destination)) {
+        if (!left || !own.all_own(*left, destination)) {
             previous->keep();
             const std::string line = "[hub] Previous factory folder preserved at " +
                                      path_text(previous_path) +
@@ -200,7 +205,7 @@ Result<records::Installed> install_verified_content(const ContentInstallContext&
     // The verified members are read through the folder the check holds, never by its name.
     const fs::path work = verified.payload ? verified.payload->handle().held_path() : context.work;
     return install_content(context.app, work, context.product_slug, context.product_kind,
-                           std::move(verified.manifest.version),
+                           std::move(verified.manifest.version), verified.manifest.entries,
                            context.previously_installed_files);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Puts the verified Velmar factory library in place at the content folder's "velmar_factory":
 // assembled beside it under a work name, compared with the plan, swapped in by renames. A library
-// already there is replaced only when every file in it is one an earlier install recorded.
+// already there is replaced only when every file in it is one an earlier install recorded or is
+// byte for byte the signed member the install places at its path.
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "base/hub_error.hpp"
@@ -27,10 +29,12 @@ struct ContentInstallContext {
 [[nodiscard]] Result<records::Installed> install_verified_content(
     const ContentInstallContext& context, content_package::VerifiedContent verified);
 
-// `ops` does the folder work; tests pass one that fails or meddles on cue.
+// `members` are the signed manifest's entries for the files below `work`. `ops` does the folder
+// work; tests pass one that fails or meddles on cue.
 [[nodiscard]] Result<records::Installed> install_content(
     platform::AppServices& app, const std::filesystem::path& work, std::string_view product_slug,
-    std::string_view product_kind, std::string version, const PathSet& previously_installed_files,
+    std::string_view product_kind, std::string version, std::span<const records::Member> members,
+    const PathSet& previously_installed_files,
     platform::FileOps& ops = platform::system_file_ops());
 
 // Copies each planned file below the open `incoming` folder, never through a link.

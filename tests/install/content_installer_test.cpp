@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "digest/sha256.hpp"
 #include "exchange.hpp"
 #include "install/install_state.hpp"
 #include "install/installed_record.hpp"
@@ -67,19 +68,33 @@ class ContentInstallerTest : public PreferencesTest {
     fs::path content() const { return default_content(); }
     fs::path destination() const { return content() / "velmar_factory"; }
 
-    // A work folder holding a verified library: the marker and two samples.
-    fs::path lay_work(const std::string& generation) {
+    // A work folder holding a verified library: the marker and two samples, at the top or in
+    // the folder `below`.
+    fs::path lay_work(const std::string& generation, const fs::path& below = {}) {
         const fs::path work = temp / "staging" / ("open-1-" + std::to_string(works_++));
-        write_file(work / "_velmar-library.json", "{\"generation\":\"" + generation + "\"}");
-        write_file(work / "Samples/Kick.wav", "kick " + generation);
-        write_file(work / "Presets/Warm.qorinpreset", "warm " + generation);
+        write_file(work / below / "_velmar-library.json",
+                   "{\"generation\":\"" + generation + "\"}");
+        write_file(work / below / "Samples/Kick.wav", "kick " + generation);
+        write_file(work / below / "Presets/Warm.qorinpreset", "warm " + generation);
         return work;
+    }
+
+    // What the signed manifest of a verified work folder lists: every file in it.
+    static std::vector<records::Member> members_of(const fs::path& work) {
+        std::vector<records::Member> members;
+        for (const auto& entry : fs::recursive_directory_iterator(work))
+            if (entry.is_regular_file() && !entry.is_symlink()) {
+                const std::string data = read_file(entry.path());
+                members.push_back({entry.path().lexically_relative(work).generic_string(),
+                                   data.size(), digest::sha256_hex(data)});
+            }
+        return members;
     }
 
     Result<records::Installed> install(const fs::path& work,
                                        platform::FileOps& ops = platform::system_file_ops()) {
-        return install_content(app, work, "velmar_factory", "sample_library", "1.2.0", recorded,
-                               ops);
+        return install_content(app, work, "velmar_factory", "sample_library", "1.2.0",
+                               members_of(work), recorded, ops);
     }
 
     void record(const records::Installed& installed) {
@@ -152,6 +167,48 @@ TEST_F(ContentInstallerTest, ALibraryWithAnUnrecordedFileIsLeftUntouched) {
         EXPECT_EQ(refused.error(), hub_error(ErrorKind::Untrusted, UNRECORDED)) << c.name;
         EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick one") << c.name;
         EXPECT_TRUE(leftovers().empty()) << c.name;
+    }
+}
+
+// With its record lost, a library that holds nothing but the members the package places, byte
+// for byte, is the Hub's own: it is replaced, and the old one is dropped unless it gained files
+// during the install.
+TEST_F(ContentInstallerTest, ALibraryOfTheMembersOwnBytesIsReplacedWithoutARecord) {
+    struct Case {
+        const char* name;
+        fs::path below;  // where the package keeps the library in its work folder
+        bool added_meanwhile;
+    };
+    for (const Case& c :
+         {Case{"the library", "", false}, Case{"the library in a Payload folder", "PayLoad", false},
+          Case{"a file added during the install", "", true}}) {
+        fs::remove_all(content());
+        recorded = {};
+        ASSERT_TRUE(install(lay_work("one", c.below))) << c.name;
+        fs::path previous;
+        MeddlingOps ops;
+        ops.before_move = [&](const fs::path& from, const fs::path& to) {
+            if (from == destination()) previous = to;
+            if (to == destination() && c.added_meanwhile)
+                write_file(previous / "Samples/Added.wav", "added meanwhile");
+        };
+        ::testing::internal::CaptureStderr();
+        auto again = install(lay_work("one", c.below), ops);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(again) << c.name << ": " << again.error().message;
+        EXPECT_EQ(again->files.size(), 3u) << c.name;
+        EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick one") << c.name;
+        if (c.added_meanwhile) {
+            EXPECT_EQ(read_file(previous / "Samples/Added.wav"), "added meanwhile") << c.name;
+            EXPECT_EQ(err, "[hub] Previous factory folder preserved at " + previous.string() +
+                               " because its contents changed during installation.\n")
+                << c.name;
+            EXPECT_EQ(leftovers(), std::vector<std::string>{previous.filename().string()})
+                << c.name;
+        } else {
+            EXPECT_EQ(err, "") << c.name;
+            EXPECT_TRUE(leftovers().empty()) << c.name;
+        }
     }
 }
 

@@ -7,20 +7,28 @@
 #include "content_package/manifest_text.hpp"
 #include "content_package/zip_fixture.hpp"
 #include "install/install_tasks.hpp"
+#include "records/install_records.hpp"
 #include "support/code_signing.hpp"
 #include "support/hub_invoke_runner.hpp"
 #include "support/temp_dir.hpp"
+#include "tree_snapshot.hpp"
 
 namespace hub::install {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace hub::content_package::testing;
+using hub::install::testing::tree_snapshot;
 using hub::testing::ChildOptions;
 using hub::testing::read_file;
 using hub::testing::request;
 using hub::testing::run_hub_invoke;
 using hub::testing::TempDir;
+using hub::testing::write_file;
+
+const std::string UNRECORDED =
+    "The factory folder contains files the Hub did not install. They were left untouched; choose "
+    "an empty content location.";
 
 struct Sample {
     std::string name;
@@ -77,6 +85,7 @@ class FactoryInstallCommand : public ::testing::Test {
     fs::path staging() const { return temp / "data/app.zorvaworks.hub/staging"; }
     fs::path content() const { return temp / "roaming/ZORVA Works/Content"; }
     fs::path library_folder() const { return content() / "velmar_factory"; }
+    fs::path record_file() const { return temp / "config/app.zorvaworks.hub/installed.json"; }
 
     // Names beside the library and the staged packages: work folders left behind.
     std::vector<std::string> leftovers() const {
@@ -161,12 +170,65 @@ TEST_F(FactoryInstallCommand, InstallsReinstallsAndRefusesMalformedPackages) {
 TEST_F(FactoryInstallCommand, AnUnrecordedFileInTheLibraryRefusesTheInstall) {
     ASSERT_TRUE(install(stage("1.2.0", library(1), library(1))).starts_with("ok "));
     hub::testing::write_file(library_folder() / "Samples/Mine.wav", "mine");
-    EXPECT_EQ(install(stage("1.3.0", library(2), library(2))),
-              reject("untrusted",
-                     "The factory folder contains files the Hub did not install. They were left "
-                     "untouched; choose an empty content location."));
+    EXPECT_EQ(install(stage("1.3.0", library(2), library(2))), reject("untrusted", UNRECORDED));
     expect_library(1);
     EXPECT_EQ(read_file(library_folder() / "Samples/Mine.wav"), "mine");
+}
+
+// A record that could not be read is moved aside and the library it listed stays: installing the
+// package again recognises the library's files by the signed members alone, and refuses, leaving
+// everything as it is, while anything else is in the folder.
+TEST_F(FactoryInstallCommand, AfterADamagedRecordTheLibraryIsReinstalledFromItsOwnBytesAlone) {
+    const std::string sha = stage("1.2.0", library(1), library(1));
+    const std::string kick = library(1)[1].data;
+    const fs::path kick_path = library_folder() / "Samples/Kick.wav";
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::function<void()> undo;
+    };
+    const std::vector<Case> cases = {
+        {"a file of the user's", [&] { write_file(library_folder() / "Samples/Mine.wav", "mine"); },
+         [&] { fs::remove(library_folder() / "Samples/Mine.wav"); }},
+        {"a member's path with its size and other bytes",
+         [&] { write_file(kick_path, sample_bytes(kick.size(), 99)); },
+         [&] { write_file(kick_path, kick); }},
+        {"a member's path with another size", [&] { write_file(kick_path, kick + "!"); },
+         [&] { write_file(kick_path, kick); }},
+        {"a member's bytes at another path",
+         [&] { write_file(library_folder() / "Kick.wav", kick); },
+         [&] { fs::remove(library_folder() / "Kick.wav"); }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(content());
+        fs::remove(record_file());
+        ASSERT_TRUE(install(sha).starts_with("ok ")) << c.name;
+        write_file(record_file(), R"([{"product_slug": "velmar_factory", "kind": )");
+        const std::string damaged = install(sha);
+        EXPECT_TRUE(damaged.starts_with(R"(reject {"kind":"internal","message":"Something went )"
+                                        R"(wrong: The record of what is installed could not )"
+                                        R"(be read ()"))
+            << c.name << ": " << damaged;
+        ASSERT_FALSE(fs::exists(record_file())) << c.name;
+
+        c.spoil();
+        const std::string before = tree_snapshot(library_folder());
+        EXPECT_EQ(install(sha), reject("untrusted", UNRECORDED)) << c.name;
+        EXPECT_EQ(tree_snapshot(library_folder()), before) << c.name;
+        EXPECT_TRUE(leftovers().empty()) << c.name;
+
+        c.undo();
+        const std::string again = install(sha);
+        EXPECT_TRUE(again.starts_with("ok ")) << c.name << ": " << again;
+        expect_library(1);
+        EXPECT_TRUE(leftovers().empty()) << c.name;  // the old library was dropped, not kept
+        auto list = records::parse_installed_records(read_file(record_file()));
+        ASSERT_TRUE(list) << c.name;
+        ASSERT_EQ(list->size(), 1u) << c.name;
+        EXPECT_EQ((*list)[0].product_slug, "velmar_factory") << c.name;
+        EXPECT_EQ((*list)[0].version, "1.2.0") << c.name;
+        EXPECT_EQ((*list)[0].files.size(), library(1).size()) << c.name;
+    }
 }
 
 // The download check of a staged factory library: the signed version must be the one requested.
