@@ -1,6 +1,8 @@
 #!/bin/sh
 # scripts/run without a display, as a new user meets it: it says which virtual display the window
-# is on, and the screenshot and x11vnc commands it prints work (x11vnc without error lines). A
+# is on, and the screenshot and x11vnc commands it prints work (x11vnc without error lines). The
+# daemons it starts for the window (session and accessibility buses, the accessibility registry)
+# and the stand-in add no routine notes to what it says. A
 # TERM to scripts/run ends everything it started (the application and WebKit's helpers, the
 # stand-in, Xvfb, the session bus, the keyring and whatever those started), and nothing else: an
 # Xvfb it did not start survives. When the application ends by itself, the rest goes too.
@@ -28,6 +30,8 @@ fail() {
   echo "FAIL: $*"
   echo "--- scripts/run said:"
   cat "$work/run.err"
+  echo "--- and on its standard output:"
+  cat "$work/run.out" 2>/dev/null
   exit 1
 }
 
@@ -54,7 +58,7 @@ start_run() {
   : >"$work/run.err"
   env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" HUB_RUN_BUILD=0 \
     HUB_RUN_BUILD_DIR="$build" HUB_RUN_DIR="$work/run" "$mark" "$src/scripts/run" </dev/null \
-    2>"$work/run.err" >/dev/null &
+    2>"$work/run.err" >"$work/run.out" &
   run_pid=$!
   # Up once the window is on the display it names and WebKit's page process runs.
   display=
@@ -116,11 +120,27 @@ $(cat "$work/x11vnc.log")"
 grep -m 3 -E 'rfbListenOn|getaddrinfo' "$work/x11vnc.log" &&
   fail "the printed x11vnc command starts with errors (above): $watch"
 
+# The window's accessibility registry is up, and has said so to whatever it writes to: it answers
+# only once it has taken its name, which is when it says it runs.
+a11y=
+for _ in $(seq 1 300); do
+  a11y=$(DISPLAY=$display xprop -root AT_SPI_BUS 2>/dev/null | sed -n 's/^AT_SPI_BUS(STRING) = "\(.*\)"$/\1/p')
+  [ -n "$a11y" ] && break
+  sleep 0.1
+done
+[ -n "$a11y" ] || fail "the window's accessibility bus did not start"
+timeout 60 dbus-send --bus="$a11y" --print-reply --dest=org.a11y.atspi.Registry /org/a11y/atspi/registry \
+  org.freedesktop.DBus.Peer.Ping >/dev/null || fail "the accessibility registry does not answer"
+
 kill -TERM "$run_pid"
 end_of_run
 [ -z "$left" ] || fail "left running after TERM: $left"
 [ "$run_status" -eq 143 ] || fail "scripts/run ended with $run_status after TERM, not 143"
 kill -0 "$bystander" 2>/dev/null || fail "an Xvfb that scripts/run did not start was stopped"
+for noise in "Failed to set fd limit" "Activating service name=" "Successfully activated service" \
+  "SpiRegistry daemon is running" "devservice listening on"; do
+  grep -F "$noise" "$work/run.err" "$work/run.out" && fail "scripts/run passed on a routine note (above)"
+done
 
 # The application ends by itself (as when its window is closed): the rest goes too.
 start_run
