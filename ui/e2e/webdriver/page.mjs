@@ -258,14 +258,25 @@ class Keyboard {
 class Mouse {
   constructor(page) {
     this.page = page;
+    this.at = { x: 0, y: 0 };
+    this.wheels = 0;
   }
   #pointer(actions) {
     return this.page.actions([{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }]);
   }
   move(x, y) {
-    return this.#pointer([{ type: "pointerMove", origin: "viewport", x: Math.floor(x), y: Math.floor(y), duration: 0 }]);
+    this.at = { x: Math.floor(x), y: Math.floor(y) };
+    return this.#pointer([{ type: "pointerMove", origin: "viewport", ...this.at, duration: 0 }]);
+  }
+  // As Playwright's: one wheel event where the pointer is; it does not wait for the scrolling.
+  // WebKitGTK delivers only the first scroll of a wheel input source, so each gets a new one.
+  wheel(deltaX, deltaY) {
+    this.wheels += 1;
+    const scroll = { type: "scroll", origin: "viewport", ...this.at, deltaX: Math.round(deltaX), deltaY: Math.round(deltaY) };
+    return this.page.actions([{ type: "wheel", id: `wheel-${this.wheels}`, actions: [scroll] }]);
   }
   click(x, y) {
+    this.at = { x: Math.floor(x), y: Math.floor(y) };
     return this.#pointer([
       { type: "pointerMove", origin: "viewport", x: Math.floor(x), y: Math.floor(y), duration: 0 },
       { type: "pointerDown", button: 0 },
