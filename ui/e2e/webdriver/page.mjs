@@ -215,6 +215,16 @@ class Locator {
     await this.focus();
     await this.page.keyboard.press(key);
   }
+  // Not Playwright's: the role and name WebKitGTK's own accessibility tree gives the element
+  // (WebDriver's computed role and label; it has no way to the tree's states). See accessibility.mjs.
+  async computedAccessibility() {
+    const element = elementId(await this.#reference());
+    const [role, name] = await Promise.all([
+      this.page.session.command("GET", `/element/${element}/computedrole`),
+      this.page.session.command("GET", `/element/${element}/computedlabel`),
+    ]);
+    return { role, name };
+  }
   async #reference() {
     const reference = await this.#onOne("return element;");
     if (!isElementReference(reference)) throw new Error(`no element reference for ${this.#describe()}`);
