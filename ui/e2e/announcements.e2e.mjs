@@ -1,8 +1,10 @@
 // What a screen reader is told while a job runs: the card and the Downloads view keep their byte
 // counts moving on screen, but their live regions change only with the job's state and a coarse
 // step of its download, not with each of the thousands of progress events of a large download.
+// A failure in the status bar is told as it appears.
 
 import assert from "node:assert/strict";
+import { accessibleNode } from "./accessibility.mjs";
 import { expectText, openHub, screenshot } from "./library-harness.mjs";
 import { answers, card, staged } from "./library.e2e.mjs";
 
@@ -119,6 +121,36 @@ const cases = [
       ]);
       // Besides those, only the failure's own alert.
       assert.deepEqual(texts.filter((text) => !text.startsWith("Dune Keys:")), [refusal]);
+      await hub.close();
+    },
+  ],
+  [
+    "a status-bar failure is told as it appears, the check's and the installer's",
+    async ({ context, url }) => {
+      const checkFailed = "Could not check for a newer Hub (the release feed was answered with status 503 and no release).";
+      const installFailed = "The update could not be installed (its signature does not match the release feed's key).";
+      const hub = await openHub(context, url, {
+        answers: answers({ check_hub_update: { error: { kind: "server", message: checkFailed } } }),
+      });
+      const { page } = hub;
+      await page.locator("h1.title", { hasText: "My Products" }).waitFor();
+      await recordLiveTexts(page, "footer.statusbar");
+      const link = page.locator("footer.statusbar button.linkish");
+      await link.click();
+      const message = page.locator("footer.statusbar .hub-version-error");
+      await expectText(message, checkFailed);
+      assert.equal((await accessibleNode(page, message)).role, "alert");
+
+      await hub.setAnswer("check_hub_update", {
+        ok: { available: true, current_version: "0.1.11", new_version: "0.2.0", notes: null },
+      });
+      await hub.setAnswer("install_hub_update", { error: { kind: "server", message: installFailed } });
+      await link.click();
+      await expectText(link, "Update to 0.2.0");
+      await link.click();
+      await expectText(message, installFailed);
+      await screenshot(page, "announcements-statusbar-install-failed-dark");
+      assert.deepEqual(await told(page), [checkFailed, installFailed]);
       await hub.close();
     },
   ],

@@ -3,8 +3,9 @@
 // the refusal once, at its top, with the native words, whichever card's refresh met it.
 
 import assert from "node:assert/strict";
+import { nextFrames } from "./drawing.mjs";
 import { expectText, openHub, screenshot, until } from "./library-harness.mjs";
-import { answers, card, installed, staged } from "./library.e2e.mjs";
+import { answers, card, installed, product, staged } from "./library.e2e.mjs";
 
 const KEPT =
   "Something went wrong: The record of what is installed could not be read (expected ',' or ']' at line 9, column 3)." +
@@ -90,6 +91,58 @@ const cases = [
       await expectText(card(page, "ZORVA Suite").locator("button.primary"), "Reinstall");
       await expectText(notice, "(absent)");
       await screenshot(page, "library-damaged-record-rebuilt-dark");
+      assert.deepEqual(hub.problems, []);
+      await hub.close();
+    },
+  ],
+  [
+    "a wheel that scrolls the cards to their end moves only the cards",
+    async ({ context, url }) => {
+      // Rows of cards that reach well below the window, so the list has an end to run into.
+      const products = Array.from({ length: 12 }, (_, i) => product(`p${i}`, `Product ${i}`, "instrument", "1.0.0", 10_000_000));
+      const hub = await openHub(context, url, {
+        answers: answers({ list_products: { ok: products }, "install_state:p4": { error: { kind: "internal", message: KEPT } } }),
+      });
+      const { page } = hub;
+      await expectText(page.locator("main.content").getByRole("alert"), KEPT);
+      await page.locator("li.cover-card").nth(11).waitFor();
+      await page.evaluate(() => addEventListener("wheel", () => (window.__wheels = (window.__wheels ?? 0) + 1), true));
+      await nextFrames(page);
+      const where = () =>
+        page.evaluate(() => {
+          const list = document.querySelector("main.content");
+          const top = (selector) => document.querySelector(selector).getBoundingClientRect().top;
+          return {
+            window: { scrolled: document.scrollingElement.scrollTop, sidebar: top(".sidebar"), statusbar: top(".statusbar") },
+            listAtEnd: list.scrollTop >= list.scrollHeight - list.clientHeight - 1,
+            wheels: window.__wheels ?? 0,
+          };
+        });
+      const before = await where();
+      assert.equal(before.listAtEnd, false, "the list is longer than the window");
+
+      const middle = await page.locator("li.cover-card").nth(4).boundingBox();
+      await page.mouse.move(middle.x + middle.width / 2, middle.y + middle.height / 2);
+      await until(
+        async () => {
+          if ((await where()).listAtEnd) return true;
+          await page.mouse.wheel(0, 120);
+          return false;
+        },
+        "the list scrolled to its end",
+        15_000,
+      );
+      // At its end the list hands further turns of the wheel on to anything else that can scroll.
+      const { wheels } = await where();
+      for (let turn = 0; turn < 3; turn += 1) await page.mouse.wheel(0, 120);
+      await until(async () => (await where()).wheels >= wheels + 3, "the further turns reached the page");
+      await nextFrames(page);
+      await nextFrames(page);
+      await screenshot(page, "library-damaged-record-scrolled-to-end-dark");
+      assert.deepEqual((await where()).window, before.window, "the window stays put");
+      // Nothing reaches below the window, so the page has nowhere to scroll to.
+      const below = await page.evaluate(() => document.scrollingElement.scrollHeight - document.scrollingElement.clientHeight);
+      assert.equal(below, 0, "the page is as tall as the window");
       assert.deepEqual(hub.problems, []);
       await hub.close();
     },

@@ -209,6 +209,64 @@ const cases = [
       await hub.close();
     },
   ],
+  [
+    "the keyboard reaches a cut status-bar failure, and its whole text is drawn while it has focus",
+    async ({ context, url }) => {
+      const message =
+        "Could not check for a newer Hub (the release feed was answered with status 503 by the update server, " +
+        "which says it is down for maintenance until the next release has been signed and published).";
+      const hub = await openHub(context, url, {
+        answers: answers({ check_hub_update: { error: { kind: "server", message } } }),
+      });
+      const { page } = hub;
+      await shown(page);
+      const link = page.locator("footer.statusbar button.linkish");
+      const error = page.locator(".hub-version > .hub-version-error");
+      const whole = page.locator(".hub-version-error-whole");
+      await link.click();
+      await expectText(error, message);
+      await page.mouse.move(1, 1);
+      await nextFrames(page);
+      const bar = await page.locator("footer.statusbar").boundingBox();
+      const cut = await error.evaluate((element) => element.scrollWidth > element.clientWidth);
+      assert.equal(cut, true, "the message is cut in the bar");
+      const unfocused = await pixelsAround(page, bar, 0);
+
+      // As a keyboard user goes on from the link that failed.
+      await link.focus();
+      await page.keyboard.press("Tab");
+      assert.equal(await error.evaluate((element) => element === document.activeElement), true, "Tab goes on to the message");
+      await whole.waitFor();
+      await nextFrames(page);
+      await screenshot(page, "statusbar-failure-whole-by-keyboard");
+      const drawn = await whole.evaluate((element) => {
+        const r = element.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return {
+          top: r.top,
+          bottom: r.bottom,
+          inWindow: r.left >= 0 && r.top >= 0 && r.right <= innerWidth,
+          onTop: hit === element,
+          fits: element.scrollWidth <= element.clientWidth && element.scrollHeight <= element.clientHeight,
+          text: element.dataset.text,
+        };
+      });
+      assert.equal(drawn.text, message);
+      assert.ok(drawn.bottom <= bar.y, `drawn above the status bar (${drawn.bottom} > ${bar.y})`);
+      assert.deepEqual([drawn.inWindow, drawn.onTop, drawn.fits], [true, true, true], "drawn whole, in the window, over the page");
+      // Two lines or more, not the cut single line over again.
+      assert.ok(drawn.bottom - drawn.top > 2 * (await error.boundingBox()).height, "the text wraps");
+      // The bar itself is drawn as before, its focus ring aside.
+      assert.deepEqual(await page.locator("footer.statusbar").boundingBox(), bar);
+
+      await page.keyboard.press("Shift+Tab");
+      await whole.waitFor({ state: "hidden" });
+      await page.evaluate(() => document.activeElement.blur());
+      await nextFrames(page);
+      assert.equal(differingShare(unfocused, await pixelsAround(page, bar, 0)), 0, "the bar is drawn as it was");
+      await hub.close();
+    },
+  ],
 ];
 
 export const scenarios = cases.map(([name, run]) => ({

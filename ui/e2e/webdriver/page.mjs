@@ -215,6 +215,16 @@ class Locator {
     await this.focus();
     await this.page.keyboard.press(key);
   }
+  // Not Playwright's: the role and name WebKitGTK's own accessibility tree gives the element
+  // (WebDriver's computed role and label; it has no way to the tree's states). See accessibility.mjs.
+  async computedAccessibility() {
+    const element = elementId(await this.#reference());
+    const [role, name] = await Promise.all([
+      this.page.session.command("GET", `/element/${element}/computedrole`),
+      this.page.session.command("GET", `/element/${element}/computedlabel`),
+    ]);
+    return { role, name };
+  }
   async #reference() {
     const reference = await this.#onOne("return element;");
     if (!isElementReference(reference)) throw new Error(`no element reference for ${this.#describe()}`);
@@ -258,14 +268,25 @@ class Keyboard {
 class Mouse {
   constructor(page) {
     this.page = page;
+    this.at = { x: 0, y: 0 };
+    this.wheels = 0;
   }
   #pointer(actions) {
     return this.page.actions([{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }]);
   }
   move(x, y) {
-    return this.#pointer([{ type: "pointerMove", origin: "viewport", x: Math.floor(x), y: Math.floor(y), duration: 0 }]);
+    this.at = { x: Math.floor(x), y: Math.floor(y) };
+    return this.#pointer([{ type: "pointerMove", origin: "viewport", ...this.at, duration: 0 }]);
+  }
+  // As Playwright's: one wheel event where the pointer is; it does not wait for the scrolling.
+  // WebKitGTK delivers only the first scroll of a wheel input source, so each gets a new one.
+  wheel(deltaX, deltaY) {
+    this.wheels += 1;
+    const scroll = { type: "scroll", origin: "viewport", ...this.at, deltaX: Math.round(deltaX), deltaY: Math.round(deltaY) };
+    return this.page.actions([{ type: "wheel", id: `wheel-${this.wheels}`, actions: [scroll] }]);
   }
   click(x, y) {
+    this.at = { x: Math.floor(x), y: Math.floor(y) };
     return this.#pointer([
       { type: "pointerMove", origin: "viewport", x: Math.floor(x), y: Math.floor(y), duration: 0 },
       { type: "pointerDown", button: 0 },

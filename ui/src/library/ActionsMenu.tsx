@@ -73,7 +73,17 @@ export function ActionsMenu({ label, attention = false, buttonRef, children }: M
       onToggle={(event) => setOpen(event.currentTarget.open)}
       onBlur={onFocusOut}
     >
-      <summary ref={button} className="menu-button" aria-label={label} title={label} onClick={toggleNow}>
+      {/* A summary has no role of its own in WebKitGTK (an unknown object with no action and no
+          state): it is said as the button it is, open or not. */}
+      <summary
+        ref={button}
+        className="menu-button"
+        role="button"
+        aria-expanded={open}
+        aria-label={label}
+        title={label}
+        onClick={toggleNow}
+      >
         <MoreIcon />
         {attention && <span className="menu-attention" />}
       </summary>

@@ -63,6 +63,32 @@ describe("HubVersion", () => {
     expect(screen.getByText("The update could not be installed (bad signature).")).toBeInTheDocument();
   });
 
+  // The check's failure, and the installer's after a check that found a newer Hub.
+  it.each([
+    ["a check", "check_hub_update", "Could not check for a newer Hub (the release feed was answered with status 503)."],
+    ["an install", "install_hub_update", "The update could not be installed (the download was cut short)."],
+  ])("says the failure of %s as it appears, and the keyboard reaches its whole text", async (_, failing, message) => {
+    installBridge({
+      check_hub_update: () => NEWER,
+      [failing]: () => {
+        throw { kind: "server", message };
+      },
+    });
+    render(<HubVersion version="0.1.11" />);
+    if (failing === "install_hub_update") await act(async () => fireEvent.click(link()));
+    expect(screen.queryByRole("alert")).toBeNull();
+    await act(async () => fireEvent.click(link()));
+    const said = screen.getByRole("alert");
+    expect(said).toHaveTextContent(message);
+    expect(said).toHaveClass("pending", "hub-version-error");
+    expect(said.tabIndex).toBe(0);
+    // The copy drawn above the bar while it has focus is not read a second time.
+    const drawn = said.nextElementSibling as HTMLElement;
+    expect(drawn).toHaveAttribute("aria-hidden", "true");
+    expect(drawn.dataset.text).toBe(message);
+    expect(drawn.textContent).toBe("");
+  });
+
   it("stays at Updating… if the install call answers after all", async () => {
     const bridge = installBridge({ check_hub_update: () => NEWER, install_hub_update: () => null });
     render(<HubVersion version="0.1.11" />);
