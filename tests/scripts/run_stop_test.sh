@@ -1,11 +1,11 @@
 #!/bin/sh
 # scripts/run without a display, as a new user meets it: it says which virtual display the window
-# is on, and the screenshot and x11vnc commands it prints work (x11vnc without error lines). The
+# is on, and the screenshot and x11vnc commands it prints work (x11vnc without error lines); the
 # daemons it starts for the window (session and accessibility buses, the accessibility registry)
-# and the stand-in add no routine notes to what it says. A
-# TERM to scripts/run ends everything it started (the application and WebKit's helpers, the
-# stand-in, Xvfb, the session bus, the keyring and whatever those started), and nothing else: an
-# Xvfb it did not start survives. When the application ends by itself, the rest goes too.
+# and the stand-in add no routine notes to what it says. A TERM to scripts/run ends everything it
+# started (the application and WebKit's helpers, the stand-in, Xvfb, the session bus, the keyring
+# and whatever those started), and nothing else: an Xvfb it did not start survives. When the
+# application ends by itself, the rest goes too.
 #
 #   run_stop_test.sh SOURCE_DIR BUILD_DIR
 set -u
@@ -46,6 +46,18 @@ marked_named() {
   done
 }
 
+# Whether a child of the test has ended (gone, or a zombie not yet waited for), asking for two
+# minutes at most: every wait of the test ends.
+gone() {
+  for _ in $(seq 1 1200); do
+    case "$(ps -o stat= -p "$1")" in
+      "" | Z*) return 0 ;;
+    esac
+    sleep 0.1
+  done
+  return 1
+}
+
 # A virtual display that is not the run's: it must survive.
 Xvfb -displayfd 1 -screen 0 640x480x24 -nolisten tcp >"$work/bystander-display" 2>/dev/null &
 bystander=$!
@@ -78,6 +90,7 @@ start_run() {
 # Waits for scripts/run to end (its status in run_status), then a little for the marked processes
 # to go; what is left is in `left`.
 end_of_run() {
+  gone "$run_pid" || fail "scripts/run did not end"
   wait "$run_pid"
   run_status=$?
   run_pid=
@@ -95,7 +108,7 @@ for needed in zorva-hub devservice Xvfb dbus-daemon gnome-keyring-d; do
 done
 shot=$(sed -n 's/^A picture of it: //p' "$work/run.err" | head -n 1)
 [ -n "$shot" ] || fail "no screenshot command printed"
-(cd "$work" && sh -c "$shot") || fail "the printed command failed: $shot"
+(cd "$work" && timeout 120 sh -c "$shot") || fail "the printed command failed: $shot"
 [ -s "$work/zorva-hub.png" ] || fail "the printed command made no picture: $shot"
 
 # The printed way to watch it live starts cleanly and serves the display on the loopback.
@@ -113,6 +126,7 @@ done
 # shellcheck disable=SC2016
 banner=$([ -n "$port" ] && timeout 30 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" && head -c 4 <&3' sh "$port")
 kill "$vnc" 2>/dev/null
+gone "$vnc" || fail "x11vnc did not end on TERM"
 wait "$vnc"
 vnc=
 [ "$banner" = "RFB " ] || fail "the printed x11vnc command serves no VNC on port '$port': $watch
