@@ -310,6 +310,8 @@ TEST_F(WorkFolderTest, TheCleanUpStrikesWhatItSettledAndKeepsOnlyWhatStillStands
     const JournalEntry stuck = entry("open-9-1");
     write_journal(journals() / "9-0.journal",
                   {entry("open-9-0"), stuck, entry("open-9-2"), unproved});
+    // Its process was killed in the middle of a line: the strikes start on lines of their own.
+    std::ofstream(journals() / "9-0.journal", std::ios::app) << "- 1 2";
     fs::remove_all(downloads / "open-9-2");
     if (!set_immutable(downloads / "open-9-1/Samples", true))
         GTEST_SKIP() << "folders cannot be made immutable here";

@@ -83,7 +83,7 @@ void clean_up_after(const fs::path& path) {
     }
 
     bool all_settled = !reader.overflowed();
-    bool strikes_written = true;
+    bool strikes_written = !reader.ends_mid_line() || write_all(fd.get(), "\n");
     for (const JournalEntry& entry : reader.open_entries()) {
         const auto strike = [&] {
             strikes_written = write_all(fd.get(), struck_line(entry.identity)) && strikes_written;

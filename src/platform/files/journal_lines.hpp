@@ -53,6 +53,9 @@ class JournalReader {
     std::vector<JournalEntry> open_entries() const;
     // Whether entries were left out because there were too many.
     bool overflowed() const { return overflowed_; }
+    // Whether the text fed so far ends inside a line (a writer killed mid-line): a line added
+    // after it must start on a line of its own.
+    bool ends_mid_line() const { return !partial_.empty() || skipping_long_line_; }
 
   private:
     void take_line(std::string_view line);
