@@ -1,6 +1,7 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
+import { TEST_LIMIT_MS } from "./src/test/waits.ts";
 
 export default defineConfig({
   plugins: [react()],
@@ -20,8 +21,10 @@ export default defineConfig({
     // Needs the native hub-invoke program: `npm run contract` (vitest.contract.config.ts).
     exclude: ["src/**/*.contract.test.ts"],
     setupFiles: ["src/test/setup.ts"],
-    // The suites share the machine with native builds and tests: wait for a slow render rather than fail.
-    testTimeout: 20000,
+    // The suites share the machine with native builds and tests: wait for a slow render rather than
+    // fail. Above the set-up's limit for one wait, so a wait that gives up says what it missed.
+    testTimeout: TEST_LIMIT_MS,
+    hookTimeout: TEST_LIMIT_MS,
     maxWorkers: 2,
     restoreMocks: true,
   },
