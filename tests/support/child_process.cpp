@@ -272,7 +272,10 @@ int ChildProcess::wait() {
 }
 
 std::vector<std::string> ChildProcess::lines() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // The child's end does not mean its last lines are read: the reader thread may not have run
+    // since, and on a busy machine it often has not. Once wait() has returned, all of them.
+    if (status_) changed_.wait_for(lock, HANG_GUARD, [&] { return output_ended_; });
     return lines_;
 }
 

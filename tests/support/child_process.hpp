@@ -69,6 +69,7 @@ class ChildProcess {
     int wait();
     // Both waits end the child when they last longer than a hang could explain; a child that
     // nobody waits for (a display server, the program of a long end-to-end test) lives on.
+    // The output lines so far; after wait(), every line the child wrote.
     std::vector<std::string> lines();
 
   private:
