@@ -1,9 +1,10 @@
 // The tests' own helpers, where a fault hides behind the retries of the tests that use them.
+#include "support/child_process.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hub::testing {
