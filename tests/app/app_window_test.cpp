@@ -6,12 +6,14 @@
 #include <thread>
 
 #include "close_window.hpp"
+#include "support/patience.hpp"
 #include "window_fixture.hpp"
 
 namespace hub::platform {
 namespace {
 
 using namespace std::chrono_literals;
+using hub::testing::eventually;
 
 std::size_t count(const std::string& haystack, std::string_view needle) {
     std::size_t n = 0;
@@ -27,52 +29,49 @@ constexpr std::string_view CHECK_POLICY =
 
 class App : public Window {
   protected:
-    // Waits until the program's standard error holds `text`, or the time runs out.
-    bool wait_for_stderr(std::string_view text, std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (program_stderr().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
+    // Waits until the program's standard error holds `text`.
+    bool wait_for_stderr(std::string_view text) {
+        return eventually([&] { return program_stderr().find(text) != std::string::npos; }, 100ms);
     }
 
     // How many windows carry this title once the X server has settled. A search that meets a
     // window just being destroyed (the second launch's, or a web process's) can come back empty,
-    // so an empty answer is asked again, a bounded number of times.
+    // so an empty answer is asked again.
     std::size_t windows_named(const std::string& title) {
         std::size_t found = 0;
-        for (int attempt = 0; attempt < 50 && found == 0; ++attempt) {
-            if (attempt > 0) std::this_thread::sleep_for(100ms);
-            ChildProcess search({{"xdotool", "search", "--name", "^" + title + "$"},
-                                 window_env(),
-                                 temp.path() / "search.err",
-                                 {}});
-            search.wait();
-            found = search.lines().size();
-        }
+        eventually(
+            [&] {
+                ChildProcess search({{"xdotool", "search", "--name", "^" + title + "$"},
+                                     window_env(),
+                                     temp.path() / "search.err",
+                                     {}});
+                search.wait();
+                found = search.lines().size();
+                return found > 0;
+            },
+            100ms);
         return found;
     }
 
     // Polls the X server's focus until it rests on the window with this title.
     bool eventually_focused(const std::string& title) {
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            ChildProcess focus({{"xdotool", "getwindowfocus", "getwindowname"},
-                                window_env(),
-                                temp.path() / "focus.err",
-                                {}});
-            focus.wait();
-            const auto lines = focus.lines();
-            if (!lines.empty() && lines.back() == title) return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
+        return eventually(
+            [&] {
+                ChildProcess focus({{"xdotool", "getwindowfocus", "getwindowname"},
+                                    window_env(),
+                                    temp.path() / "focus.err",
+                                    {}});
+                focus.wait();
+                const auto lines = focus.lines();
+                return !lines.empty() && lines.back() == title;
+            },
+            100ms);
     }
 };
 
 TEST_F(App, BootsWithoutWatchdogAndHandsOverToASecondLaunch) {
     auto app = start_in_window(HUB_APP_EXE, {});
-    ASSERT_TRUE(wait_for_stderr("[ui/boot] render called", 60s)) << program_stderr();
+    ASSERT_TRUE(wait_for_stderr("[ui/boot] render called")) << program_stderr();
     EXPECT_NE(program_stderr().find("[ui/boot] script running, react 19."), std::string::npos);
     EXPECT_LT(program_stderr().find("[ui/boot] script running"),
               program_stderr().find("[ui/boot] render called"));
@@ -108,7 +107,7 @@ TEST_F(App, BootsWithoutWatchdogAndHandsOverToASecondLaunch) {
 
 TEST_F(App, RefusedPageScriptGivesTheWatchdogLinesOnce) {
     auto app = start_in_window(HUB_REFUSED_PAGE_EXE, {});
-    ASSERT_TRUE(wait_for_stderr(CHECK_POLICY, 30s)) << program_stderr();
+    ASSERT_TRUE(wait_for_stderr(CHECK_POLICY)) << program_stderr();
     std::this_thread::sleep_for(3s);
     const std::string err = program_stderr();
     EXPECT_EQ(count(err, NOT_LOADED), 1u) << err;

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/patience.hpp"
 #include "support/temp_dir.hpp"
 
 extern char** environ;
@@ -64,7 +64,8 @@ bool Hub::read_line(std::string& line) {
             return true;
         }
         pollfd p{out_, POLLIN, 0};
-        if (poll(&p, 1, 60000) <= 0) return false;
+        const auto limit = std::chrono::milliseconds(hub::testing::PATIENCE).count();
+        if (poll(&p, 1, static_cast<int>(limit)) <= 0) return false;
         char chunk[4096];
         const ssize_t n = read(out_, chunk, sizeof chunk);
         if (n <= 0) return false;

@@ -2,9 +2,6 @@
 // the real keyring, across processes.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "account_harness.hpp"
 #include "hub/build_config.hpp"
 
@@ -104,17 +101,22 @@ TEST_F(SessionCommands, SignOutWhileOfflineStillSignsOut) {
 
 TEST_F(SessionCommands, SignOutAndSignInTogetherKeepTheNewSignIn) {
     // A sign-out that overlaps a sign-in must not delete the token the sign-in stores. The
-    // stand-in holds the sign-out's logout call while the sign-in runs from start to end.
+    // stand-in holds the sign-out's logout call (its reply, whatever it says, changes nothing)
+    // while the sign-in runs from start to end.
     Json account;
     {
         auto h = hub();
         account = sign_in_demo(*h);
-        fault({{"path", "/auth/v1/logout"}, {"delay_ms", 3000}, {"times", 1}});
+        fault({{"path", "/auth/v1/logout"},
+               {"status", 200},
+               {"body", Json::object()},
+               {"hold_at", {0}},
+               {"times", 1}});
         const long out = h->send("sign_out");
-        while (requests("/auth/v1/logout").empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(service_->held_when(1), 1);
         EXPECT_EQ(h->call("sign_in", {{"email", DEMO_EMAIL}, {"password", DEMO_PASSWORD}}),
                   account);
+        ASSERT_EQ(service_->admin("POST", "/__admin/release").status, 200);
         EXPECT_EQ(h->answer(out), ok(nullptr));
         EXPECT_EQ(h->call("current_account"), account);
         EXPECT_EQ(h->finish(), 0);

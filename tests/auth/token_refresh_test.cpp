@@ -187,10 +187,17 @@ TEST_F(TokenRefresh, SignInRepliesEndInTheirKindsAndMessages) {
 }
 
 TEST_F(TokenRefresh, TransportFailuresAreOfflineOrInternal) {
-    auto h = hub({{"HUB_DEV_API_TIMEOUT_MS", "1500"}});
-    // A reply that never completes within the client's time-out.
-    fault({{"path", "/auth/v1/token"}, {"delay_ms", 4000}, {"times", 1}});
-    EXPECT_EQ(sign_in_demo(*h), rejected("offline", OFFLINE));
+    // A reply that never completes within the client's time-out: held before its body. Only this
+    // client has a short time-out (still far beyond a local request), so the test waits seconds
+    // instead of a user's twenty.
+    {
+        auto impatient = hub({{"HUB_DEV_API_TIMEOUT_MS", "5000"}});
+        fault({{"path", "/auth/v1/token"}, {"hold_at", {0}}, {"times", 1}});
+        EXPECT_EQ(sign_in_demo(*impatient), rejected("offline", OFFLINE));
+        ASSERT_EQ(service_->held_when(1), 1) << "the sign-in gave up before its reply was held";
+        ASSERT_EQ(service_->admin("POST", "/__admin/release").status, 200);
+    }
+    auto h = hub();
     // A connection dropped before any reply.
     fault({{"path", "/auth/v1/token"},
            {"cut_after_bytes", 0},

@@ -172,15 +172,16 @@ TEST_F(FaultsTest, TicketsAndFilesBentForDownloadTests) {
     EXPECT_EQ(corrupt.body.substr(0, 300000), file.substr(0, 300000));
     EXPECT_EQ(corrupt.body.substr(300001), file.substr(300001));
 
-    // A stalled body: the first piece, then silence past the client's patience.
+    // A stalled body: the first piece, then silence past the client's patience (a time-out far
+    // beyond a local request, which the test waits out; the next piece would come much later).
     ASSERT_EQ(service
                   .admin("POST", "/__admin/fault",
                          {{"path", "/storage/v1/object/sign/*"},
                           {"chunk_bytes", 1000},
-                          {"chunk_delay_ms", 5000}})
+                          {"chunk_delay_ms", 600000}})
                   .status,
               200);
-    HttpReply stalled = service.send({.url = url, .timeout_ms = 800});
+    HttpReply stalled = service.send({.url = url, .timeout_ms = 5000});
     EXPECT_EQ(stalled.curl, CURLE_OPERATION_TIMEDOUT);
     EXPECT_EQ(stalled.body, file.substr(0, 1000));
 }

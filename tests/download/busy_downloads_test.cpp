@@ -2,10 +2,10 @@
 // The stand-in holds every body part-way until the test lets it go, so the order of answers,
 // not a clock, tells whether a command had to wait for a download.
 #include <algorithm>
-#include <chrono>
 #include <thread>
 
 #include "download_harness.hpp"
+#include "support/patience.hpp"
 
 namespace hub::download_test {
 namespace {
@@ -27,10 +27,7 @@ class BusyDownloadsTest : public DownloadTest {
     }
     // Waits (bounded, so a broken build fails instead of hanging) until `count` bodies are held.
     bool wait_until_held(int count) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (held() < count && std::chrono::steady_clock::now() < give_up)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return held() == count;
+        return hub::testing::eventually([&] { return held() >= count; }) && held() == count;
     }
 };
 

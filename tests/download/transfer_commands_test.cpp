@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "download_harness.hpp"
+#include "support/patience.hpp"
 
 namespace hub::download_test {
 namespace {
@@ -276,12 +276,14 @@ TEST_F(DownloadTest, BrokenTransfersNameTheLinkWithoutItsSecrets) {
 }
 
 TEST_F(DownloadTest, SilenceEndsTheDownloadButASlowBodyDoesNot) {
-    auto h = signed_in_hub({{"HUB_DEV_DOWNLOAD_STALL_SECS", "2"}});
-    // Pieces half a second apart: the wait for data restarts with every piece.
-    fault({{"method", "GET"}, {"path", STORAGE}, {"chunk_bytes", 800}, {"chunk_delay_ms", 500}});
+    auto h = signed_in_hub({{"HUB_DEV_DOWNLOAD_STALL_SECS", "3"}});
+    // Pieces a tenth of the window apart, a body twice as long as the window: the wait for data
+    // restarts with every piece.
+    fault({{"method", "GET"}, {"path", STORAGE}, {"chunk_bytes", 200}, {"chunk_delay_ms", 300}});
     expect_refused_by_verification(h->call("download_product", {{"productSlug", "zeta"}}));
-    // Then a silence longer than the window after the first piece.
-    fault({{"method", "GET"}, {"path", STORAGE}, {"chunk_bytes", 1000}, {"chunk_delay_ms", 6000}});
+    // Then a silence after the first piece that lasts as long as the stand-in.
+    fault(
+        {{"method", "GET"}, {"path", STORAGE}, {"chunk_bytes", 1000}, {"chunk_delay_ms", 600000}});
     EXPECT_EQ(
         h->call("download_product", {{"productSlug", "zeta"}}),
         rejected("offline",
@@ -294,10 +296,8 @@ TEST_F(DownloadTest, VanishedDownloadFolder) {
     // A slow body leaves time to take the folder away while the file is being written.
     fault({{"method", "GET"}, {"path", STORAGE}, {"chunk_bytes", 100000}, {"chunk_delay_ms", 200}});
     const long id = h->send("download_product", {{"productSlug", "velmar"}});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (staged_names().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(staged_names().empty());
+    ASSERT_TRUE(hub::testing::eventually([&] { return !staged_names().empty(); },
+                                         std::chrono::milliseconds(10)));
     fs::remove_all(staging());
     EXPECT_EQ(
         h->answer(id),

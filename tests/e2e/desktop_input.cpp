@@ -3,15 +3,17 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "support/child_process.hpp"
+#include "support/patience.hpp"
 
 namespace hub::e2e {
 
 namespace {
 // Between key presses: fast, yet slow enough for the web process to keep up.
 constexpr const char* TYPE_DELAY_MS = "10";
+constexpr std::chrono::milliseconds ASK_AGAIN{100};
+using hub::testing::eventually;
 }  // namespace
 
 DesktopInput::DesktopInput(std::vector<std::string> env, std::filesystem::path work)
@@ -31,37 +33,37 @@ std::string DesktopInput::last_error() const {
     return text.str();
 }
 
-std::optional<std::string> DesktopInput::find_window(const std::string& pattern, int seconds) {
+std::optional<std::string> DesktopInput::find_window(const std::string& pattern) {
     // Asked again until it answers: a search can also fail when a window goes away while it looks.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        auto found = tool({"xdotool", "search", "--name", pattern});
-        if (found && !found->empty()) return found->front();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return std::nullopt;
+    std::optional<std::string> window;
+    eventually(
+        [&] {
+            auto found = tool({"xdotool", "search", "--name", pattern});
+            if (found && !found->empty()) window = found->front();
+            return window.has_value();
+        },
+        ASK_AGAIN);
+    return window;
 }
 
-bool DesktopInput::wait_until_gone(const std::string& pattern, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        auto found = tool({"xdotool", "search", "--name", pattern});
-        if (found && found->empty()) return true;
-        // xdotool ends with 1 when nothing matches.
-        if (!found && last_error().empty()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+bool DesktopInput::wait_until_gone(const std::string& pattern) {
+    return eventually(
+        [&] {
+            auto found = tool({"xdotool", "search", "--name", pattern});
+            // xdotool ends with 1 when nothing matches.
+            return (found && found->empty()) || (!found && last_error().empty());
+        },
+        ASK_AGAIN);
 }
 
 bool DesktopInput::focus(const std::string& window) {
     // A window that has just been found may not be mapped yet, and X refuses to focus it until
-    // it is: ask again for a while.
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (tool({"xdotool", "windowfocus", "--sync", window}).has_value()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    // it is: ask again until it takes the focus.
+    return eventually(
+        [&] {
+            return tool({"xdotool", "windowfocus", "--sync", window}).has_value();
+        },
+        ASK_AGAIN);
 }
 
 bool DesktopInput::click(const std::string& window, int x, int y) {

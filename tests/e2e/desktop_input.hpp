@@ -14,11 +14,11 @@ class DesktopInput {
     // `env`: the whole environment of the tools, DISPLAY included; `work`: where their errors go.
     DesktopInput(std::vector<std::string> env, std::filesystem::path work);
 
-    // The id of the first window whose name matches `pattern` (a regular expression), waiting
-    // for it up to `seconds`.
-    std::optional<std::string> find_window(const std::string& pattern, int seconds = 30);
-    // True once no window's name matches `pattern`, waiting up to `seconds`.
-    bool wait_until_gone(const std::string& pattern, int seconds = 30);
+    // The id of the first window whose name matches `pattern` (a regular expression), once there
+    // is one; nothing when none came (the waits give up after PATIENCE).
+    std::optional<std::string> find_window(const std::string& pattern);
+    // True once no window's name matches `pattern`.
+    bool wait_until_gone(const std::string& pattern);
     // Gives the window the keyboard focus (there is no window manager to do it).
     bool focus(const std::string& window);
     // A left click at (x, y) inside the window's client area.

@@ -8,14 +8,10 @@
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
-#include <thread>
+
+#include "support/patience.hpp"
 
 namespace hub::e2e {
-
-namespace {
-// Start-up of the window and the first render, with room for a slow machine.
-constexpr auto CONNECT_LIMIT = std::chrono::seconds(60);
-}  // namespace
 
 PageProbe::PageProbe(std::filesystem::path fifo) : fifo_(std::move(fifo)) {
     if (::mkfifo(fifo_.c_str(), 0600) != 0)
@@ -30,18 +26,17 @@ PageProbe::~PageProbe() {
 
 bool PageProbe::connect(hub::testing::ChildProcess& app) {
     app_ = &app;
-    // A write end opened without blocking fails with ENXIO until the program opens its end.
-    const auto end = std::chrono::steady_clock::now() + CONNECT_LIMIT;
-    while (std::chrono::steady_clock::now() < end) {
-        fd_ = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ >= 0) {
-            ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-            return true;
-        }
-        if (errno != ENXIO) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    // A write end opened without blocking fails with ENXIO until the program opens its end,
+    // which it does once the window is up and the page has rendered.
+    hub::testing::eventually(
+        [&] {
+            fd_ = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return fd_ >= 0 || errno != ENXIO;
+        },
+        std::chrono::milliseconds(50));
+    if (fd_ < 0) return false;
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    return true;
 }
 
 StepResult PageProbe::run(const std::string& body) {

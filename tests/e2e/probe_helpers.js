@@ -1,8 +1,9 @@
 // The first step of every end-to-end run: small helpers the later steps call as window.__e2e.
 // Steps only read the page and wait; clicks and typing come from the test through the X server,
-// as a user's would. Every wait gives up with the page's text, so a step always answers.
+// as a user's would. Every wait gives up with the page's text, so a step always answers: after
+// the tests' own patience (tests/support/patience.hpp), well before the program's hang guard.
 const POLL_MS = 50;
-const LIMIT_MS = 20000;
+const LIMIT_MS = 120_000;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 

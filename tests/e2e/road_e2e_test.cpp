@@ -9,11 +9,11 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app_window_fixture.hpp"
+#include "support/patience.hpp"
 
 namespace hub::e2e {
 namespace {
@@ -227,8 +227,8 @@ TEST_F(RoadEndToEnd, InstallUpdateUninstallFailAndEndTheSession) {
     ASSERT_EQ(service_->admin("DELETE", "/__admin/requests").status, 200);
     ASSERT_NO_FATAL_FAILURE(click_primary("Velmar", "Reinstall"));
     // The job may end before the page is next read: its two tickets show that it ran.
-    for (int i = 0; i < 200 && requests_to("/functions/v1/download").size() < 2; ++i)
-        std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(hub::testing::eventually(
+        [&] { return requests_to("/functions/v1/download").size() >= 2; }, 100ms));
     velmar = card_when("Velmar", "c.primary === 'Reinstall' && !c.progress", "Velmar reinstalled");
     EXPECT_FALSE(velmar["menu"].get<std::string>().ends_with("attention needed")) << velmar.dump();
     EXPECT_EQ(requests_to("/functions/v1/download").size(), 2u);
@@ -337,8 +337,8 @@ TEST_F(RoadEndToEnd, CheckForUpdatesFindsAndRunsTheNewerHub) {
     ASSERT_NO_FATAL_FAILURE(click(".hub-version button", "Update to 0.2.0"));
     EXPECT_EQ(app_->wait(), 0) << program_stderr();
     const fs::path ran = temp.path() / "update-runs" / "installer-ran";
-    for (int i = 0; i < 100 && !fs::exists(ran); ++i) std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(fs::exists(ran)) << program_stderr();
+    EXPECT_TRUE(hub::testing::eventually([&] { return fs::exists(ran); }, 100ms))
+        << program_stderr();
 }
 
 }  // namespace

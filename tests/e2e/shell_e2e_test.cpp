@@ -6,28 +6,21 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "app_window_fixture.hpp"
 
 namespace hub::e2e {
 namespace {
 
-using namespace std::chrono_literals;
-
 // Picker titles without the question mark, which a window-name search would read as a pattern.
 constexpr const char* DOWNLOAD_PICKER = "Where should downloads be kept";
 constexpr const char* PLUGIN_PICKER = "Where should plug-ins be installed";
-
-// The picker's widgets need a moment between keys; a fixed pause is what a typing user gives too.
-constexpr auto PICKER_PAUSE = 300ms;
 
 Json settings_file(const fs::path& config_home) {
     std::ifstream in(config_home / "app.zorvaworks.hub" / "settings.json");
@@ -77,19 +70,16 @@ class ShellEndToEnd : public AppWindow {
             click(".locations > li:nth-child(" + std::to_string(row) + ") button", "Change…"));
         auto picker = input_->find_window(title);
         ASSERT_TRUE(picker) << "no folder picker: " << input_->last_error() << program_stderr();
+        // The keys reach the picker in order, each handled before the next: they need no pauses.
         ASSERT_TRUE(input_->focus(*picker)) << input_->last_error();
-        std::this_thread::sleep_for(PICKER_PAUSE);
         if (!folder) {
             ASSERT_TRUE(input_->key("Escape"));
         } else {
             // Leave the recent-files view first: the location bar only selects inside a folder
             // view.
             ASSERT_TRUE(input_->key("alt+Home"));
-            std::this_thread::sleep_for(PICKER_PAUSE);
             ASSERT_TRUE(input_->key("ctrl+l"));
-            std::this_thread::sleep_for(PICKER_PAUSE);
             ASSERT_TRUE(input_->type(folder->string()));
-            std::this_thread::sleep_for(PICKER_PAUSE);
             ASSERT_TRUE(input_->key("Return"));
         }
         ASSERT_TRUE(input_->wait_until_gone(title)) << "the folder picker stayed open";

@@ -7,10 +7,10 @@
 
 #include <cstdlib>
 #include <sstream>
-#include <thread>
 
 #include "case_names.hpp"
 #include "support/child_process.hpp"
+#include "support/patience.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hub::platform {
@@ -18,6 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using hub::testing::ChildOptions;
+using hub::testing::eventually;
+using hub::testing::PATIENCE;
 using hub::testing::read_file;
 using hub::testing::run_child;
 using hub::testing::TempDir;
@@ -53,7 +55,8 @@ class Desktop : public ::testing::Test {
                  {"NO_AT_BRIDGE", "1"},
                  {"DISPLAY", std::nullopt},
                  {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}};
-        o.timeout = std::chrono::seconds(90);
+        // The picker's script waits for a display, a window and the probe's end in turn.
+        o.timeout = 3 * PATIENCE;
         return o;
     }
 
@@ -130,8 +133,7 @@ TEST_F(Desktop, WithoutAFileManagerRevealOpensTheParentFolder) {
     EXPECT_EQ(run.out, "REVEALED\n") << run.err;
 
     // The opener runs on its own; wait for its note.
-    for (int i = 0; i < 400 && !fs::exists(opened); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_TRUE(eventually([&] { return fs::exists(opened); })) << "the opener never ran";
     // A local folder reaches the application as its path.
     EXPECT_EQ(read_file(opened), (temp / "parent").string());
 }

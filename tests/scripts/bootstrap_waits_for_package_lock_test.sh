@@ -8,6 +8,7 @@
 #   bootstrap_waits_for_package_lock_test.sh SOURCE_DIR
 set -u
 src=$1
+. "$(dirname "$0")/../support/patience.sh"
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: apt-get works on a package tree only as root"
   exit 77
@@ -26,6 +27,9 @@ fail() {
   echo "--- scripts/bootstrap said:"
   cat "$work/out"
   exit 1
+}
+said_waiting_or_ended() {
+  grep -q "waiting" "$work/out" || ! kill -0 "$boot" 2>/dev/null
 }
 
 tree=$work/tree
@@ -67,20 +71,12 @@ while IFS='|' read -r name lock admindir path after_lock; do
     open(my $held, ">", $ARGV[1]) or die; close($held);
     sleep;' "$tree/$lock" "$work/held" &
   holder=$!
-  for _ in $(seq 1 100); do
-    [ -e "$work/held" ] && break
-    sleep 0.1
-  done
-  [ -e "$work/held" ] || fail "$name: the test could not take $lock"
+  eventually test -e "$work/held" || fail "$name: the test could not take $lock"
 
   env LC_ALL=C APT_CONFIG="$work/apt.conf" DPKG_ADMINDIR="$admindir" PATH="$path" "$src/scripts/bootstrap" \
     >"$work/out" 2>&1 &
   boot=$!
-  for _ in $(seq 1 600); do
-    grep -q "waiting" "$work/out" && break
-    kill -0 "$boot" 2>/dev/null || break
-    sleep 0.1
-  done
+  eventually said_waiting_or_ended
   grep -q "^bootstrap: waiting .*process $holder (perl) holds $tree/$lock" "$work/out" ||
     fail "$name: bootstrap did not say that it waits for process $holder, which holds $lock"
   if [ "$name" = backports_install_waits_for_dpkg ] && grep -q "^bootstrap: installing" "$work/out"; then

@@ -10,6 +10,7 @@ set -u
 src=$1
 build=$2
 hub_invoke=$3
+. "$(dirname "$0")/../support/patience.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home"
@@ -17,7 +18,7 @@ mkdir -p "$work/home"
 run() {
   printf '%s\n' "$1" | env -i PATH="$PATH" HOME="$work/home" HUB_RUN_BUILD=0 \
     HUB_RUN_BUILD_DIR="$build" HUB_RUN_DIR="$work/run" HUB_RUN_PROGRAM="$hub_invoke" \
-    timeout 60 "$src/scripts/run" 2>>"$work/run.err"
+    timeout "$PATIENCE" "$src/scripts/run" 2>>"$work/run.err"
 }
 
 first=$(run '{"cmd":"sign_in","args":{"email":"demo@zorvaworks.test","password":"demo-password-1"}}')

@@ -11,6 +11,7 @@
 set -u
 src=$1
 build=$2
+. "$(dirname "$0")/../support/patience.sh"
 work=$(mktemp -d)
 bystander=
 run_pid=
@@ -19,7 +20,7 @@ cleanup() {
   [ -n "$bystander" ] && kill "$bystander" 2>/dev/null
   [ -n "$vnc" ] && kill "$vnc" 2>/dev/null
   # A failed check leaves nothing behind either.
-  [ -n "$run_pid" ] && kill -TERM "$run_pid" 2>/dev/null && sleep 5
+  [ -n "$run_pid" ] && kill -TERM "$run_pid" 2>/dev/null && eventually none_marked
   leftover=$(marked)
   # shellcheck disable=SC2086
   [ -n "$leftover" ] && kill -KILL $leftover 2>/dev/null
@@ -39,6 +40,9 @@ fail() {
 mark="HUB_STOP_TEST_MARK=$$-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
 marked() {
   grep -lzxF "$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3
+}
+none_marked() {
+  [ -z "$(marked)" ]
 }
 marked_named() {
   for pid in $(marked); do
@@ -74,30 +78,24 @@ start_run() {
   run_pid=$!
   # Up once the window is on the display it names and WebKit's page process runs.
   display=
-  for _ in $(seq 1 600); do
-    kill -0 "$run_pid" 2>/dev/null || fail "scripts/run ended early"
-    [ -n "$display" ] ||
-      display=$(sed -n 's/.*virtual X display \(:[0-9]*\) .*/\1/p' "$work/run.err" | head -n 1)
-    if [ -n "$display" ] && marked_named | grep -q WebKitWebProces &&
-      DISPLAY=$display xdotool search --name '^ZORVA Hub$' >/dev/null 2>&1; then
-      return 0
-    fi
-    sleep 0.2
-  done
-  fail "the window did not come up (display '$display')"
+  eventually window_up || fail "the window did not come up (display '$display')"
+}
+window_up() {
+  kill -0 "$run_pid" 2>/dev/null || fail "scripts/run ended early"
+  [ -n "$display" ] ||
+    display=$(sed -n 's/.*virtual X display \(:[0-9]*\) .*/\1/p' "$work/run.err" | head -n 1)
+  [ -n "$display" ] && marked_named | grep -q WebKitWebProces &&
+    DISPLAY=$display xdotool search --name '^ZORVA Hub$' >/dev/null 2>&1
 }
 
-# Waits for scripts/run to end (its status in run_status), then a little for the marked processes
-# to go; what is left is in `left`.
+# Waits for scripts/run to end (its status in run_status), then for the marked processes to go;
+# what is left is in `left`.
 end_of_run() {
   gone "$run_pid" || fail "scripts/run did not end"
   wait "$run_pid"
   run_status=$?
   run_pid=
-  for _ in $(seq 1 100); do
-    [ -z "$(marked)" ] && break
-    sleep 0.1
-  done
+  eventually none_marked
   left=$(marked_named)
 }
 
@@ -117,14 +115,13 @@ watch=$(sed -n 's/^To watch it live: \(.*\), then a VNC viewer.*/\1/p' "$work/ru
 sh -c "exec $watch" >"$work/x11vnc.log" 2>&1 &
 vnc=$!
 port=
-for _ in $(seq 1 300); do
+vnc_listens_or_ended() {
   port=$(sed -n 's/^PORT=\([0-9]*\)$/\1/p' "$work/x11vnc.log")
-  [ -n "$port" ] && break
-  kill -0 "$vnc" 2>/dev/null || break
-  sleep 0.1
-done
+  [ -n "$port" ] || ! kill -0 "$vnc" 2>/dev/null
+}
+eventually vnc_listens_or_ended
 # shellcheck disable=SC2016
-banner=$([ -n "$port" ] && timeout 30 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" && head -c 4 <&3' sh "$port")
+banner=$([ -n "$port" ] && timeout "$PATIENCE" bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" && head -c 4 <&3' sh "$port")
 kill "$vnc" 2>/dev/null
 gone "$vnc" || fail "x11vnc did not end on TERM"
 wait "$vnc"

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/patience.hpp"
+
 extern char** environ;
 
 namespace hub::testing {
@@ -140,8 +142,9 @@ ChildResult run_child(const std::filesystem::path& program, const ChildOptions& 
 }
 
 namespace {
-// Far beyond what any one wait of a test needs; only a hang ever reaches it.
-constexpr auto HANG_GUARD = std::chrono::seconds(120);
+// Above every wait a test makes while the child runs (a page step's own waits among them), so
+// the wait that gives up says what it missed; only a hang ever reaches it.
+constexpr auto HANG_GUARD = 2 * PATIENCE;
 }  // namespace
 
 ChildProcess::ChildProcess(const ProcessOptions& options) {
@@ -269,7 +272,10 @@ int ChildProcess::wait() {
 }
 
 std::vector<std::string> ChildProcess::lines() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // The child's end does not mean its last lines are read: the reader thread may not have run
+    // since, and on a busy machine it often has not. Once wait() has returned, all of them.
+    if (status_) changed_.wait_for(lock, HANG_GUARD, [&] { return output_ended_; });
     return lines_;
 }
 

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/patience.hpp"
+
 namespace hub::testing {
 
 struct ChildOptions {
@@ -25,7 +27,7 @@ struct ChildOptions {
     // Variables to set (a value) or remove (nullopt) on top of this process's environment.
     std::map<std::string, std::optional<std::string>> env;
     std::string input;
-    std::chrono::seconds timeout{120};
+    std::chrono::seconds timeout = PATIENCE;
 };
 
 struct ChildResult {
@@ -67,6 +69,7 @@ class ChildProcess {
     int wait();
     // Both waits end the child when they last longer than a hang could explain; a child that
     // nobody waits for (a display server, the program of a long end-to-end test) lives on.
+    // The output lines so far; after wait(), every line the child wrote.
     std::vector<std::string> lines();
 
   private:

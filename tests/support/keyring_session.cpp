@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <stdexcept>
-#include <thread>
 
 #include "support/child_process.hpp"
+#include "support/patience.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hub::testing {
@@ -71,12 +71,8 @@ void KeyringSession::start(const fs::path& home, const std::vector<std::string>&
                                                    {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}}),
                                  null_fd, null_fd, null_fd);
     close(null_fd);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(address_file)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("keyring session did not start");
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (!eventually([&] { return fs::exists(address_file); }, std::chrono::milliseconds(10)))
+        throw std::runtime_error("keyring session did not start");
     address_ = read_file(address_file);
     while (!address_.empty() && address_.back() == '\n') address_.pop_back();
     holder_pid_ = std::stoi(read_file(pid_file));

@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <stdexcept>
-#include <thread>
+
+#include "support/patience.hpp"
 
 extern char** environ;
 
@@ -135,10 +135,10 @@ int DevService::stop() {
 
 int DevService::held_when(int count) const {
     int held = -1;
-    for (int i = 0; i < 3000 && held != count; ++i) {
-        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    hub::testing::eventually([&] {
         held = admin("GET", "/__admin/held").json().value("held", -1);
-    }
+        return held == count;
+    });
     return held;
 }
 

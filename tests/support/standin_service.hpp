@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "digest/sha256.hpp"
+#include "support/patience.hpp"
 
 namespace devservice_test {
 
@@ -41,7 +42,7 @@ struct HttpRequest {
     std::string url;  // absolute, or a path on the origin
     std::vector<std::string> headers;
     std::optional<std::string> body;
-    long timeout_ms = 10000;
+    long timeout_ms = std::chrono::milliseconds(hub::testing::PATIENCE).count();
 };
 
 class DevService {
@@ -75,7 +76,7 @@ class DevService {
                     const Json& body = nullptr) const;
 
     Json sign_in(const std::string& email, const std::string& password) const;  // token reply
-    // Asks until `count` replies wait at a hold point (for half a minute at most); answers how
+    // Asks until `count` replies wait at a hold point (giving up after PATIENCE); answers how
     // many do.
     int held_when(int count) const;
 

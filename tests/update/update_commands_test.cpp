@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "signing.hpp"
 #include "support/hub_invoke_runner.hpp"
+#include "support/patience.hpp"
 #include "support/standin_service.hpp"
 #include "support/temp_dir.hpp"
 
@@ -115,9 +113,7 @@ class UpdateCommands : public ::testing::Test {
 
     // Waits for the detached installer to leave its mark; the run is long over by then or never.
     bool installer_ran() const {
-        for (int i = 0; i < 400 && !fs::exists(marker()); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return fs::exists(marker());
+        return hub::testing::eventually([&] { return fs::exists(marker()); });
     }
 
     TempDir home_;

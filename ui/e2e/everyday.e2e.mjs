@@ -92,7 +92,12 @@ function hiddenInDialog(dialog) {
 // Screenshots in both palettes from one page: it opens dark, and light is switched on the root
 // element (colours change with a 0.12 s transition, which is let run out first).
 async function shotBoth(page, name) {
-  const settle = () => page.waitForTimeout(200);
+  // A colour transition still under way is a CSSTransition not yet finished (WebKit lists
+  // finished ones too).
+  const settle = () =>
+    page.waitForFunction(() =>
+      document.getAnimations().every((animation) => typeof animation.transitionProperty !== "string" || animation.playState === "finished"),
+    );
   await screenshot(page, `${name}-dark`);
   await page.evaluate(() => document.documentElement.setAttribute("data-theme", "light"));
   await settle();
@@ -260,10 +265,8 @@ const cases = [
       await expectText(page.locator("ul.jobs li.card .product .label"), "verifying");
       assert.equal(await bar.evaluate((p) => p.hasAttribute("value")), false);
       assert.notEqual(await bar.evaluate((p) => getComputedStyle(p).animationName), "none");
-      const frames = [await bar.screenshot()];
-      await page.waitForTimeout(350);
-      frames.push(await bar.screenshot());
-      assert.equal(frames[0].equals(frames[1]), false, "the bar moves");
+      const first = await bar.screenshot();
+      await until(async () => !first.equals(await bar.screenshot()), "the bar to move");
       await shotBoth(page, "downloads-verifying");
 
       await page.emulateMedia({ reducedMotion: "reduce" });
@@ -341,13 +344,13 @@ const cases = [
       assert.deepEqual(next.filter((n) => !onScreen.includes(n)), [], `asked next: ${next}`);
 
       await hub.releaseAll("install_state");
-      await until(async () => (await hub.calls("update_state")).length === 200, "every card's states", 15_000);
+      await until(async () => (await hub.calls("update_state")).length === 200, "every card's states");
       assert.equal((await hub.calls("install_state")).length, 200);
       assert.ok((await hub.peak()) <= 4, `at most four at once (${await hub.peak()})`);
 
       // An install refreshes every card again, still a few at a time.
       await card(page, "Product 0").locator("button.primary").click();
-      await until(async () => (await hub.calls("update_state")).length === 400, "the refreshes after the install", 15_000);
+      await until(async () => (await hub.calls("update_state")).length === 400, "the refreshes after the install");
       assert.ok((await hub.peak()) <= 4, `at most four at once (${await hub.peak()})`);
       await noProblems(hub);
       await hub.close();

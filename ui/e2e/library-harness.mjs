@@ -10,6 +10,7 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { engineOf } from "./engines.mjs";
+import { WAIT_MS } from "./waits.mjs";
 
 export const UI_ROOT = fileURLToPath(new URL("..", import.meta.url));
 export const SCREENSHOTS = join(UI_ROOT, "test-results", "screenshots");
@@ -129,7 +130,7 @@ function installMockBridge(config) {
 export async function openHub(context, url, { answers, held = [], slow = {}, theme = "dark", viewport = { width: 1040, height: 720 } }) {
   const page = await context.newPage();
   await page.setViewportSize(viewport);
-  page.setDefaultTimeout(10_000);
+  page.setDefaultTimeout(WAIT_MS);
   const problems = [];
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
   // Missing files are told by their responses; the browser's own favicon request is not ours.
@@ -177,7 +178,7 @@ export async function openHub(context, url, { answers, held = [], slow = {}, the
 }
 
 /** Waits until the locator's text is exactly `text`; fails with the last text seen. */
-export async function expectText(locator, text, timeout = 5000) {
+export async function expectText(locator, text, timeout = WAIT_MS) {
   const deadline = Date.now() + timeout;
   let last;
   for (;;) {
@@ -188,7 +189,7 @@ export async function expectText(locator, text, timeout = 5000) {
   }
 }
 
-export async function until(check, what, timeout = 5000) {
+export async function until(check, what, timeout = WAIT_MS) {
   const deadline = Date.now() + timeout;
   for (;;) {
     if (await check()) return;

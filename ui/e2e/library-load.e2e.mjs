@@ -57,7 +57,7 @@ const cases = [
       await screenshot(page, "library-200-first-cards-dark");
 
       await hub.releaseAll("install_state");
-      await until(async () => (await hub.calls("update_state")).length === COUNT, "every card's state", 15_000);
+      await until(async () => (await hub.calls("update_state")).length === COUNT, "every card's state");
       assert.ok((await hub.peak()) <= 4, `at most four at once (${await hub.peak()})`);
       assert.deepEqual(hub.problems, []);
       await hub.close();

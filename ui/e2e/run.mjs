@@ -10,6 +10,7 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 import { chosenEngines, engineOf, launchEngine } from "./engines.mjs";
 import { DEFAULT_MOCK, installMockBridge } from "./mockBridge.js";
 import { startServer } from "./server.mjs";
+import { WAIT_MS } from "./waits.mjs";
 
 const UI = fileURLToPath(new URL("..", import.meta.url));
 const DIST = join(UI, "dist");
@@ -74,7 +75,7 @@ function scenarioContext(page, server, problems) {
 
 async function runScenario(browserContext, server, file, scenario) {
   const page = await browserContext.newPage();
-  page.setDefaultTimeout(10_000);
+  page.setDefaultTimeout(WAIT_MS);
   const problems = { seen: [], allowed: [] };
   page.on("pageerror", (error) => problems.seen.push(`page error: ${error.message}`));
   page.on("console", (message) => {

@@ -3,6 +3,7 @@
 
 import { spawn } from "node:child_process";
 import { createServer } from "node:net";
+import { WAIT_MS } from "../waits.mjs";
 
 const ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf";
 const MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
@@ -35,12 +36,13 @@ async function request(base, method, path, body) {
 }
 
 async function untilListening(base, driver) {
-  for (let attempt = 0; ; attempt += 1) {
+  const deadline = Date.now() + WAIT_MS;
+  for (;;) {
     if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended with ${driver.exitCode}`);
     try {
       return await request(base, "GET", "/status");
     } catch (error) {
-      if (attempt > 200) throw error;
+      if (Date.now() > deadline) throw error;
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
   }

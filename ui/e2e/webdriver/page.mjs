@@ -8,6 +8,7 @@ import { cropImage, decodePng, encodePng } from "../png.mjs";
 import { elementId, isElementReference } from "./client.mjs";
 import { locate } from "./locate.js";
 import { keySequence } from "./keys.mjs";
+import { WAIT_MS } from "../waits.mjs";
 
 const LOCATE = locate.toString();
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -300,7 +301,7 @@ export class WebDriverPage {
     this.browser = browser;
     this.session = browser.session;
     this.handle = handle;
-    this.timeout = 30_000;
+    this.timeout = WAIT_MS;
     this.listeners = { pageerror: [], console: [] };
     this.initScripts = [];
     this.media = { colorScheme: "light", reducedMotion: "no-preference" };
@@ -361,9 +362,6 @@ export class WebDriverPage {
       await sleep(25);
     }
   }
-  waitForTimeout(ms) {
-    return sleep(ms);
-  }
   addInitScript(fn, arg) {
     this.initScripts.push(`(${fn})(${JSON.stringify(arg ?? null)});`);
   }
@@ -377,7 +375,8 @@ export class WebDriverPage {
     this.browser.server.prepare({ scripts: this.initScripts, media: this.media });
     await this.execute("return window.__e2e ? window.__e2e.setMedia(arguments[0]) : null;", [this.media]);
   }
-  // The window is resized from outside; the page sees the new size a few frames later.
+  // The window is resized from outside; the page sees the new size some frames later, as many as
+  // a busy machine takes. The window's frame around the page is measured, not assumed.
   async setViewportSize({ width, height }) {
     await this.browser.select(this);
     const inner = () =>
@@ -392,7 +391,12 @@ export class WebDriverPage {
         width: outer.width + width - seen[0],
         height: outer.height + height - seen[1],
       });
-      seen = await inner();
+      const before = seen;
+      const deadline = Date.now() + this.timeout;
+      do {
+        if (Date.now() > deadline) throw new Error(`the page kept its ${before.join("×")} viewport when asked for ${width}×${height}`);
+        seen = await inner();
+      } while (seen[0] === before[0] && seen[1] === before[1]);
     }
     throw new Error(`the window would not take a ${width}×${height} viewport (it has ${seen.join("×")})`);
   }
