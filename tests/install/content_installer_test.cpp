@@ -508,7 +508,9 @@ TEST_F(ContentWorkNames, ALinkPlantedDuringTheInstallNeverRedirectsIt) {
         fs::rename(lay_work("new"), outside());
         fs::create_directory_symlink(outside(), temp / "swapper");
         ops.before_move = [this, incoming](const fs::path& from, const fs::path&) {
-            if (from == incoming) ASSERT_TRUE(testing::exchange(incoming, temp / "swapper"));
+            if (from == incoming) {
+                ASSERT_TRUE(testing::exchange(incoming, temp / "swapper"));
+            }
         };
     };
     const std::vector<Case> cases = {

@@ -103,7 +103,7 @@ TEST_F(WorkFolderTest, IsEnteredBeforeItIsFilledAndGoesWithItsEntry) {
         const auto identity = made->handle().identity();
         ASSERT_TRUE(identity);
         EXPECT_EQ(entries_of_the_only_journal(),
-                  (std::vector<JournalEntry>{JournalEntry{made->path(), *identity}}));
+                  (std::vector<JournalEntry>{JournalEntry{made->path(), *identity, std::nullopt}}));
         write_file(made->path() / "Tone.vst3/Contents/module", "module");
     }
     EXPECT_TRUE(names_in(downloads).empty());
@@ -132,7 +132,9 @@ TEST_F(WorkFolderTest, WhatStandsInItsPlaceIsLeftAlone) {
                 write_file(made->path() / "theirs.wav", "theirs");
         }
         EXPECT_EQ(read_file(temp / "elsewhere/keep.wav"), "keep") << link;
-        if (!link) EXPECT_EQ(read_file(name / "theirs.wav"), "theirs");
+        if (!link) {
+            EXPECT_EQ(read_file(name / "theirs.wav"), "theirs");
+        }
         EXPECT_EQ(names_in(downloads).size(), 1u) << link;
         EXPECT_TRUE(journal_files().empty()) << link;
     }
