@@ -10,8 +10,6 @@
 
 namespace hub::download {
 
-inline constexpr std::size_t STAGED_COPY_READ_CHUNK_BYTES = 1024 * 1024;
-
 // "{sha256}.zip" in `folder`.
 std::filesystem::path staged_package_path(const std::filesystem::path& folder,
                                           std::string_view sha256);

@@ -1,7 +1,5 @@
 #include "install/factory_layout.hpp"
 
-#include <algorithm>
-
 #include "base/try.hpp"
 #include "base/utf8.hpp"
 
@@ -51,15 +49,6 @@ std::optional<fs::path> content_relative_path(const fs::path& path) {
     }
     if (accepted.empty()) return std::nullopt;
     return accepted;
-}
-
-bool all_files_recorded(const FactoryList& list, const PathSet& recorded, const fs::path& base) {
-    return std::ranges::all_of(list,
-                               [&](const fs::path& rel) { return recorded.contains(base / rel); });
-}
-
-bool any_file_unrecorded(const FactoryList& list, const PathSet& recorded, const fs::path& base) {
-    return !all_files_recorded(list, recorded, base);
 }
 
 }  // namespace hub::install

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/hub_error.hpp"
-#include "install/path_compare.hpp"
 
 namespace hub::install {
 
@@ -25,11 +24,5 @@ using FactoryList = std::vector<std::filesystem::path>;
 
 // The path when every component is a plain name that does not start with "."; none otherwise.
 std::optional<std::filesystem::path> content_relative_path(const std::filesystem::path& path);
-
-// Each stops at the first decisive path; an empty set records nothing.
-bool all_files_recorded(const FactoryList& list, const PathSet& recorded,
-                        const std::filesystem::path& base);
-bool any_file_unrecorded(const FactoryList& list, const PathSet& recorded,
-                         const std::filesystem::path& base);
 
 }  // namespace hub::install

@@ -1,12 +1,11 @@
 #include "install/member_match.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <vector>
 
 #include "base/ordered_spread.hpp"
-#include "digest/sha256.hpp"
+#include "digest/file_digest.hpp"
 
 namespace hub::install {
 
@@ -14,34 +13,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t READ_CHUNK_BYTES = 1024 * 1024;
-
 // Ends the look at a folder that holds a file the Hub cannot show to be its own; never shown, the
 // caller answers with its own refusal.
 HubError not_own() { return internal_error("not a file of the library"); }
 
-bool has_member_size(const fs::path& file, const records::Member& member) {
-    std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(file, error)) || error) return false;
-    const std::uintmax_t size = fs::file_size(file, error);
-    return !error && size == member.bytes;
-}
-
-bool has_member_digest(const fs::path& file, const records::Member& member) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    digest::Sha256 hash;
-    std::vector<char> chunk(READ_CHUNK_BYTES);
-    std::uint64_t count = 0;
-    while (in) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const auto got = static_cast<std::uint64_t>(in.gcount());
-        if (in.bad()) return false;
-        count += got;
-        if (count > member.bytes) return false;  // the file grew since its size was looked at
-        hash.update(std::string_view(chunk.data(), got));
-    }
-    return count == member.bytes && hash.hex_digest() == member.sha256;
+// Whether `file` is byte for byte the member: a regular file of its size (looked at first) whose
+// bytes, read once, hash to its SHA-256.
+bool is_member_copy(const fs::path& file, const records::Member& member) {
+    const auto digest = digest::sha256_of_file_of_size(file, member.bytes);
+    return digest && digest::digest_hex(*digest) == member.sha256;
 }
 
 struct PendingFile {
@@ -75,14 +55,12 @@ bool OwnFiles::add_member_copies(const FactoryList& listed, const fs::path& fold
             fs::path path = folder / listed[index];
             if (recorded_.contains(path)) return std::nullopt;
             const records::Member* member = members.at(listed[index]);
-            if (member == nullptr || !has_member_size(path, *member))
-                return std::unexpected(not_own());
+            if (member == nullptr) return std::unexpected(not_own());
             copies.push_back(path);
             return PendingFile{std::move(path), member};
         },
         [](std::size_t, PendingFile pending) -> Status {
-            if (!has_member_digest(pending.path, *pending.member))
-                return std::unexpected(not_own());
+            if (!is_member_copy(pending.path, *pending.member)) return std::unexpected(not_own());
             return {};
         });
     if (!checked) return false;

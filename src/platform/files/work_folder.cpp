@@ -34,13 +34,16 @@ FileResult<WorkFolder> WorkFolder::create(const fs::path& path) {
     // The journal is open before the folder exists, so that no folder of ours is ever without
     // one for longer than it takes to write its line.
     auto journal = WorkJournal::of_this_process().open();
-    auto handle = FolderHandle::create_new(absolute);
-    auto identity =
-        handle ? handle->identity() : FileResult<FolderIdentity>(std::unexpected(handle.error()));
-    if (!identity) {
+    const auto fail = [&](const FileError& error) -> FileResult<WorkFolder> {
         if (journal) WorkJournal::of_this_process().abandon(*journal);
-        if (handle) (void)remove_empty_folder(absolute);
-        return std::unexpected(identity.error());
+        return std::unexpected(error);
+    };
+    auto handle = FolderHandle::create_new(absolute);
+    if (!handle) return fail(handle.error());
+    const auto identity = handle->identity();
+    if (!identity) {
+        (void)remove_empty_folder(absolute);
+        return fail(identity.error());
     }
     journal = entered(std::move(journal), JournalEntry{absolute, *identity, std::nullopt});
     return WorkFolder(std::move(absolute), std::move(*handle), *identity, std::move(journal));
@@ -99,8 +102,8 @@ void WorkFolder::strike() const {
 
 FileResult<void> WorkFolder::move_to(const fs::path& to) {
     fs::path absolute = absolute_or_as_is(to);
-    if (journal_ && !WorkJournal::of_this_process().open()) journal_.reset();
-    journal_ = entered(journal_, JournalEntry{absolute, identity_, restore_to_});
+    journal_ = entered(journal_ ? WorkJournal::of_this_process().open() : std::nullopt,
+                       JournalEntry{absolute, identity_, restore_to_});
     HUB_TRY(move_no_replace(path_, absolute));
     path_ = std::move(absolute);
     return {};
