@@ -39,6 +39,9 @@ const outcome = async (cmd, args) => {
 };
 
 out.bundleRan = document.documentElement.dataset.script === "ran";
+// The page's script may report before its style sheet has arrived: the load event waits for it.
+if (document.readyState !== "complete")
+  await new Promise((loaded) => window.addEventListener("load", loaded, { once: true }));
 out.styled = getComputedStyle(document.body).backgroundColor;
 out.size = [window.innerWidth, window.innerHeight];
 try { window.__HUB_IPC__ = null; } catch (_) {}
