@@ -5,7 +5,8 @@
 // one a plain loop of prepare then finish would have met: the failure with the lowest index.
 // Preparation stops at its first failure and at any finished failure before it; jobs queued
 // after a failure are dropped unrun. At most a few jobs per worker wait at any time, so a job
-// may hold an open file.
+// may hold an open file. An exception thrown by either half is its item's failure ("a background
+// task failed: {what}"), and the workers are joined however the call ends.
 
 #include <algorithm>
 #include <condition_variable>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "base/hub_error.hpp"
+#include "base/task_failure.hpp"
 
 namespace hub {
 
@@ -44,43 +46,36 @@ template <class Job, class Prepare, class Finish>
     shared.failed_at = count;
     const std::size_t capacity = std::size_t{4} * workers;
 
-    std::vector<std::jthread> threads;
-    for (unsigned w = 0; w < workers; ++w)
-        threads.emplace_back([&shared, &finish] {
-            for (;;) {
-                std::unique_lock lock(shared.mutex);
-                shared.changed.wait(lock, [&] { return shared.done || !shared.queue.empty(); });
-                if (shared.queue.empty()) return;
-                auto [index, job] = std::move(shared.queue.front());
-                shared.queue.pop_front();
-                const bool wanted = index < shared.failed_at;
-                shared.changed.notify_all();
-                lock.unlock();
-                if (!wanted) continue;
-                Status status = finish(index, std::move(job));
-                if (!status) shared.fail(index, std::move(status).error());
-            }
-        });
-
-    const auto prepare_all = [&] {
-        for (std::size_t index = 0; index < count; ++index) {
-            {
-                std::lock_guard lock(shared.mutex);
-                if (shared.failed_at < index) break;
-            }
-            Result<std::optional<Job>> prepared = prepare(index);
-            if (!prepared) {
-                shared.fail(index, std::move(prepared).error());
-                break;
-            }
-            if (!*prepared) continue;
+    const auto work = [&shared, &finish] {
+        for (;;) {
             std::unique_lock lock(shared.mutex);
-            shared.changed.wait(lock, [&] { return shared.queue.size() < capacity; });
-            shared.queue.emplace_back(index, std::move(**prepared));
+            shared.changed.wait(lock, [&] { return shared.done || !shared.queue.empty(); });
+            if (shared.queue.empty()) return;
+            std::pair<std::size_t, Job> item = std::move(shared.queue.front());
+            shared.queue.pop_front();
+            const bool wanted = item.first < shared.failed_at;
             shared.changed.notify_all();
+            lock.unlock();
+            if (!wanted) continue;
+            Status status = failure_if_thrown(
+                [&]() -> Status { return finish(item.first, std::move(item.second)); });
+            if (!status) shared.fail(item.first, std::move(status).error());
         }
     };
-    // However preparation ends, the workers are told that nothing more comes, then joined.
+    const auto prepare_one = [&](std::size_t index) -> Status {
+        Result<std::optional<Job>> prepared = prepare(index);
+        if (!prepared) return std::unexpected(std::move(prepared).error());
+        if (!*prepared) return {};
+        std::unique_lock lock(shared.mutex);
+        shared.changed.wait(lock, [&] { return shared.queue.size() < capacity; });
+        shared.queue.emplace_back(index, std::move(**prepared));
+        shared.changed.notify_all();
+        return {};
+    };
+
+    // Declared before the guard, so that the workers are joined only once they were told that
+    // nothing more comes: a worker waits for a job or for that word.
+    std::vector<std::jthread> threads;
     struct NoMoreJobs {
         Shared& shared;
         ~NoMoreJobs() {
@@ -91,7 +86,24 @@ template <class Job, class Prepare, class Finish>
     };
     {
         const NoMoreJobs no_more_jobs{shared};
-        prepare_all();
+        // A thread that cannot be started fails the whole call; those started are joined.
+        const Status started = failure_if_thrown([&]() -> Status {
+            threads.reserve(workers);
+            for (unsigned w = 0; w < workers; ++w) threads.emplace_back(work);
+            return {};
+        });
+        if (!started) return started;
+        for (std::size_t index = 0; index < count; ++index) {
+            {
+                std::lock_guard lock(shared.mutex);
+                if (shared.failed_at < index) break;
+            }
+            Status prepared = failure_if_thrown([&] { return prepare_one(index); });
+            if (!prepared) {
+                shared.fail(index, std::move(prepared).error());
+                break;
+            }
+        }
     }
     threads.clear();
     if (shared.failure) return std::unexpected(std::move(*shared.failure));

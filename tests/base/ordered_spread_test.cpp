@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
+#include <new>
 #include <string>
 
 namespace hub {
@@ -52,6 +54,50 @@ TEST(OrderedSpread, APreparationFailureComesAfterTheFinishedFailuresBeforeIt) {
         100, 4, [](std::size_t i) -> Result<std::optional<std::size_t>> { return i; },
         [](std::size_t, std::size_t) -> Status { return {}; });
     EXPECT_TRUE(fine);
+}
+
+// An exception in either half, on a worker thread or on the calling one, is its item's failure
+// like any other: the call answers, the workers are joined, and the lowest failing index wins.
+TEST(OrderedSpread, AnExceptionIsItsItemsFailure) {
+    enum class Half { Prepare, Finish };
+    struct Case {
+        const char* name;
+        Half half;
+        std::function<void()> fault;
+        HubError answer;
+    };
+    const Case cases[] = {
+        {"memory exhausted on a worker", Half::Finish, [] { throw std::bad_alloc(); },
+         task_failed_error("std::bad_alloc")},
+        {"not a standard exception on a worker", Half::Finish, [] { throw 42; },
+         task_failed_error("unknown exception")},
+        {"memory exhausted while preparing", Half::Prepare, [] { throw std::bad_alloc(); },
+         task_failed_error("std::bad_alloc")},
+        {"not a standard exception while preparing", Half::Prepare, [] { throw 42; },
+         task_failed_error("unknown exception")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The fault at item 2, a plain failure after it at item 5 and, in a second run, before
+        // it at item 0.
+        for (const std::size_t plain_failure : {std::size_t{5}, std::size_t{0}}) {
+            Status result;
+            EXPECT_NO_THROW(result = spread_in_order<std::size_t>(
+                                8, 3,
+                                [&](std::size_t i) -> Result<std::optional<std::size_t>> {
+                                    if (c.half == Half::Prepare && i == 2) c.fault();
+                                    return i;
+                                },
+                                [&](std::size_t index, std::size_t) -> Status {
+                                    if (c.half == Half::Finish && index == 2) c.fault();
+                                    if (index == plain_failure)
+                                        return std::unexpected(failure_of(index));
+                                    return {};
+                                }));
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error(), plain_failure == 0 ? failure_of(0) : c.answer);
+        }
+    }
 }
 
 }  // namespace
