@@ -1,10 +1,12 @@
-// The install lock: one holder at a time, and poisoned for good by a holder that fails abnormally.
+// The install lock: one holder at a time, and usable again after any holder, whatever its work did.
 
 #include "install/install_lock.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
@@ -22,50 +24,46 @@ TEST(InstallLock, SerialisesHolders) {
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([&] {
             for (int k = 0; k < 200; ++k) {
-                auto held = lock.acquire();
-                ASSERT_TRUE(held);
-                const int now = ++inside;
-                int seen = most.load();
-                while (now > seen && !most.compare_exchange_weak(seen, now)) {
-                }
-                --inside;
+                const Status held = lock.run_holding([&]() -> Status {
+                    const int now = ++inside;
+                    int seen = most.load();
+                    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+                    }
+                    --inside;
+                    return {};
+                });
+                EXPECT_TRUE(held);
             }
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(most.load(), 1);
 }
 
-TEST(InstallLock, AnEscapingExceptionPoisonsItForGood) {
+// Work that throws is answered like any failure, and the next holder gets the lock as usual.
+TEST(InstallLock, WorkThatThrowsIsAnsweredAndLeavesTheLockUsable) {
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        HubError answer;
+    };
+    const Case cases[] = {
+        {"memory exhausted", [] { throw std::bad_alloc(); }, task_failed_error("std::bad_alloc")},
+        {"a library's error", [] { throw std::runtime_error("fault inside"); },
+         task_failed_error("fault inside")},
+        {"not a standard exception", [] { throw 42; }, task_failed_error("unknown exception")},
+    };
     InstallLock lock;
-    {
-        auto held = lock.acquire();
-        ASSERT_TRUE(held);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result<int> failed = 0;
+        EXPECT_NO_THROW(failed = lock.run_holding([&]() -> Result<int> {
+            c.fault();
+            return 1;
+        }));
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error(), c.answer);
+        EXPECT_EQ(lock.run_holding([]() -> Result<int> { return 7; }), 7);
     }
-    EXPECT_FALSE(lock.poisoned());
-    try {
-        auto held = lock.acquire();
-        ASSERT_TRUE(held);
-        throw std::runtime_error("fault inside");
-    } catch (const std::runtime_error&) {
-    }
-    EXPECT_TRUE(lock.poisoned());
-    for (int i = 0; i < 2; ++i) {
-        auto again = lock.acquire();
-        ASSERT_FALSE(again);
-        EXPECT_EQ(again.error(), internal_error("poisoned lock: another task failed inside"));
-    }
-}
-
-TEST(InstallLock, AnExceptionCaughtInsideTheHolderDoesNotPoison) {
-    InstallLock lock;
-    {
-        auto held = lock.acquire();
-        try {
-            throw std::runtime_error("handled");
-        } catch (const std::runtime_error&) {
-        }
-    }
-    EXPECT_FALSE(lock.poisoned());
 }
 
 TEST(WorkFolders, CountConcurrentCallersApart) {

@@ -14,7 +14,6 @@
 #include "fake_package_checks.hpp"
 #include "install/factory_library.hpp"
 #include "install/install_fixture.hpp"
-#include "install/install_lock.hpp"
 #include "install/installed_record.hpp"
 
 namespace hub::install::testing {
@@ -123,7 +122,6 @@ TEST_F(InstallTasks, AnInstallThatThrowsLeavesTheLockUsable) {
     EXPECT_NO_THROW(failed = install_request_task(app, "tone", "plugin", SHA_A, ThrowingChecks()));
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), internal_error("a background task failed: std::bad_alloc"));
-    EXPECT_FALSE(INSTALL_LOCK.poisoned());
     auto installed = install_request_task(app, "tone", "plugin", SHA_A, fake_package_checks());
     ASSERT_TRUE(installed) << installed.error().message;
     EXPECT_TRUE(uninstall_task(app, "tone", fake_package_checks()));
