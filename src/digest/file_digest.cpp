@@ -1,31 +1,26 @@
 #include "digest/file_digest.hpp"
 
-#include <fstream>
-#include <system_error>
+#include <string_view>
 #include <vector>
+
+#include "platform/files/sized_file.hpp"
 
 namespace hub::digest {
 
-namespace fs = std::filesystem;
-
-std::optional<Sha256Digest> sha256_of_file_of_size(const fs::path& path, std::uint64_t size) {
-    std::error_code error;
-    const auto status = fs::symlink_status(path, error);
-    if (error || !fs::is_regular_file(status)) return std::nullopt;
-    if (fs::file_size(path, error) != size || error) return std::nullopt;
-
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+std::optional<Sha256Digest> sha256_of_file_of_size(const std::filesystem::path& path,
+                                                   std::uint64_t size) {
+    const auto file = platform::open_regular_file_of_size(path, size);
+    if (!file) return std::nullopt;
     Sha256 hash;
     std::vector<char> block(FILE_READ_CHUNK_BYTES);
     std::uint64_t count = 0;
-    while (in) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        const auto n = static_cast<std::uint64_t>(in.gcount());
-        if (in.bad()) return std::nullopt;
-        if (count + n > size) return std::nullopt;  // the file grew while it was read
-        count += n;
-        hash.update(std::string_view(block.data(), n));
+    for (;;) {
+        const auto got = platform::read_some(file->get(), block);
+        if (!got) return std::nullopt;
+        if (*got == 0) break;
+        if (*got > size - count) return std::nullopt;  // the file grew while it was read
+        count += *got;
+        hash.update(std::string_view(block.data(), *got));
     }
     if (count != size) return std::nullopt;
     return hash.finish();

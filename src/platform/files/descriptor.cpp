@@ -39,6 +39,14 @@ FileResult<void> write_all(int fd, std::string_view bytes) {
     return {};
 }
 
+FileResult<std::size_t> read_some(int fd, std::span<char> out) {
+    for (;;) {
+        const ssize_t got = ::read(fd, out.data(), out.size());
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) return std::unexpected(last_file_error());
+    }
+}
+
 bool read_exact_at(int fd, std::uint64_t offset, std::span<char> out) {
     std::size_t done = 0;
     while (done < out.size()) {

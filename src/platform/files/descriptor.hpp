@@ -41,6 +41,10 @@ FileError file_error(int code);
 // Writes all of `bytes`, going on after partial writes and interruptions.
 [[nodiscard]] FileResult<void> write_all(int fd, std::string_view bytes);
 
+// Reads what comes next, at most `out.size()` bytes, going on after interruptions: the count
+// read, 0 at the end of the file.
+[[nodiscard]] FileResult<std::size_t> read_some(int fd, std::span<char> out);
+
 // Reads exactly `size` bytes at `offset` into `out`; false on an error or an early end.
 bool read_exact_at(int fd, std::uint64_t offset, std::size_t size, std::string& out);
 // Fills all of `out` from `offset`; false on an error or an early end.
