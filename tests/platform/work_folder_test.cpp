@@ -341,6 +341,43 @@ TEST_F(WorkFolderTest, APipeAtAJournalNameIsPassedOver) {
     EXPECT_EQ(journal_files(), (std::vector<std::string>{"1-0.journal", "1-1.journal"}));
 }
 
+// A journal has one name and is this user's. A file of the user's under a journal's name (a hard
+// link made there, or a file of another user's) is no journal: it holds entries and ends in the
+// middle of a line, yet it is neither read nor written, and the folders it names stay.
+class NotAJournal : public WorkFolderTest {
+  protected:
+    void SetUp() override {
+        fs::create_directories(journals());
+        write_file(folder / "Samples/Kick.wav", "copy");
+        text = entered_line(JournalEntry{folder, identity_of_folder(folder), std::nullopt}) +
+               "+ half a line";
+    }
+    void expect_passed_over(const fs::path& file) {
+        remove_abandoned_work_folders();
+        EXPECT_EQ(read_file(file), text);
+        EXPECT_EQ(read_file(folder / "Samples/Kick.wav"), "copy");
+        EXPECT_EQ(journal_files(), std::vector<std::string>{"5-0.journal"});
+    }
+
+    fs::path folder = downloads / "open-5-0";
+    std::string text;
+};
+
+TEST_F(NotAJournal, AFileOfTheUsersLinkedInIsLeftAsItIs) {
+    const fs::path users_file = temp / "notes.txt";
+    write_file(users_file, text);
+    ASSERT_EQ(::link(users_file.c_str(), (journals() / "5-0.journal").c_str()), 0);
+    expect_passed_over(users_file);
+}
+
+TEST_F(NotAJournal, AFileOfAnotherUsersIsLeftAsItIs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    const fs::path journal = journals() / "5-0.journal";
+    write_file(journal, text);
+    ASSERT_EQ(::chown(journal.c_str(), 65534, 65534), 0);
+    expect_passed_over(journal);
+}
+
 // A journal of any length is read in bounded memory, and what it lists after a gigabyte of junk
 // is still settled.
 TEST_F(WorkFolderTest, AHugeJournalIsReadInBoundedMemory) {

@@ -66,6 +66,9 @@ void clean_up_after(const fs::path& path) {
     if (fd.get() < 0) return;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    // A journal has one name and is this user's: a second name makes it somebody's file linked
+    // in, which is neither read nor written.
+    if (info.st_nlink != 1 || info.st_uid != ::geteuid()) return;
     // A running process holds the lock of its own journal.
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;
     if (!is_still_at(fd.get(), path)) return;
