@@ -41,6 +41,9 @@ FileError file_error(int code);
 // Writes all of `bytes`, going on after partial writes and interruptions.
 [[nodiscard]] FileResult<void> write_all(int fd, std::string_view bytes);
 
+// Reads on from the current offset until the end of the file or until `limit` bytes are read.
+[[nodiscard]] FileResult<std::string> read_up_to(int fd, std::size_t limit);
+
 // Reads exactly `size` bytes at `offset` into `out`; false on an error or an early end.
 bool read_exact_at(int fd, std::uint64_t offset, std::size_t size, std::string& out);
 // Fills all of `out` from `offset`; false on an error or an early end.
