@@ -150,12 +150,14 @@ class HeldWorkFolder : public PreferencesTest {
     // A verified library in a new "open-" work folder, as the content check hands it over.
     content_package::VerifiedContent verified_library() const {
         fs::create_directories(staging());
-        auto payload = platform::WorkFolder::create_in(staging(), INSTALL_WORKSPACE_PREFIX,
-                                                       INSTALL_FOLDER_COUNTER);
-        EXPECT_TRUE(payload);
-        for (const Sample& s : LIBRARY) write_file(payload->path() / s.name, s.data);
+        // A folder that cannot be made throws, and fails the test there.
+        platform::WorkFolder payload =
+            platform::WorkFolder::create_in(staging(), INSTALL_WORKSPACE_PREFIX,
+                                            INSTALL_FOLDER_COUNTER)
+                .value();
+        for (const Sample& s : LIBRARY) write_file(payload.path() / s.name, s.data);
         records::Manifest manifest{1, "velmar_factory", "1.2.0", 0, members_of(LIBRARY)};
-        return {std::move(manifest), {OUR_SUBJECT, OUR_SUBJECT}, std::move(*payload)};
+        return {std::move(manifest), {OUR_SUBJECT, OUR_SUBJECT}, std::move(payload)};
     }
 
     std::optional<hub::testing::CodeSigningRoot> signing = hub::testing::build_code_signing();
