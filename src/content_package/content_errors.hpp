@@ -37,6 +37,8 @@ inline constexpr std::string_view CHECKSUM_MISMATCH =
     "Content does not match its publisher-signed checksum.";
 // Internal, after "Something went wrong: ".
 inline constexpr std::string_view WORKSPACE_EXISTS = "Content workspace already exists.";
+inline constexpr std::string_view MANIFEST_REPLACED =
+    "the extracted content manifest was replaced during its signature check";
 }  // namespace messages
 
 HubError untrusted_error(std::string_view text);

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "base/ascii.hpp"
 #include "base/ordered_spread.hpp"
@@ -30,42 +31,71 @@ constexpr std::string_view PAYLOAD_FOLDER = "payload";
 
 HubError file_error(const platform::FileError& error) { return internal_error(error.description); }
 
-// The manifest member read once into memory: these bytes are both what the signature verdict
-// judges (written to the work folder) and what is parsed, so the two cannot differ.
-Result<std::string> read_manifest_member(const platform::ZipArchive& archive) {
+// The manifest entry, opened once it is known to be neither encrypted, a link nor too large.
+struct ManifestEntry {
+    platform::ZipEntryStream data;
+    std::uint64_t declared_size;
+};
+
+Result<ManifestEntry> open_manifest_entry(const platform::ZipArchive& archive) {
     const auto index = archive.find(SIGNED_MANIFEST_NAME);
     if (!index) return std::unexpected(untrusted_error(messages::NO_SIGNED_MANIFEST));
-    const platform::ZipEntry* info = &archive.entry(*index);
-    if (info->encrypted) return std::unexpected(untrusted_error(messages::INVALID_SIGNED_MANIFEST));
+    const platform::ZipEntry& info = archive.entry(*index);
+    if (info.encrypted) return std::unexpected(untrusted_error(messages::INVALID_SIGNED_MANIFEST));
     auto reader = archive.open_entry(*index);
     if (!reader) return std::unexpected(untrusted_error(messages::NO_SIGNED_MANIFEST));
-    if (info->declared_size > MAX_MANIFEST_BYTES || info->is_symlink())
+    if (info.declared_size > MAX_MANIFEST_BYTES || info.is_symlink())
         return std::unexpected(untrusted_error(messages::INVALID_SIGNED_MANIFEST));
+    return ManifestEntry{std::move(*reader), info.declared_size};
+}
 
-    std::string bytes;
-    bytes.resize(static_cast<std::size_t>(info->declared_size) + 1);
-    std::size_t count = 0;
-    while (count < bytes.size()) {
-        auto got = reader->read(std::span<char>(bytes.data() + count, bytes.size() - count));
+// Copies the manifest entry into the new file "ZORVA-CONTENT.ps1" of the work folder, through
+// its handle.
+Status extract_manifest(ManifestEntry entry, const platform::FolderHandle& work) {
+    auto created = work.create_new_file(SIGNED_MANIFEST_NAME);
+    if (!created) return std::unexpected(file_error(created.error()));
+    platform::NewFile file(std::move(*created));
+    std::vector<char> buffer(CONTENT_COPY_CHUNK_BYTES);
+    // One byte past the declared size is enough to tell that the data runs on.
+    const std::uint64_t limit = entry.declared_size + 1;
+    std::uint64_t count = 0;
+    while (count < limit) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), limit - count));
+        auto got = entry.data.read(std::span<char>(buffer.data(), want));
         if (!got) return std::unexpected(internal_error(got.error().message));
         if (*got == 0) break;
         count += *got;
+        if (auto written = file.write(std::string_view(buffer.data(), *got)); !written)
+            return std::unexpected(file_error(written.error()));
     }
-    if (count != info->declared_size)
+    if (count != entry.declared_size)
         return std::unexpected(untrusted_error(messages::OVERSIZED_MANIFEST));
-    bytes.resize(count);
-    return bytes;
+    if (auto closed = file.close(); !closed) return std::unexpected(file_error(closed.error()));
+    return {};
 }
 
-Result<package_checks::AuthenticodeSigner> judge_manifest(const fs::path& work,
-                                                          std::string_view bytes) {
-    const fs::path extracted = work / SIGNED_MANIFEST_NAME;
-    auto file = platform::NewFile::create(extracted);
-    if (!file) return std::unexpected(file_error(file.error()));
-    if (auto written = file->write(bytes); !written)
-        return std::unexpected(file_error(written.error()));
-    if (auto closed = file->close(); !closed) return std::unexpected(file_error(closed.error()));
-    return package_checks::verify_authenticode(extracted);
+struct JudgedManifest {
+    package_checks::AuthenticodeSigner signer;
+    std::string text;
+};
+
+// The signature verdict on the extracted manifest and its text, both of the very same file: it is
+// opened before the tool is named its path and read through that descriptor afterwards, once its
+// name is seen to lead to that file still.
+Result<JudgedManifest> judge_manifest(const platform::FolderHandle& work) {
+    auto opened = work.open_regular_file(SIGNED_MANIFEST_NAME);
+    if (!opened) return std::unexpected(file_error(opened.error()));
+    // The tool takes a path; it reaches the folder held, whatever is at its name meanwhile.
+    package_checks::AuthenticodeSigner signer =
+        HUB_TRY(package_checks::verify_authenticode(work.held_path() / SIGNED_MANIFEST_NAME));
+    if (!work.leads_to(SIGNED_MANIFEST_NAME, *opened))
+        return std::unexpected(internal_error(std::string(messages::MANIFEST_REPLACED)));
+    auto text = platform::read_up_to(opened->get(), MAX_MANIFEST_BYTES + 1);
+    if (!text) return std::unexpected(file_error(text.error()));
+    if (text->size() > MAX_MANIFEST_BYTES)
+        return std::unexpected(untrusted_error(messages::OVERSIZED_MANIFEST));
+    return JudgedManifest{std::move(signer), std::move(*text)};
 }
 
 // A member whose checks passed (and whose payload file was created): its data is read, hashed
@@ -88,7 +118,7 @@ Status finish_member(PendingMember pending) {
 Result<std::optional<PendingMember>> prepare_member(
     const platform::ZipArchive& archive, std::size_t index,
     const std::unordered_map<std::string_view, const records::Member*>& listed,
-    std::unordered_set<std::string>& seen, const fs::path* payload) {
+    std::unordered_set<std::string>& seen, const platform::FolderHandle* payload) {
     const platform::ZipEntry* info = &archive.entry(index);
     if (info->encrypted) return std::unexpected(untrusted_error(messages::BAD_MEMBER_ENTRY));
     auto reader = archive.open_entry(index);
@@ -108,14 +138,10 @@ Result<std::optional<PendingMember>> prepare_member(
         return std::unexpected(untrusted_error(messages::MEMBER_SIZE_MISMATCH));
 
     if (payload == nullptr) return PendingMember{std::move(*reader), &member, std::nullopt};
-    const fs::path target = *payload / fs::path(name);
-    if (!target.has_parent_path()) return std::unexpected(invalid_member_path_error());
-    std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    if (error) return std::unexpected(internal_error(error));
-    auto file = platform::NewFile::create(target);
-    if (!file) return std::unexpected(file_error(file.error()));
-    return PendingMember{std::move(*reader), &member, std::move(*file)};
+    if (name.empty()) return std::unexpected(invalid_member_path_error());
+    auto file = payload->create_new_file_below(name);
+    if (!file) return std::unexpected(file_error(file.error().error));
+    return PendingMember{std::move(*reader), &member, platform::NewFile(std::move(*file))};
 }
 
 }  // namespace
@@ -148,37 +174,38 @@ Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_
             package_checks::workspace_not_created(made_work.error().description));
     const platform::WorkFolder work = std::move(*made_work);
 
-    const std::string manifest_bytes = HUB_TRY(read_manifest_member(archive));
-    package_checks::AuthenticodeSigner signer =
-        HUB_TRY(judge_manifest(work.path(), manifest_bytes));
-    if (!is_valid_utf8(manifest_bytes))
+    ManifestEntry manifest_entry = HUB_TRY(open_manifest_entry(archive));
+    HUB_TRY(extract_manifest(std::move(manifest_entry), work.handle()));
+    JudgedManifest judged = HUB_TRY(judge_manifest(work.handle()));
+    if (!is_valid_utf8(judged.text))
         return std::unexpected(internal_error("stream did not contain valid UTF-8"));
-    records::Manifest manifest = HUB_TRY(parse_signed_manifest(manifest_bytes, expected_slug));
+    records::Manifest manifest = HUB_TRY(parse_signed_manifest(judged.text, expected_slug));
     if (entries != manifest.entries.size() + 1)
         return std::unexpected(untrusted_error(messages::EXTRA_FILES));
 
     std::unordered_map<std::string_view, const records::Member*> listed;
     for (const records::Member& member : manifest.entries) listed.emplace(member.path, &member);
-    // A work folder of its own, so that it stays one wherever it moves.
+    // A work folder of its own, so that it stays one wherever it moves; made, written and moved
+    // out through the handle of the folder held, whatever happens to its name meanwhile.
     std::optional<platform::WorkFolder> payload;
     if (destination) {
-        auto made_payload = platform::WorkFolder::create(work.path() / PAYLOAD_FOLDER);
+        auto made_payload = platform::WorkFolder::create_inside(work, PAYLOAD_FOLDER);
         if (!made_payload) return std::unexpected(file_error(made_payload.error()));
         payload.emplace(std::move(*made_payload));
     }
 
-    // Members are written through the folder held, whatever happens to its name meanwhile.
-    const fs::path payload_root = payload ? payload->handle().held_path() : fs::path();
     // Checks and new files in entry order; the data of several members at once.
     std::unordered_set<std::string> seen;
     HUB_TRY(spread_in_order<PendingMember>(
         archive.size(), spread_workers(),
         [&](std::size_t index) {
-            return prepare_member(archive, index, listed, seen, payload ? &payload_root : nullptr);
+            return prepare_member(archive, index, listed, seen,
+                                  payload ? &payload->handle() : nullptr);
         },
         [](std::size_t, PendingMember pending) { return finish_member(std::move(pending)); }));
 
-    if (!destination) return VerifiedContent{std::move(manifest), std::move(signer), std::nullopt};
+    if (!destination)
+        return VerifiedContent{std::move(manifest), std::move(judged.signer), std::nullopt};
     auto moved =
         std::visit([&](const auto& place) { return payload->move_to(place); }, *destination);
     if (!moved) {
@@ -186,7 +213,7 @@ Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_
             return std::unexpected(internal_error(std::string(messages::WORKSPACE_EXISTS)));
         return std::unexpected(file_error(moved.error()));
     }
-    return VerifiedContent{std::move(manifest), std::move(signer), std::move(payload)};
+    return VerifiedContent{std::move(manifest), std::move(judged.signer), std::move(payload)};
 }
 
 }  // namespace hub::content_package

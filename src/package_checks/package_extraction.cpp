@@ -98,17 +98,14 @@ Result<std::optional<PendingCopy>> prepare_entry(const platform::ZipArchive& zip
             return std::unexpected(internal(FOLDER_FAILED, made.error().description));
         return std::nullopt;
     }
-    const std::size_t slash = relative.rfind('/');
     if (relative.empty()) return std::unexpected(untrusted(NO_DIRECTORY));
-    auto parent =
-        root.make_folders(slash == std::string::npos ? std::string_view{}
-                                                     : std::string_view(relative).substr(0, slash));
-    if (!parent) return std::unexpected(internal(FOLDER_FAILED, parent.error().description));
-    auto file =
-        parent->create_new_file(slash == std::string::npos ? relative : relative.substr(slash + 1));
-    if (!file)
+    auto file = root.create_new_file_below(relative);
+    if (!file) {
+        if (file.error().in_folders)
+            return std::unexpected(internal(FOLDER_FAILED, file.error().error.description));
         return std::unexpected(
-            internal("could not create an extracted package file", file.error().description));
+            internal("could not create an extracted package file", file.error().error.description));
+    }
     return PendingCopy{std::move(*data), std::move(*file), entry.declared_size};
 }
 

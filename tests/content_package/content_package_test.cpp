@@ -7,8 +7,10 @@
 
 #include "content_package/manifest_text.hpp"
 #include "content_package/zip_fixture.hpp"
+#include "install/tree_snapshot.hpp"
 #include "support/code_signing.hpp"
 #include "support/hub_error_printer.hpp"
+#include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hub::content_package {
@@ -16,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testing;
+using hub::install::testing::tree_snapshot;
 using hub::testing::read_file;
 using hub::testing::TempDir;
 using hub::testing::write_file;
@@ -399,6 +402,74 @@ TEST_F(ContentPackageTest, AManifestThatIsNotUtf8IsRefused) {
     ASSERT_FALSE(verified);
     EXPECT_EQ(verified.error().kind, ErrorKind::Internal);
     EXPECT_TRUE(leftovers().empty());
+}
+
+// Another program moves the check's work folder away while the signature is judged and puts a
+// folder of its own at the name, or a link to one; it holds entries of the names the check makes.
+// Nothing reaches that folder: the check goes on in the folder it holds.
+TEST_F(ContentPackageTest, WhatIsPutAtTheWorkFolderNameMidwayIsNeitherWrittenNorRead) {
+    for (const bool as_link : {false, true}) {
+        SCOPED_TRACE(as_link ? "a link" : "a folder");
+        fs::remove_all(temp / "run");
+        fs::remove_all(staging);
+        fs::create_directories(staging);
+        good_package();
+        const fs::path theirs = temp / "run" / "theirs";
+        write_file(theirs / "payload", "their payload");
+        write_file(theirs / "ZORVA-CONTENT.ps1", "their script");
+        const std::string before = tree_snapshot(theirs);
+        const fs::path link = temp / "run" / "link";
+        if (as_link) fs::create_directory_symlink(theirs, link);
+        const fs::path moved = temp / "run" / "moved";
+        fs::create_directories(temp / "run" / "tools");
+        hub::testing::Environment env(
+            {{"PATH", hub::testing::meddling_signature_tool(
+                          temp / "run" / "tools",
+                          hub::testing::replace_checked_folder(moved, as_link ? link : theirs))}});
+
+        const fs::path destination = staging / "open-1-0";
+        auto verified = verify_content_package(zip, "velmar_factory", destination);
+        ASSERT_TRUE(verified) << verified.error().message;
+        for (const Member& m : library())
+            EXPECT_EQ(read_file(destination / m.name), m.data) << m.name;
+        // Their folder stands at the work folder's name (or is reached through the link there).
+        std::vector<std::string> names = leftovers();
+        std::erase(names, "open-1-0");
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_TRUE(names.front().starts_with(".content-check-"));
+        EXPECT_EQ(tree_snapshot(as_link ? theirs : staging / names.front()), before);
+        // The folder held went where it was moved, with nothing but the extracted manifest.
+        EXPECT_EQ(hub::testing::names_in(moved), std::vector<std::string>{"ZORVA-CONTENT.ps1"});
+    }
+}
+
+// The extracted manifest is judged by its path: another program that puts a signed document of
+// its own at that name just before the tool reads it does not get the package's own, altered one
+// accepted.
+TEST_F(ContentPackageTest, AManifestSwappedBeforeTheVerdictIsRefused) {
+    fs::create_directories(staging);
+    fs::create_directories(temp / "tools");
+    const std::string good = signed_manifest(listed(library()));
+    write_file(temp / "good.ps1", good);
+    std::string altered = good;
+    altered.replace(altered.find("1.2.0"), 5, "1.2.1");
+    package(altered, zipped(library()));
+    hub::testing::Environment env(
+        {{"PATH",
+          hub::testing::meddling_signature_tool(
+              temp / "tools", "cp '" + (temp / "good.ps1").string() +
+                                  "' \"$ZORVA_VERIFY_TARGET.new\"\n"
+                                  "mv \"$ZORVA_VERIFY_TARGET.new\" \"$ZORVA_VERIFY_TARGET\"")}});
+    for (const bool with_destination : {false, true}) {
+        auto verified = verify_content_package(
+            zip, "velmar_factory",
+            with_destination ? std::optional(staging / "open-1-0") : std::nullopt);
+        ASSERT_FALSE(verified);
+        EXPECT_EQ(verified.error(),
+                  internal_error(
+                      "the extracted content manifest was replaced during its signature check"));
+        EXPECT_TRUE(leftovers().empty());
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "content_package/zip_fixture.hpp"
+#include "platform/files/folder_handle.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hub::content_package {
@@ -23,10 +24,13 @@ Checked check(const std::filesystem::path& zip, const records::Member& member) {
     EXPECT_TRUE(reader);
     const auto target = zip.parent_path() / "out.bin";
     std::filesystem::remove(target);
-    auto file = platform::NewFile::create(target);
-    EXPECT_TRUE(file);
-    Checked result{check_member_data(*reader, member, &*file), {}};
-    (void)file->close();
+    auto folder = platform::FolderHandle::open(zip.parent_path());
+    EXPECT_TRUE(folder);
+    auto created = folder->create_new_file(target.filename().native());
+    EXPECT_TRUE(created);
+    platform::NewFile file(std::move(*created));
+    Checked result{check_member_data(*reader, member, &file), {}};
+    (void)file.close();
     result.written = hub::testing::read_file(target);
     return result;
 }

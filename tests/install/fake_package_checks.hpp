@@ -23,6 +23,27 @@ inline std::string signed_module(const std::string& subject, const std::string& 
     return "signed:" + subject + (version.empty() ? "" : "\nversion:" + version);
 }
 
+// The stand-in's checks with another extraction: a test overrides `extract_windows_package`.
+class ChecksWithOwnExtraction : public package_checks::PackageChecks {
+  public:
+    Result<package_checks::InspectedPackage> inspect_windows_package(
+        const std::filesystem::path& workspace) const override {
+        return fake_package_checks().inspect_windows_package(workspace);
+    }
+    Result<std::filesystem::path> check_vst3_bundle(
+        const std::filesystem::path& bundle) const override {
+        return fake_package_checks().check_vst3_bundle(bundle);
+    }
+    Result<package_checks::AuthenticodeSigner> verify_authenticode(
+        const std::filesystem::path& path) const override {
+        return fake_package_checks().verify_authenticode(path);
+    }
+    std::optional<std::string> read_module_version(
+        const std::filesystem::path& module) const override {
+        return fake_package_checks().read_module_version(module);
+    }
+};
+
 // folder/name with Contents/x86_64-win/name holding `module` and one resource file.
 std::filesystem::path make_bundle(const std::filesystem::path& folder, const std::string& name,
                                   const std::string& module);

@@ -67,25 +67,6 @@ TEST_F(InstallTasks, InstallRecordReinstallAndUninstall) {
     EXPECT_EQ(names_in(staging()), (std::vector<std::string>{SHA_A + ".zip", SHA_B + ".zip"}));
 }
 
-// The stand-in's checks with another extraction: a test overrides `extract_windows_package`.
-class ChecksWithOwnExtraction : public package_checks::PackageChecks {
-  public:
-    Result<package_checks::InspectedPackage> inspect_windows_package(
-        const fs::path& workspace) const override {
-        return fake_package_checks().inspect_windows_package(workspace);
-    }
-    Result<fs::path> check_vst3_bundle(const fs::path& bundle) const override {
-        return fake_package_checks().check_vst3_bundle(bundle);
-    }
-    Result<package_checks::AuthenticodeSigner> verify_authenticode(
-        const fs::path& path) const override {
-        return fake_package_checks().verify_authenticode(path);
-    }
-    std::optional<std::string> read_module_version(const fs::path& module) const override {
-        return fake_package_checks().read_module_version(module);
-    }
-};
-
 // Package checks that stop for good once the install's workspace is filled, as when the window is
 // closed or the program killed during an install.
 class StoppingChecks final : public ChecksWithOwnExtraction {

@@ -173,6 +173,43 @@ TEST_F(WorkFolderTest, AMovedFolderIsEnteredUnderItsNewName) {
     EXPECT_EQ(read_file(downloads / "taken/mine.txt"), "mine");
 }
 
+// A folder made inside a work folder goes through that folder's handle from first to last: made
+// there, moved out and, when it is dropped unmoved, removed there, while a folder of someone
+// else's stands at the outer folder's name. It is entered in the journal beforehand.
+TEST_F(WorkFolderTest, AFolderMadeInsideIsMadeMovedAndRemovedThroughTheHandle) {
+    for (const bool moved_out : {true, false}) {
+        SCOPED_TRACE(moved_out ? "moved out" : "dropped inside");
+        fs::remove_all(downloads);
+        fs::remove_all(temp / "moved-away");
+        fs::create_directories(downloads);
+        auto outer = WorkFolder::create_in(downloads, ".content-check-", TEST_COUNTER);
+        ASSERT_TRUE(outer);
+        fs::rename(outer->path(), temp / "moved-away");
+        write_file(outer->path() / "payload" / "theirs.wav", "theirs");
+        {
+            auto inner = WorkFolder::create_inside(*outer, "payload");
+            ASSERT_TRUE(inner) << inner.error().description;
+            EXPECT_EQ(inner->path(), outer->path() / "payload");
+            const auto identity = inner->handle().identity();
+            ASSERT_TRUE(identity);
+            EXPECT_EQ(entries_of_the_only_journal().back(),
+                      (JournalEntry{outer->path() / "payload", *identity, std::nullopt}));
+            write_file(inner->handle().held_path() / "Samples/Kick.wav", "kick");
+            EXPECT_TRUE(fs::exists(temp / "moved-away/payload/Samples/Kick.wav"));
+            if (moved_out) {
+                ASSERT_TRUE(inner->move_to(downloads / "open-1-0"));
+                EXPECT_EQ(read_file(downloads / "open-1-0/Samples/Kick.wav"), "kick");
+            }
+            EXPECT_EQ(names_in(temp / "moved-away"),
+                      moved_out ? std::vector<std::string>{} : std::vector<std::string>{"payload"});
+        }
+        EXPECT_TRUE(names_in(temp / "moved-away").empty());
+        EXPECT_EQ(names_in(outer->path()), std::vector<std::string>{"payload"});
+        EXPECT_EQ(read_file(outer->path() / "payload" / "theirs.wav"), "theirs");
+        EXPECT_FALSE(fs::exists(downloads / "open-1-0"));
+    }
+}
+
 // The clean-up after ended processes: of the folders a killed process made, exactly those that
 // still stand as made are removed; a running process's folders, the user's own folders of
 // similar names and whatever took a work folder's place all stay.

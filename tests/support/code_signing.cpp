@@ -1,5 +1,9 @@
 #include "support/code_signing.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -115,6 +119,30 @@ std::vector<UnrunnableSignatureCheck> unrunnable_signature_checks(const fs::path
                           {{"HUB_DEV_CODESIGN_CA_FILE", anchors.file.string()}},
                           std::move(anchors.cause)});
     return checks;
+}
+
+std::string meddling_signature_tool(const fs::path& folder, const std::string& meddling) {
+    const std::string search = std::getenv("PATH") ? std::getenv("PATH") : "";
+    fs::path tool;
+    for (std::size_t start = 0; start <= search.size();) {
+        const std::size_t end = std::min(search.find(':', start), search.size());
+        const fs::path candidate = fs::path(search.substr(start, end - start)) / "osslsigncode";
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            tool = candidate;
+            break;
+        }
+        start = end + 1;
+    }
+    if (tool.empty()) throw std::runtime_error("osslsigncode is not on the search path");
+    write_file(folder / "osslsigncode", "#!/bin/sh\n( set -e\n" + meddling +
+                                            "\n) || exit 7\nexec '" + tool.string() + "' \"$@\"\n");
+    fs::permissions(folder / "osslsigncode", fs::perms::owner_all);
+    return folder.string() + ":" + search;
+}
+
+std::string replace_checked_folder(const fs::path& aside, const fs::path& replacement) {
+    return "held=$(readlink \"$(dirname \"$ZORVA_VERIFY_TARGET\")\")\nmv \"$held\" '" +
+           aside.string() + "'\nmv '" + replacement.string() + "' \"$held\"";
 }
 
 bool have_signing_tools() {

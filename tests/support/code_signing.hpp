@@ -60,6 +60,18 @@ struct UnrunnableSignatureCheck {
 std::vector<UnrunnableSignatureCheck> unrunnable_signature_checks(
     const std::filesystem::path& folder);
 
+// The signature check's tool with something another program does at the very moment the check
+// runs: the shell text `meddling` runs first (the checked file's path in ZORVA_VERIFY_TARGET),
+// then the real tool with the same arguments; a meddling that fails ends the tool with exit code
+// 7. Written into `folder`; returns the search path to set as PATH, `folder` first.
+std::string meddling_signature_tool(const std::filesystem::path& folder,
+                                    const std::string& meddling);
+// Shell text for meddling_signature_tool: the folder that holds the checked file (reached through
+// /proc/{pid}/fd/{n}) is moved to `aside`, and `replacement` (a folder or a link) is moved to its
+// name.
+std::string replace_checked_folder(const std::filesystem::path& aside,
+                                   const std::filesystem::path& replacement);
+
 // Whether osslsigncode and openssl can be run.
 bool have_signing_tools();
 // Signs a module or a PowerShell script file with osslsigncode (SHA-256), writing `out`.

@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
+
+#include "base/try.hpp"
 
 namespace hub::platform {
 
@@ -45,6 +48,18 @@ FileResult<std::size_t> read_some(int fd, std::span<char> out) {
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno != EINTR) return std::unexpected(last_file_error());
     }
+}
+
+FileResult<std::string> read_up_to(int fd, std::size_t limit) {
+    std::string bytes;
+    char buffer[65536];
+    while (bytes.size() < limit) {
+        const std::size_t want = std::min(sizeof buffer, limit - bytes.size());
+        const std::size_t got = HUB_TRY(read_some(fd, std::span<char>(buffer, want)));
+        if (got == 0) break;
+        bytes.append(buffer, got);
+    }
+    return bytes;
 }
 
 bool read_exact_at(int fd, std::uint64_t offset, std::span<char> out) {

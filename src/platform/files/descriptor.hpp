@@ -44,6 +44,8 @@ FileError file_error(int code);
 // Reads what comes next, at most `out.size()` bytes, going on after interruptions: the count
 // read, 0 at the end of the file.
 [[nodiscard]] FileResult<std::size_t> read_some(int fd, std::span<char> out);
+// Reads on from the current offset until the end of the file or until `limit` bytes are read.
+[[nodiscard]] FileResult<std::string> read_up_to(int fd, std::size_t limit);
 
 // Reads exactly `size` bytes at `offset` into `out`; false on an error or an early end.
 bool read_exact_at(int fd, std::uint64_t offset, std::size_t size, std::string& out);

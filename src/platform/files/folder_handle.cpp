@@ -1,6 +1,7 @@
 #include "platform/files/folder_handle.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,10 +32,14 @@ FileResult<FolderHandle> FolderHandle::create_new(const std::filesystem::path& p
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     Descriptor parent(::open(parent_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (parent.get() < 0) return std::unexpected(last_file_error());
-    const std::string name = path.filename().native();
+    return FolderHandle(std::move(parent)).create_new_folder(path.filename().native());
+}
+
+FileResult<FolderHandle> FolderHandle::create_new_folder(std::string_view name) const {
+    const std::string leaf(name);
     // mkdir never follows a link at the name: a planted one, even dangling, is "File exists".
-    if (::mkdirat(parent.get(), name.c_str(), 0755) != 0) return std::unexpected(last_file_error());
-    Descriptor fd(::openat(parent.get(), name.c_str(), FOLDER_FLAGS));
+    if (::mkdirat(fd_.get(), leaf.c_str(), 0755) != 0) return std::unexpected(last_file_error());
+    Descriptor fd(::openat(fd_.get(), leaf.c_str(), FOLDER_FLAGS));
     if (fd.get() < 0) return std::unexpected(last_file_error());
     return FolderHandle(std::move(fd));
 }
@@ -70,6 +75,48 @@ FileResult<Descriptor> FolderHandle::create_new_file(std::string_view name) cons
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (fd.get() < 0) return std::unexpected(last_file_error());
     return fd;
+}
+
+std::expected<Descriptor, NewFileBelowError> FolderHandle::create_new_file_below(
+    std::string_view relative) const {
+    const std::size_t slash = relative.rfind('/');
+    const std::string_view folders =
+        slash == std::string_view::npos ? std::string_view{} : relative.substr(0, slash);
+    auto parent = make_folders(folders);
+    if (!parent) return std::unexpected(NewFileBelowError{true, parent.error()});
+    auto file = parent->create_new_file(
+        slash == std::string_view::npos ? relative : relative.substr(slash + 1));
+    if (!file) return std::unexpected(NewFileBelowError{false, file.error()});
+    return std::move(*file);
+}
+
+FileResult<Descriptor> FolderHandle::open_regular_file(std::string_view name) const {
+    const std::string leaf(name);
+    // Without blocking: a pipe planted at the name would otherwise hold the open.
+    Descriptor fd(
+        ::openat(fd_.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) return std::unexpected(last_file_error());
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return std::unexpected(last_file_error());
+    // Reads of a regular file never wait, so the flag can stay.
+    if (!S_ISREG(info.st_mode)) return std::unexpected(file_error(EINVAL));
+    return fd;
+}
+
+bool FolderHandle::leads_to(std::string_view name, const Descriptor& file) const {
+    const std::string leaf(name);
+    struct stat open_file {};
+    struct stat at_name {};
+    return ::fstat(file.get(), &open_file) == 0 &&
+           ::fstatat(fd_.get(), leaf.c_str(), &at_name, AT_SYMLINK_NOFOLLOW) == 0 &&
+           open_file.st_dev == at_name.st_dev && open_file.st_ino == at_name.st_ino;
+}
+
+FileResult<void> FolderHandle::move_out(std::string_view name,
+                                        const std::filesystem::path& to) const {
+    const std::string leaf(name);
+    return done_or_error(
+        ::renameat2(fd_.get(), leaf.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
 }
 
 FileResult<void> FolderHandle::remove_file(std::string_view name) const {

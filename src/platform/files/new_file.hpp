@@ -1,21 +1,17 @@
 #pragma once
-// A new file that a package check creates: one that must not exist yet (a planted file or link
-// there is refused, never followed).
+// A new file that a package check has made below a work folder through its handle
+// (FolderHandle::create_new_file_below), written front to back.
 
-#include <cstdint>
-#include <filesystem>
 #include <string_view>
 
 #include "platform/files/descriptor.hpp"
-#include "platform/process/process_id.hpp"
 
 namespace hub::platform {
 
 // A file created for writing by this process alone; closed (without a check) when dropped.
 class NewFile {
   public:
-    // Fails when anything, a dangling link included, already sits at `path`.
-    [[nodiscard]] static FileResult<NewFile> create(const std::filesystem::path& path);
+    explicit NewFile(Descriptor fd) : fd_(std::move(fd)) {}
 
     [[nodiscard]] FileResult<void> write(std::string_view bytes) {
         return write_all(fd_.get(), bytes);
@@ -24,7 +20,6 @@ class NewFile {
     [[nodiscard]] FileResult<void> close();
 
   private:
-    explicit NewFile(Descriptor fd) : fd_(std::move(fd)) {}
     Descriptor fd_;
 };
 

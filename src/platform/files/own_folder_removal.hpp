@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "platform/files/folder_handle.hpp"
 
@@ -22,5 +23,9 @@ namespace hub::platform {
 [[nodiscard]] FileResult<void> remove_own_folder(
     const std::filesystem::path& path, const FolderIdentity& identity,
     const std::function<void()>& before_last_step = {});
+// The same for the folder `name` in the open folder `parent`, whatever its name is now.
+[[nodiscard]] FileResult<void> remove_own_folder(const FolderHandle& parent, std::string_view name,
+                                                 const FolderIdentity& identity,
+                                                 const std::function<void()>& before_last_step);
 
 }  // namespace hub::platform

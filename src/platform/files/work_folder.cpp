@@ -29,8 +29,9 @@ std::optional<fs::path> entered(std::optional<fs::path> journal, const JournalEn
 
 }  // namespace
 
-FileResult<WorkFolder> WorkFolder::create(const fs::path& path) {
-    fs::path absolute = absolute_or_as_is(path);
+FileResult<WorkFolder> WorkFolder::made(fs::path absolute,
+                                        const std::function<FileResult<FolderHandle>()>& make,
+                                        const std::function<void()>& unmake) {
     // The journal is open before the folder exists, so that no folder of ours is ever without
     // one for longer than it takes to write its line.
     auto journal = WorkJournal::of_this_process().open();
@@ -38,15 +39,32 @@ FileResult<WorkFolder> WorkFolder::create(const fs::path& path) {
         if (journal) WorkJournal::of_this_process().abandon(*journal);
         return std::unexpected(error);
     };
-    auto handle = FolderHandle::create_new(absolute);
+    auto handle = make();
     if (!handle) return fail(handle.error());
     const auto identity = handle->identity();
     if (!identity) {
-        (void)remove_empty_folder(absolute);
+        unmake();
         return fail(identity.error());
     }
     journal = entered(std::move(journal), JournalEntry{absolute, *identity, std::nullopt});
     return WorkFolder(std::move(absolute), std::move(*handle), *identity, std::move(journal));
+}
+
+FileResult<WorkFolder> WorkFolder::create(const fs::path& path) {
+    const fs::path absolute = absolute_or_as_is(path);
+    return made(
+        absolute, [&] { return FolderHandle::create_new(absolute); },
+        [&] { (void)remove_empty_folder(absolute); });
+}
+
+FileResult<WorkFolder> WorkFolder::create_inside(const WorkFolder& parent, std::string_view name) {
+    // A handle of its own on the parent: the new folder is moved out or removed through it.
+    FolderHandle holder = HUB_TRY(parent.handle_.open_folder("."));
+    auto folder = made(
+        parent.path_ / name, [&] { return holder.create_new_folder(name); },
+        [&] { (void)holder.remove_empty_folder(name); });
+    if (folder) folder->parent_.emplace(std::move(holder));
+    return folder;
 }
 
 FileResult<WorkFolder> WorkFolder::create_in(const fs::path& parent, std::string_view prefix,
@@ -80,6 +98,7 @@ WorkFolder::WorkFolder(WorkFolder&& other) noexcept
       identity_(other.identity_),
       journal_(std::move(other.journal_)),
       restore_to_(std::move(other.restore_to_)),
+      parent_(std::move(other.parent_)),
       owned_(other.owned_) {
     other.owned_ = false;
 }
@@ -87,10 +106,13 @@ WorkFolder::WorkFolder(WorkFolder&& other) noexcept
 WorkFolder::~WorkFolder() {
     if (!owned_) return;
     bool struck = false;
-    const auto removed = remove_own_folder(path_, identity_, [&] {
+    const auto strike_now = [&] {
         strike();
         struck = true;
-    });
+    };
+    const auto removed =
+        parent_ ? remove_own_folder(*parent_, path_.filename().native(), identity_, strike_now)
+                : remove_own_folder(path_, identity_, strike_now);
     // A folder that cannot be removed keeps its entry: the clean-up tries again once this
     // process has ended.
     if (removed && !struck) strike();
@@ -104,7 +126,11 @@ FileResult<void> WorkFolder::move_to(const fs::path& to) {
     fs::path absolute = absolute_or_as_is(to);
     journal_ = entered(journal_ ? WorkJournal::of_this_process().open() : std::nullopt,
                        JournalEntry{absolute, identity_, restore_to_});
-    HUB_TRY(move_no_replace(path_, absolute));
+    if (parent_)
+        HUB_TRY(parent_->move_out(path_.filename().native(), absolute));
+    else
+        HUB_TRY(move_no_replace(path_, absolute));
+    parent_.reset();
     path_ = std::move(absolute);
     return {};
 }

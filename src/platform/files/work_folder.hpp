@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -31,6 +32,12 @@ class WorkFolder {
     // Makes `path` as a new folder (anything already there, a link included, is an error), opens
     // it and enters it in the journal.
     [[nodiscard]] static FileResult<WorkFolder> create(const std::filesystem::path& path);
+    // Makes the new folder `name` inside the work folder `parent` through its handle, never
+    // through its name (which another program may have given to something else meanwhile), and
+    // enters it in the journal under `parent`'s name. Until it is moved, it is moved and removed
+    // through that handle too.
+    [[nodiscard]] static FileResult<WorkFolder> create_inside(const WorkFolder& parent,
+                                                              std::string_view name);
     // Makes a new folder "{prefix}{pid}-{n}" in `parent` (process_work_name), going on to the
     // next number while something else has the name: that is left as it is, whoever made it.
     [[nodiscard]] static FileResult<WorkFolder> create_in(const std::filesystem::path& parent,
@@ -79,6 +86,11 @@ class WorkFolder {
           journal_(std::move(journal)),
           restore_to_(std::move(restore_to)) {}
     void strike() const;
+    // Makes the folder with `make` once this process's journal is open, and enters it under
+    // `absolute`; `unmake` removes the empty folder again when it cannot be proved.
+    [[nodiscard]] static FileResult<WorkFolder> made(
+        std::filesystem::path absolute, const std::function<FileResult<FolderHandle>()>& make,
+        const std::function<void()>& unmake);
 
     std::filesystem::path path_;
     FolderHandle handle_;
@@ -87,6 +99,8 @@ class WorkFolder {
     std::optional<std::filesystem::path> journal_;
     // Where a folder set aside came from.
     std::optional<std::filesystem::path> restore_to_;
+    // The folder it was made in, while it is still there.
+    std::optional<FolderHandle> parent_;
     bool owned_ = true;
 };
 
