@@ -11,6 +11,7 @@
 #include "install/member_match.hpp"
 #include "install/work_folders.hpp"
 #include "platform/files/new_file.hpp"
+#include "platform/files/set_aside_folder.hpp"
 #include "platform/files/work_folder.hpp"
 
 namespace hub::install {
@@ -164,9 +165,11 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
 
     // The library set aside is journalled first: were the process to end during the swap, the
     // next install puts it back, or removes it once the new library stands in its place.
-    std::optional<platform::WorkFolder> previous;
+    // Until the new library is in, the old one goes back however the install ends, an exception
+    // included.
+    std::optional<platform::SetAsideFolder> previous;
     if (metadata_readable(destination)) {
-        auto aside = platform::WorkFolder::set_aside(destination, previous_path, ops);
+        auto aside = platform::SetAsideFolder::create(destination, previous_path, ops);
         if (!aside) return std::unexpected(file_error(aside.error()));
         previous.emplace(std::move(*aside));
     }
@@ -174,9 +177,8 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
         !activated) {
         const std::string& activation = activated.error().description;
         if (previous) {
-            if (auto restored = previous->put_back(ops); !restored) {
+            if (auto restored = previous->put_back(); !restored) {
                 incoming.leave();
-                previous->leave();
                 return std::unexpected(internal_error("Factory activation failed (" + activation +
                                                       "); the previous library is preserved at " +
                                                       path_text(previous_path) + " (" +
@@ -187,10 +189,11 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
     }
 
     if (previous) {
-        const auto left = list_factory_folder(previous->handle().held_path());
+        platform::WorkFolder& aside = previous->commit();
+        const auto left = list_factory_folder(aside.handle().held_path());
         // Dropped, the previous library goes; anything added to it meanwhile keeps it.
         if (!left || !own.all_own(*left, destination)) {
-            previous->keep();
+            aside.keep();
             const std::string line = "[hub] Previous factory folder preserved at " +
                                      path_text(previous_path) +
                                      " because its contents changed during installation.\n";

@@ -7,6 +7,7 @@
 
 #include "digest/sha256.hpp"
 #include "exchange.hpp"
+#include "install/install_lock.hpp"
 #include "install/install_state.hpp"
 #include "install/installed_record.hpp"
 #include "install/work_folders.hpp"
@@ -384,6 +385,25 @@ TEST_F(ContentInstallerTest, AFailedFirstActivationLeavesNothing) {
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), internal_error("refused on cue"));
     EXPECT_FALSE(fs::exists(destination()));
+    EXPECT_TRUE(leftovers().empty());
+}
+
+// An exception while the old library is aside (memory exhausted, say) puts it back on its way
+// out, and the task answers as any failed task does.
+TEST_F(ContentInstallerTest, AnExceptionInTheSwapPutsTheOldLibraryBack) {
+    auto first = install(lay_work("one"));
+    ASSERT_TRUE(first);
+    record(*first);
+    const std::string before = tree_snapshot(destination());
+    const fs::path work = lay_work("two");
+    MeddlingOps ops;
+    ops.before_move = [&, thrown = false](const fs::path&, const fs::path& to) mutable {
+        if (to == destination() && !std::exchange(thrown, true)) throw std::bad_alloc();
+    };
+    auto failed = INSTALL_LOCK.run_holding([&] { return install(work, ops); });
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), task_failed_error("std::bad_alloc"));
+    EXPECT_EQ(tree_snapshot(destination()), before);
     EXPECT_TRUE(leftovers().empty());
 }
 
