@@ -170,7 +170,12 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
     std::optional<platform::SetAsideFolder> previous;
     if (metadata_readable(destination)) {
         auto aside = platform::SetAsideFolder::create(destination, previous_path, ops);
-        if (!aside) return std::unexpected(file_error(aside.error()));
+        if (!aside) {
+            if (aside.error().already_exists)
+                return std::unexpected(internal_error(std::string(WORK_FOLDER_NOT_MADE) + ": " +
+                                                      aside.error().description));
+            return std::unexpected(file_error(aside.error()));
+        }
         previous.emplace(std::move(*aside));
     }
     if (auto activated = move_work_folder_in(staged, incoming.path(), destination, ops);

@@ -487,22 +487,49 @@ TEST_F(ContentWorkNames, ALinkAtTheWorkNameIsLeftUnfollowedAndTheLibraryInstalle
     EXPECT_EQ(leftovers(), std::vector<std::string>{planted.filename().string()});
 }
 
-// With every work name taken by someone else's folder, the install says so, and takes none.
+// With every work name taken by someone else's folder, the install says so, and takes none: every
+// incoming name on a first install, or the name the old library would be set aside to on a
+// reinstall (it shares its number with the incoming name, so it has no other to go on to).
 TEST_F(ContentWorkNames, EveryWorkNameTakenIsSaidAndLeftAsItIs) {
-    std::vector<fs::path> taken;
-    const std::uint64_t next = INSTALL_FOLDER_COUNTER.load();
-    for (int n = 0; n < platform::WORK_NAME_ATTEMPTS; ++n) {
-        taken.push_back(content() / (".velmar-factory-incoming-" +
-                                     std::to_string(platform::current_process_id()) + "-" +
-                                     std::to_string(next + n)));
-        write_file(taken.back() / "mine.txt", "mine");
+    struct Case {
+        const char* name;
+        bool reinstall;
+        const char* prefix;
+        int names;
+    };
+    for (const Case& c : {Case{"every incoming name", false, ".velmar-factory-incoming-",
+                               platform::WORK_NAME_ATTEMPTS},
+                          Case{"the previous name", true, ".velmar-factory-previous-", 1}}) {
+        fs::remove_all(content());
+        recorded = {};
+        std::string library;
+        if (c.reinstall) {
+            auto first = install(lay_work("one"));
+            ASSERT_TRUE(first) << c.name;
+            record(*first);
+            library = tree_snapshot(destination());
+        }
+        std::vector<fs::path> taken;
+        const std::uint64_t next = INSTALL_FOLDER_COUNTER.load();
+        for (int n = 0; n < c.names; ++n) {
+            taken.push_back(content() / (c.prefix + std::to_string(platform::current_process_id()) +
+                                         "-" + std::to_string(next + n)));
+            write_file(taken.back() / "mine.txt", "mine");
+        }
+        auto refused = install(lay_work("two"));
+        ASSERT_FALSE(refused) << c.name;
+        EXPECT_EQ(refused.error(), internal_error("could not make a work folder beside the factory "
+                                                  "library: File exists (os error 17)"))
+            << c.name;
+        for (const fs::path& folder : taken)
+            EXPECT_EQ(tree_snapshot(folder), "mine.txt = mine\n") << c.name;
+        if (c.reinstall) {
+            EXPECT_EQ(tree_snapshot(destination()), library) << c.name;
+            EXPECT_EQ(leftovers().size(), taken.size()) << c.name;
+        } else {
+            EXPECT_FALSE(fs::exists(destination())) << c.name;
+        }
     }
-    auto refused = install(lay_work("one"));
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), internal_error("could not make a work folder beside the factory "
-                                              "library: File exists (os error 17)"));
-    for (const fs::path& folder : taken) EXPECT_EQ(read_file(folder / "mine.txt"), "mine");
-    EXPECT_FALSE(fs::exists(destination()));
 }
 
 // Another program puts a link at the work name while the install runs.
