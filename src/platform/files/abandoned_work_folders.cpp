@@ -23,17 +23,25 @@ namespace {
 
 constexpr std::size_t READ_BYTES = 64 * 1024;
 
-// Puts a folder set aside back where it belongs when it still stands as recorded and nothing
-// stands there; true when it went back.
+// Whether what stands at a name may be the folder recorded: a folder, never a link, and the very
+// one where its identity proves it; else one of the recorded device and inode.
+bool may_be_recorded(const FileResult<EntryIdentity>& there, const FolderIdentity& recorded) {
+    if (!there || !there->is_folder) return false;
+    if (recorded.proves_after_it_is_gone()) return there->identity == recorded;
+    return there->identity.device == recorded.device && there->identity.inode == recorded.inode;
+}
+
+// Puts a folder set aside back where it belongs when it still stands at its name and nothing
+// stands there; true when it went back. A rename into an empty place deletes nothing, so a file
+// system that keeps no birth time or generation does not stop it.
 bool put_back(const JournalEntry& entry) {
-    const auto there = identity_at(AT_FDCWD, entry.path.c_str());
-    if (!there || !there->is_folder || there->identity != entry.identity) return false;
+    if (!may_be_recorded(identity_at(AT_FDCWD, entry.path.c_str()), entry.identity)) return false;
     if (::renameat2(AT_FDCWD, entry.path.c_str(), AT_FDCWD, entry.restore_to->c_str(),
                     RENAME_NOREPLACE) != 0)
         return false;
     // Something else may have been put at the recorded path between the look and the rename.
-    const auto moved = identity_at(AT_FDCWD, entry.restore_to->c_str());
-    if (moved && moved->is_folder && moved->identity == entry.identity) return true;
+    if (may_be_recorded(identity_at(AT_FDCWD, entry.restore_to->c_str()), entry.identity))
+        return true;
     (void)::renameat2(AT_FDCWD, entry.restore_to->c_str(), AT_FDCWD, entry.path.c_str(),
                       RENAME_NOREPLACE);
     return false;
@@ -43,10 +51,10 @@ bool put_back(const JournalEntry& entry) {
 // failed). `strike` writes the entry's strike.
 template <typename Strike>
 bool settle(const JournalEntry& entry, const Strike& strike) {
-    // A folder made at a freed folder's name may share its device and inode: without a birth
-    // time nothing proves that what stands there is the folder recorded.
-    if (!entry.identity.proves_after_it_is_gone()) return strike(), true;
     if (entry.restore_to && put_back(entry)) return strike(), true;
+    // A folder made at a freed folder's name may share its device and inode: without a birth
+    // time and a generation nothing proves that what stands there is the folder recorded.
+    if (!entry.identity.proves_after_it_is_gone()) return strike(), true;
     bool struck = false;
     const auto removed = remove_own_folder(entry.path, entry.identity, [&] {
         strike();
