@@ -6,10 +6,12 @@
 
 namespace hub::platform {
 
-FileResult<SetAsideFolder> SetAsideFolder::create(const std::filesystem::path& from,
-                                                  const std::filesystem::path& to, FileOps& ops) {
-    WorkFolder folder = HUB_TRY(WorkFolder::set_aside(from, to, ops));
-    return SetAsideFolder(std::move(folder), ops);
+FileResult<SetAsideFolder> SetAsideFolder::create(FolderHandle folder,
+                                                  const std::filesystem::path& from,
+                                                  const std::filesystem::path& to, FileOps& ops,
+                                                  const std::optional<FolderSnapshot>& snapshot) {
+    WorkFolder set = HUB_TRY(WorkFolder::set_aside(std::move(folder), from, to, ops, snapshot));
+    return SetAsideFolder(std::move(set), ops);
 }
 
 SetAsideFolder::SetAsideFolder(SetAsideFolder&& other) noexcept

@@ -14,10 +14,11 @@ namespace hub::platform {
 
 class SetAsideFolder {
   public:
-    // Moves the folder `from` (not a link) aside to the new name `to` (WorkFolder::set_aside).
-    [[nodiscard]] static FileResult<SetAsideFolder> create(const std::filesystem::path& from,
-                                                           const std::filesystem::path& to,
-                                                           FileOps& ops);
+    // Moves the folder `from`, open as `folder`, aside to the new name `to` with what it held
+    // when it was judged (WorkFolder::set_aside).
+    [[nodiscard]] static FileResult<SetAsideFolder> create(
+        FolderHandle folder, const std::filesystem::path& from, const std::filesystem::path& to,
+        FileOps& ops, const std::optional<FolderSnapshot>& snapshot);
 
     SetAsideFolder(SetAsideFolder&& other) noexcept;
     SetAsideFolder& operator=(SetAsideFolder&&) = delete;
@@ -32,7 +33,7 @@ class SetAsideFolder {
     // Its replacement went in: the folder stays aside, for the caller to remove or keep.
     WorkFolder& commit();
 
-    const std::filesystem::path& path() const { return folder_->path(); }
+    const FolderHandle& handle() const { return folder_->handle(); }
 
   private:
     SetAsideFolder(WorkFolder folder, FileOps& ops) : folder_(std::move(folder)), ops_(&ops) {}
