@@ -115,6 +115,11 @@ class ContentInstallerTest : public PreferencesTest {
         for (const std::string& file : installed.files) recorded.insert(file);
     }
 
+    // The work-folder journals and what is kept beside them: nothing once every folder settled.
+    std::vector<std::string> journal_files() const {
+        return names_in(temp / "data/app.zorvaworks.hub/work-folders");
+    }
+
     // Names in the content folder other than the library: work folders left behind.
     std::vector<std::string> leftovers() const {
         std::vector<std::string> names = names_in(content());
@@ -541,6 +546,7 @@ TEST_F(ContentInstallerTest, APreviousLibraryChangedAfterItWasJudgedIsKeptAndSai
                 EXPECT_EQ(err, "") << name;
                 EXPECT_TRUE(leftovers().empty()) << name;
             }
+            EXPECT_TRUE(journal_files().empty()) << name;
         }
     }
 }
@@ -562,6 +568,27 @@ TEST_F(ContentInstallerTest, APreviousLibraryStampedJustNowIsKept) {
     ASSERT_TRUE(again) << again.error().message;
     EXPECT_EQ(err, kept_line(previous));
     EXPECT_EQ(read_file(previous / "Samples/Kick.wav"), "kick one");
+}
+
+// Only the very folder judged is set aside: a folder put in its place after the look goes back
+// there, and the install fails, leaving both as they are.
+TEST_F(ContentInstallerTest, AFolderPutInTheLibrarysPlaceIsNeverSetAsideForIt) {
+    auto first = install(lay_work("one"));
+    ASSERT_TRUE(first);
+    record(*first);
+    MeddlingOps ops;
+    ops.before_move = [&](const fs::path& from, const fs::path&) {
+        if (from != destination()) return;
+        fs::rename(destination(), temp / "moved-away");
+        write_file(destination() / "Samples/Kick.wav", "theirs");
+    };
+    auto refused = install(lay_work("two"), ops);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), internal_error("the work folder was replaced during the install"));
+    EXPECT_EQ(tree_snapshot(destination()), "Samples/\nSamples/Kick.wav = theirs\n");
+    EXPECT_EQ(read_file(temp / "moved-away/Samples/Kick.wav"), "kick one");
+    EXPECT_TRUE(leftovers().empty());
+    EXPECT_TRUE(journal_files().empty());
 }
 
 // Killed once the new library went in, before the old one was looked at again: the next
@@ -592,6 +619,7 @@ TEST_F(ContentInstallerTest, AfterAKillTheCleanUpRemovesThePreviousLibraryOnlyUn
                 EXPECT_TRUE(kept.empty()) << name;
                 EXPECT_TRUE(leftovers().empty()) << name;
             }
+            EXPECT_TRUE(journal_files().empty()) << name;
         }
     }
 }

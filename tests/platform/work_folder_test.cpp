@@ -363,7 +363,8 @@ TEST_F(WorkFolderTest, WithoutAGenerationOnlyAFolderSetAsideGoesBackIntoAnEmptyP
     fs::create_directories(journals());
     write_journal(journals() / "9-0.journal", entries);
 
-    remove_abandoned_work_folders();
+    // The set-aside folder that may be the one recorded and could not go back is kept, and said.
+    EXPECT_EQ(remove_abandoned_work_folders(), std::vector<fs::path>{content / ".previous-9-2"});
     EXPECT_EQ(read_file(content / "open-9-0/Samples/Kick.wav"), "work");
     EXPECT_EQ(read_file(content / "library/Samples/Kick.wav"), "set aside");
     EXPECT_FALSE(fs::exists(content / ".previous-9-1"));
@@ -374,6 +375,28 @@ TEST_F(WorkFolderTest, WithoutAGenerationOnlyAFolderSetAsideGoesBackIntoAnEmptyP
     EXPECT_EQ(read_file(memory / "elsewhere/Samples/Kick.wav"), "linked to");
     // Settled or unprovable, every entry is spent.
     EXPECT_TRUE(journal_files().empty());
+}
+
+// A snapshot is kept beside the journal of the process that set its folder aside: one whose
+// journal is gone (its process ended before it entered the folder) goes with the next clean-up,
+// one of a running process stays.
+TEST_F(WorkFolderTest, ASnapshotWithoutItsJournalGoes) {
+    fs::create_directories(journals());
+    OtherProcess running([&] {
+        fs::create_directories(downloads);
+        auto made = WorkFolder::create_in(downloads, "open-", TEST_COUNTER);
+        ASSERT_TRUE(made);
+        made->leave();
+    });
+    const auto journals_before = journal_files();
+    ASSERT_EQ(journals_before.size(), 1u);
+    const std::string running_stem = fs::path(journals_before.front()).stem();
+    write_file(journals() / (running_stem + ".1-2.snapshot"), "theirs");
+    write_file(journals() / "999999-0.1-2.snapshot", "spent");
+
+    EXPECT_TRUE(remove_abandoned_work_folders().empty());
+    EXPECT_EQ(journal_files(),
+              (std::vector<std::string>{running_stem + ".1-2.snapshot", journals_before.front()}));
 }
 
 // Only regular files are read as journals, and never by waiting: a pipe at a journal's name

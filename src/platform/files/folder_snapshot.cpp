@@ -177,9 +177,9 @@ std::optional<FolderSnapshot> snapshot_of_text(std::string_view text) {
 std::optional<FolderSnapshot> take_folder_snapshot(const FolderHandle& folder,
                                                    std::chrono::system_clock::time_point began) {
     const auto unsettled_from = began - SETTLED_AFTER;
-    return walk_folder(
-        folder, std::chrono::duration_cast<std::chrono::nanoseconds>(unsettled_from.time_since_epoch())
-                    .count());
+    return walk_folder(folder, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   unsettled_from.time_since_epoch())
+                                   .count());
 }
 
 std::string snapshot_text(const FolderSnapshot& snapshot) {
