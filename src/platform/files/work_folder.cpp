@@ -131,7 +131,9 @@ bool WorkFolder::remove_if_unchanged(const std::optional<FolderSnapshot>& snapsh
     if (!owned_) return false;
     owned_ = false;
     bool struck = false;
-    const bool removed = snapshot && remove_snapshot_contents(handle_, *snapshot) &&
+    // Moved elsewhere meanwhile, it is someone else's to keep.
+    const bool removed = snapshot && handle_.is_at(path_) &&
+                         remove_snapshot_contents(handle_, *snapshot) &&
                          remove_own_empty_folder(path_, identity_, [&] {
                              strike();
                              struck = true;
