@@ -1,6 +1,5 @@
 #include "install/content_installer.hpp"
 
-#include <cstdio>
 #include <unordered_set>
 
 #include "base/ascii.hpp"
@@ -9,8 +8,10 @@
 #include "install/content_location.hpp"
 #include "install/factory_library.hpp"
 #include "install/member_match.hpp"
+#include "install/previous_library_notice.hpp"
 #include "install/work_folders.hpp"
 #include "platform/files/new_file.hpp"
+#include "platform/files/set_aside_folder.hpp"
 #include "platform/files/work_folder.hpp"
 
 namespace hub::install {
@@ -124,12 +125,21 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
         return std::unexpected(untrusted("The Velmar factory marker is missing."));
     const FactoryList plan = HUB_TRY(list_factory_folder(root));
     HUB_TRY(check_plan_names(plan));
-    // Recorded files and copies of the signed members: a library whose record was lost is still
-    // the Hub's own.
-    OwnFiles own(previously_installed_files);
+    // The library in place is judged through a handle held from here on, and what it holds is
+    // taken down before any of it is read: once set aside it goes only while it still holds
+    // exactly that. Recorded files and copies of the signed members are the Hub's own: a library
+    // whose record was lost is still its own.
+    std::optional<platform::FolderHandle> library;
+    std::optional<platform::FolderSnapshot> judged;
     if (metadata_readable(destination)) {
-        const FactoryList existing = HUB_TRY(list_factory_folder(destination));
-        if (!own.add_member_copies(existing, destination, LibraryMembers(members, work, root)))
+        auto opened = platform::FolderHandle::open(destination);
+        if (!opened) return std::unexpected(file_error(opened.error()));
+        library.emplace(std::move(*opened));
+        judged = ops.snapshot(*library);
+        const fs::path held = library->held_path();
+        const FactoryList existing = HUB_TRY(list_factory_folder(held));
+        if (!OwnFiles(previously_installed_files)
+                 .only_own_files(existing, destination, held, LibraryMembers(members, work, root)))
             return std::unexpected(untrusted(
                 "The factory folder contains files the Hub did not install. They were left "
                 "untouched; choose an empty content location."));
@@ -162,21 +172,39 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
         return std::unexpected(checked.error());
     }
 
-    // The library set aside is journalled first: were the process to end during the swap, the
-    // next install puts it back, or removes it once the new library stands in its place.
-    std::optional<platform::WorkFolder> previous;
+    // The library set aside is journalled first, with what it held when it was judged: were the
+    // process to end during the swap, the next install puts it back, or removes it once the new
+    // library stands in its place, but only while it holds just that. Until the new library is
+    // in, the old one goes back however the install ends, an exception included.
+    std::optional<platform::SetAsideFolder> previous;
     if (metadata_readable(destination)) {
-        auto aside = platform::WorkFolder::set_aside(destination, previous_path, ops);
-        if (!aside) return std::unexpected(file_error(aside.error()));
+        // Put there during the install, never judged: set aside all the same, but never removed.
+        if (!library) {
+            auto opened = platform::FolderHandle::open(destination);
+            if (!opened) return std::unexpected(file_error(opened.error()));
+            library.emplace(std::move(*opened));
+        }
+        auto aside = platform::SetAsideFolder::create(std::move(*library), destination,
+                                                      previous_path, ops, judged);
+        if (!aside) {
+            if (aside.error().already_exists)
+                return std::unexpected(internal_error(std::string(WORK_FOLDER_NOT_MADE) + ": " +
+                                                      aside.error().description));
+            return std::unexpected(file_error(aside.error()));
+        }
         previous.emplace(std::move(*aside));
+        // Only the very folder judged is set aside: whatever else was moved goes back.
+        if (!previous->handle().is_at(previous_path)) {
+            (void)previous->put_back();
+            return std::unexpected(internal_error(std::string(WORK_FOLDER_REPLACED)));
+        }
     }
     if (auto activated = move_work_folder_in(staged, incoming.path(), destination, ops);
         !activated) {
         const std::string& activation = activated.error().description;
         if (previous) {
-            if (auto restored = previous->put_back(ops); !restored) {
+            if (auto restored = previous->put_back(); !restored) {
                 incoming.leave();
-                previous->leave();
                 return std::unexpected(internal_error("Factory activation failed (" + activation +
                                                       "); the previous library is preserved at " +
                                                       path_text(previous_path) + " (" +
@@ -186,17 +214,10 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
         return std::unexpected(internal_error(activation));
     }
 
-    if (previous) {
-        const auto left = list_factory_folder(previous->handle().held_path());
-        // Dropped, the previous library goes; anything added to it meanwhile keeps it.
-        if (!left || !own.all_own(*left, destination)) {
-            previous->keep();
-            const std::string line = "[hub] Previous factory folder preserved at " +
-                                     path_text(previous_path) +
-                                     " because its contents changed during installation.\n";
-            std::fputs(line.c_str(), stderr);
-        }
-    }
+    // The previous library goes only while it holds exactly what was judged; anything added or
+    // changed meanwhile keeps it.
+    if (previous && !previous->commit().remove_if_unchanged(judged))
+        say_previous_library_kept(previous_path);
     return installed_record(product_slug, destination, plan, std::move(version));
 }
 

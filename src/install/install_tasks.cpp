@@ -12,6 +12,7 @@
 #include "install/installed_record.hpp"
 #include "install/plugin_installer.hpp"
 #include "install/previous_files.hpp"
+#include "install/previous_library_notice.hpp"
 #include "install/uninstall.hpp"
 #include "install/version_compare.hpp"
 #include "install/work_folders.hpp"
@@ -77,7 +78,8 @@ Result<records::Installed> install_request_task(platform::AppServices& app, std:
                                                 std::string_view kind, std::string_view sha256,
                                                 const package_checks::PackageChecks& checks) {
     return INSTALL_LOCK.run_holding([&]() -> Result<records::Installed> {
-        platform::remove_abandoned_work_folders();
+        for (const fs::path& kept : platform::remove_abandoned_work_folders())
+            say_previous_library_kept(kept);
         const auto installed = HUB_TRY(install_staged_download(app, slug, kind, sha256, checks));
         HUB_TRY(record_install(app, installed));
         return installed;

@@ -1,8 +1,6 @@
 #include "install/member_match.hpp"
 
-#include <algorithm>
 #include <optional>
-#include <vector>
 
 #include "base/ordered_spread.hpp"
 #include "digest/file_digest.hpp"
@@ -46,33 +44,21 @@ const records::Member* LibraryMembers::at(const fs::path& relative) const {
     return found == by_path_.end() ? nullptr : found->second;
 }
 
-bool OwnFiles::add_member_copies(const FactoryList& listed, const fs::path& folder,
-                                 const LibraryMembers& members) {
-    std::vector<fs::path> copies;
+bool OwnFiles::only_own_files(const FactoryList& listed, const fs::path& folder,
+                              const fs::path& read_from, const LibraryMembers& members) const {
     const Status checked = spread_in_order<PendingFile>(
         listed.size(), spread_workers(),
         [&](std::size_t index) -> Result<std::optional<PendingFile>> {
-            fs::path path = folder / listed[index];
-            if (recorded_.contains(path)) return std::nullopt;
+            if (recorded_.contains(folder / listed[index])) return std::nullopt;
             const records::Member* member = members.at(listed[index]);
             if (member == nullptr) return std::unexpected(not_own());
-            copies.push_back(path);
-            return PendingFile{std::move(path), member};
+            return PendingFile{read_from / listed[index], member};
         },
         [](std::size_t, PendingFile pending) -> Status {
             if (!is_member_copy(pending.path, *pending.member)) return std::unexpected(not_own());
             return {};
         });
-    if (!checked) return false;
-    for (const fs::path& path : copies) copies_.insert(path.native());
-    return true;
-}
-
-bool OwnFiles::all_own(const FactoryList& listed, const fs::path& base) const {
-    return std::ranges::all_of(listed, [&](const fs::path& relative) {
-        const fs::path path = base / relative;
-        return recorded_.contains(path) || copies_.contains(path);
-    });
+    return checked.has_value();
 }
 
 }  // namespace hub::install

@@ -29,26 +29,24 @@ class LibraryMembers {
     std::unordered_map<std::string, const records::Member*> by_path_;
 };
 
-// The files of a library in place that a reinstall may replace, and delete once it is swapped
-// out.
+// The files of a library in place that a reinstall may replace.
 class OwnFiles {
   public:
     // `recorded` must outlive this.
     explicit OwnFiles(const PathSet& recorded) : recorded_(recorded) {}
 
-    // Counts every listed file of `folder` (paths relative to it) that is not recorded but holds
-    // the member at its path as own: a regular file of the member's size (looked at first) whose
-    // bytes, read once, hash to its SHA-256. False, at the first file that is neither, when the
-    // folder holds anything else. Only unrecorded files are read, several at once.
-    [[nodiscard]] bool add_member_copies(const FactoryList& listed,
-                                         const std::filesystem::path& folder,
-                                         const LibraryMembers& members);
-    // Whether every listed path joined to `base` is recorded or was found a member's copy.
-    bool all_own(const FactoryList& listed, const std::filesystem::path& base) const;
+    // Whether every listed file of `folder` (paths relative to it) is recorded or holds the member
+    // at its path: a regular file of the member's size (looked at first) whose bytes, read once
+    // through `read_from` (the folder itself, reached through a handle held open), hash to its
+    // SHA-256. False at the first file that is neither. Only unrecorded files are read, several at
+    // once.
+    [[nodiscard]] bool only_own_files(const FactoryList& listed,
+                                      const std::filesystem::path& folder,
+                                      const std::filesystem::path& read_from,
+                                      const LibraryMembers& members) const;
 
   private:
     const PathSet& recorded_;
-    PathSet copies_;
 };
 
 }  // namespace hub::install

@@ -1,15 +1,19 @@
 #include "install/content_installer.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "digest/sha256.hpp"
 #include "exchange.hpp"
+#include "install/install_lock.hpp"
 #include "install/install_state.hpp"
 #include "install/installed_record.hpp"
 #include "install/work_folders.hpp"
+#include "platform/files/folder_snapshot.hpp"
 #include "platform/files/work_folder.hpp"
 #include "platform/files/work_journal.hpp"
 #include "platform/process/process_id.hpp"
@@ -54,8 +58,18 @@ class MeddlingOps : public platform::FileOps {
         if (after_remove_all) after_remove_all(path);
         return removed;
     }
+    // The library in place is taken down as if it had stood untouched for an hour, unless
+    // `just_now`: a file stamped just now could not be shown unchanged later, so a library
+    // installed a moment ago is kept.
+    std::optional<platform::FolderSnapshot> snapshot(
+        const platform::FolderHandle& folder) override {
+        if (just_now) return FileOps::snapshot(folder);
+        return platform::take_folder_snapshot(
+            folder, std::chrono::system_clock::now() + std::chrono::hours(1));
+    }
 
     int moves = 0;
+    bool just_now = false;
     std::vector<int> failing_moves;
     std::function<void(const fs::path& from, const fs::path& to)> before_move;
     std::function<void(const fs::path& from, const fs::path& to)> after_move;
@@ -91,14 +105,19 @@ class ContentInstallerTest : public PreferencesTest {
         return members;
     }
 
-    Result<records::Installed> install(const fs::path& work,
-                                       platform::FileOps& ops = platform::system_file_ops()) {
+    Result<records::Installed> install(const fs::path& work, platform::FileOps& ops) {
         return install_content(app, work, "velmar_factory", "sample_library", "1.2.0",
                                members_of(work), recorded, ops);
     }
+    Result<records::Installed> install(const fs::path& work) { return install(work, settled); }
 
     void record(const records::Installed& installed) {
         for (const std::string& file : installed.files) recorded.insert(file);
+    }
+
+    // The work-folder journals and what is kept beside them: nothing once every folder settled.
+    std::vector<std::string> journal_files() const {
+        return names_in(temp / "data/app.zorvaworks.hub/work-folders");
     }
 
     // Names in the content folder other than the library: work folders left behind.
@@ -108,7 +127,38 @@ class ContentInstallerTest : public PreferencesTest {
         return names;
     }
 
+    // Runs an install of `work` in a child process and kills it right after the old library was
+    // set aside, or once the new one went in; returns the folder the old library was set aside to.
+    fs::path kill_install_in_the_swap(const fs::path& work, bool after_activation) {
+        int stopped[2];
+        EXPECT_EQ(::pipe(stopped), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(stopped[0]);
+            MeddlingOps ops;
+            ops.after_move = [&](const fs::path& from, const fs::path& to) {
+                if ((after_activation ? to : from) != destination()) return;
+                const char byte = 1;
+                (void)!::write(stopped[1], &byte, 1);
+                for (;;) ::pause();
+            };
+            (void)install(work, ops);
+            ::_exit(1);
+        }
+        ::close(stopped[1]);
+        char byte = 0;
+        EXPECT_EQ(::read(stopped[0], &byte, 1), 1);
+        ::close(stopped[0]);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        for (const std::string& name : leftovers())
+            if (name.starts_with(".velmar-factory-previous-")) return content() / name;
+        ADD_FAILURE() << "no library was set aside";
+        return {};
+    }
+
     PathSet recorded;
+    MeddlingOps settled;
     int works_ = 0;
 };
 
@@ -387,6 +437,25 @@ TEST_F(ContentInstallerTest, AFailedFirstActivationLeavesNothing) {
     EXPECT_TRUE(leftovers().empty());
 }
 
+// An exception while the old library is aside (memory exhausted, say) puts it back on its way
+// out, and the task answers as any failed task does.
+TEST_F(ContentInstallerTest, AnExceptionInTheSwapPutsTheOldLibraryBack) {
+    auto first = install(lay_work("one"));
+    ASSERT_TRUE(first);
+    record(*first);
+    const std::string before = tree_snapshot(destination());
+    const fs::path work = lay_work("two");
+    MeddlingOps ops;
+    ops.before_move = [&, thrown = false](const fs::path&, const fs::path& to) mutable {
+        if (to == destination() && !std::exchange(thrown, true)) throw std::bad_alloc();
+    };
+    auto failed = INSTALL_LOCK.run_holding([&] { return install(work, ops); });
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), task_failed_error("std::bad_alloc"));
+    EXPECT_EQ(tree_snapshot(destination()), before);
+    EXPECT_TRUE(leftovers().empty());
+}
+
 // An install killed in the library's swap leaves nothing for good: the next install's clean-up
 // puts the old library back when nothing stands in its place, else removes it.
 TEST_F(ContentInstallerTest, AnInstallKilledInTheSwapIsSettledByTheNextCleanUp) {
@@ -402,33 +471,156 @@ TEST_F(ContentInstallerTest, AnInstallKilledInTheSwapIsSettledByTheNextCleanUp) 
         auto first = install(lay_work("one"));
         ASSERT_TRUE(first) << c.name;
         record(*first);
-        const fs::path work = lay_work("two");
-        int stopped[2];
-        ASSERT_EQ(::pipe(stopped), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(stopped[0]);
-            MeddlingOps ops;
-            ops.after_move = [&](const fs::path& from, const fs::path& to) {
-                if ((c.after_activation ? to : from) != destination()) return;
-                const char byte = 1;
-                (void)!::write(stopped[1], &byte, 1);
-                for (;;) ::pause();
-            };
-            (void)install(work, ops);
-            ::_exit(1);
-        }
-        ::close(stopped[1]);
-        char byte = 0;
-        EXPECT_EQ(::read(stopped[0], &byte, 1), 1) << c.name;
-        ::close(stopped[0]);
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+        kill_install_in_the_swap(lay_work("two"), c.after_activation);
         EXPECT_FALSE(leftovers().empty()) << c.name;
 
-        platform::remove_abandoned_work_folders();
+        EXPECT_TRUE(platform::remove_abandoned_work_folders().empty()) << c.name;
         EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), c.library) << c.name;
         EXPECT_TRUE(leftovers().empty()) << c.name;
+    }
+}
+
+// What may happen to the old library once it was judged the Hub's own: each change but the first
+// keeps it, whether its files were recorded or found to be the signed members' bytes.
+struct LibraryChange {
+    const char* name;
+    std::function<void(const fs::path& library)> make;
+};
+
+// The sample written over in place with other bytes of its size, its modification time put back
+// when `times_kept`: only the change time, which no one can set back, still shows it.
+void edit_kick_in_place(const fs::path& library, bool times_kept) {
+    const fs::path kick = library / "Samples/Kick.wav";
+    struct stat before {};
+    ASSERT_EQ(::stat(kick.c_str(), &before), 0);
+    std::string bytes = read_file(kick);
+    std::ranges::transform(bytes, bytes.begin(), [](char c) { return c == 'k' ? 'K' : c; });
+    write_file(kick, bytes);
+    if (!times_kept) return;
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, kick.c_str(), times, 0), 0);
+}
+
+const std::vector<LibraryChange> LIBRARY_CHANGES = {
+    {"nothing changed", nullptr},
+    {"a file added", [](const fs::path& l) { write_file(l / "Samples/Added.wav", "mine"); }},
+    {"a sample edited in place", [](const fs::path& l) { edit_kick_in_place(l, false); }},
+    {"a sample edited in place, its times put back",
+     [](const fs::path& l) { edit_kick_in_place(l, true); }},
+};
+
+std::string kept_line(const fs::path& previous) {
+    return "[hub] Previous factory folder preserved at " + previous.string() +
+           " because its contents changed during installation.\n";
+}
+
+TEST_F(ContentInstallerTest, APreviousLibraryChangedAfterItWasJudgedIsKeptAndSaid) {
+    for (const bool record_first : {true, false}) {
+        for (const LibraryChange& change : LIBRARY_CHANGES) {
+            const std::string name =
+                std::string(change.name) + (record_first ? ", recorded" : ", members' bytes");
+            fs::remove_all(content());
+            recorded = {};
+            auto first = install(lay_work("one"));
+            ASSERT_TRUE(first) << name;
+            if (record_first) record(*first);
+            fs::path previous;
+            MeddlingOps ops;
+            ops.before_move = [&](const fs::path& from, const fs::path& to) {
+                if (from == destination()) previous = to;
+            };
+            ops.after_move = [&](const fs::path&, const fs::path& to) {
+                if (to == destination() && change.make) change.make(previous);
+            };
+            ::testing::internal::CaptureStderr();
+            auto again = install(lay_work("one"), ops);
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(again) << name << ": " << again.error().message;
+            EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick one") << name;
+            if (change.make) {
+                EXPECT_EQ(err, kept_line(previous)) << name;
+                EXPECT_EQ(leftovers(), std::vector<std::string>{previous.filename().string()})
+                    << name;
+                EXPECT_TRUE(fs::exists(previous / "_velmar-library.json")) << name;
+            } else {
+                EXPECT_EQ(err, "") << name;
+                EXPECT_TRUE(leftovers().empty()) << name;
+            }
+            EXPECT_TRUE(journal_files().empty()) << name;
+        }
+    }
+}
+
+// A library whose files were stamped a moment ago cannot be shown unchanged later: it is kept.
+TEST_F(ContentInstallerTest, APreviousLibraryStampedJustNowIsKept) {
+    auto first = install(lay_work("one"));
+    ASSERT_TRUE(first);
+    record(*first);
+    MeddlingOps ops;
+    ops.just_now = true;
+    fs::path previous;
+    ops.before_move = [&](const fs::path& from, const fs::path& to) {
+        if (from == destination()) previous = to;
+    };
+    ::testing::internal::CaptureStderr();
+    auto again = install(lay_work("two"), ops);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_EQ(err, kept_line(previous));
+    EXPECT_EQ(read_file(previous / "Samples/Kick.wav"), "kick one");
+}
+
+// Only the very folder judged is set aside: a folder put in its place after the look goes back
+// there, and the install fails, leaving both as they are.
+TEST_F(ContentInstallerTest, AFolderPutInTheLibrarysPlaceIsNeverSetAsideForIt) {
+    auto first = install(lay_work("one"));
+    ASSERT_TRUE(first);
+    record(*first);
+    MeddlingOps ops;
+    ops.before_move = [&](const fs::path& from, const fs::path&) {
+        if (from != destination()) return;
+        fs::rename(destination(), temp / "moved-away");
+        write_file(destination() / "Samples/Kick.wav", "theirs");
+    };
+    auto refused = install(lay_work("two"), ops);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), internal_error("the work folder was replaced during the install"));
+    EXPECT_EQ(tree_snapshot(destination()), "Samples/\nSamples/Kick.wav = theirs\n");
+    EXPECT_EQ(read_file(temp / "moved-away/Samples/Kick.wav"), "kick one");
+    EXPECT_TRUE(leftovers().empty());
+    EXPECT_TRUE(journal_files().empty());
+}
+
+// Killed once the new library went in, before the old one was looked at again: the next
+// install's clean-up judges it as the install would have.
+TEST_F(ContentInstallerTest, AfterAKillTheCleanUpRemovesThePreviousLibraryOnlyUnchanged) {
+    for (const bool record_first : {true, false}) {
+        for (const LibraryChange& change : LIBRARY_CHANGES) {
+            const std::string name =
+                std::string(change.name) + (record_first ? ", recorded" : ", members' bytes");
+            fs::remove_all(content());
+            recorded = {};
+            auto first = install(lay_work("one"));
+            ASSERT_TRUE(first) << name;
+            if (record_first) record(*first);
+            const fs::path previous = kill_install_in_the_swap(lay_work("one"), true);
+            if (change.make) change.make(previous);
+            const std::string before = tree_snapshot(previous);
+
+            const std::vector<fs::path> kept = platform::remove_abandoned_work_folders();
+            EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick one") << name;
+            if (change.make) {
+                EXPECT_EQ(kept, std::vector<fs::path>{previous}) << name;
+                EXPECT_EQ(tree_snapshot(previous), before) << name;
+                // Kept for good: a later clean-up leaves it too.
+                EXPECT_TRUE(platform::remove_abandoned_work_folders().empty()) << name;
+                EXPECT_EQ(tree_snapshot(previous), before) << name;
+            } else {
+                EXPECT_TRUE(kept.empty()) << name;
+                EXPECT_TRUE(leftovers().empty()) << name;
+            }
+            EXPECT_TRUE(journal_files().empty()) << name;
+        }
     }
 }
 
@@ -467,22 +659,49 @@ TEST_F(ContentWorkNames, ALinkAtTheWorkNameIsLeftUnfollowedAndTheLibraryInstalle
     EXPECT_EQ(leftovers(), std::vector<std::string>{planted.filename().string()});
 }
 
-// With every work name taken by someone else's folder, the install says so, and takes none.
+// With every work name taken by someone else's folder, the install says so, and takes none: every
+// incoming name on a first install, or the name the old library would be set aside to on a
+// reinstall (it shares its number with the incoming name, so it has no other to go on to).
 TEST_F(ContentWorkNames, EveryWorkNameTakenIsSaidAndLeftAsItIs) {
-    std::vector<fs::path> taken;
-    const std::uint64_t next = INSTALL_FOLDER_COUNTER.load();
-    for (int n = 0; n < platform::WORK_NAME_ATTEMPTS; ++n) {
-        taken.push_back(content() / (".velmar-factory-incoming-" +
-                                     std::to_string(platform::current_process_id()) + "-" +
-                                     std::to_string(next + n)));
-        write_file(taken.back() / "mine.txt", "mine");
+    struct Case {
+        const char* name;
+        bool reinstall;
+        const char* prefix;
+        int names;
+    };
+    for (const Case& c : {Case{"every incoming name", false, ".velmar-factory-incoming-",
+                               platform::WORK_NAME_ATTEMPTS},
+                          Case{"the previous name", true, ".velmar-factory-previous-", 1}}) {
+        fs::remove_all(content());
+        recorded = {};
+        std::string library;
+        if (c.reinstall) {
+            auto first = install(lay_work("one"));
+            ASSERT_TRUE(first) << c.name;
+            record(*first);
+            library = tree_snapshot(destination());
+        }
+        std::vector<fs::path> taken;
+        const std::uint64_t next = INSTALL_FOLDER_COUNTER.load();
+        for (int n = 0; n < c.names; ++n) {
+            taken.push_back(content() / (c.prefix + std::to_string(platform::current_process_id()) +
+                                         "-" + std::to_string(next + n)));
+            write_file(taken.back() / "mine.txt", "mine");
+        }
+        auto refused = install(lay_work("two"));
+        ASSERT_FALSE(refused) << c.name;
+        EXPECT_EQ(refused.error(), internal_error("could not make a work folder beside the factory "
+                                                  "library: File exists (os error 17)"))
+            << c.name;
+        for (const fs::path& folder : taken)
+            EXPECT_EQ(tree_snapshot(folder), "mine.txt = mine\n") << c.name;
+        if (c.reinstall) {
+            EXPECT_EQ(tree_snapshot(destination()), library) << c.name;
+            EXPECT_EQ(leftovers().size(), taken.size()) << c.name;
+        } else {
+            EXPECT_FALSE(fs::exists(destination())) << c.name;
+        }
     }
-    auto refused = install(lay_work("one"));
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), internal_error("could not make a work folder beside the factory "
-                                              "library: File exists (os error 17)"));
-    for (const fs::path& folder : taken) EXPECT_EQ(read_file(folder / "mine.txt"), "mine");
-    EXPECT_FALSE(fs::exists(destination()));
 }
 
 // Another program puts a link at the work name while the install runs.

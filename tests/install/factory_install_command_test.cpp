@@ -3,13 +3,18 @@
 // package is refused with its message while the installed library stays as it was.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
 
 #include "content_package/manifest_text.hpp"
 #include "content_package/zip_fixture.hpp"
 #include "install/install_tasks.hpp"
+#include "platform/files/folder_snapshot.hpp"
 #include "records/install_records.hpp"
 #include "support/code_signing.hpp"
 #include "support/hub_invoke_runner.hpp"
+#include "support/patience.hpp"
 #include "support/temp_dir.hpp"
 #include "tree_snapshot.hpp"
 
@@ -99,6 +104,28 @@ class FactoryInstallCommand : public ::testing::Test {
         return names;
     }
 
+    // A library is removed once replaced only when its files were stamped clearly before the
+    // reinstall looked at them (folder_snapshot.hpp): a reinstall that must remove it waits that
+    // long.
+    void wait_until_library_settled() const {
+        const auto stamped_before = [](const struct timespec& stamp, auto moment) {
+            return std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec) <
+                   moment;
+        };
+        const auto settled = [&] {
+            const auto moment =
+                std::chrono::system_clock::now().time_since_epoch() - platform::SETTLED_AFTER;
+            for (const auto& entry : fs::recursive_directory_iterator(library_folder())) {
+                struct stat info {};
+                if (::lstat(entry.path().c_str(), &info) != 0 ||
+                    !stamped_before(info.st_ctim, moment) || !stamped_before(info.st_mtim, moment))
+                    return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(hub::testing::eventually(settled));
+    }
+
     void expect_library(unsigned generation) {
         for (const Sample& s : library(generation))
             EXPECT_EQ(read_file(library_folder() / s.name), s.data) << s.name;
@@ -133,6 +160,7 @@ TEST_F(FactoryInstallCommand, InstallsReinstallsAndRefusesMalformedPackages) {
     expect_library(1);
     EXPECT_TRUE(leftovers().empty());
 
+    wait_until_library_settled();
     const std::string second = install(stage("1.3.0", library(2), library(2)));
     EXPECT_TRUE(
         second.ends_with(R"(],"version":"1.3.0","path":")" + library_folder().string() + "\"}"))
@@ -218,6 +246,7 @@ TEST_F(FactoryInstallCommand, AfterADamagedRecordTheLibraryIsReinstalledFromItsO
         EXPECT_TRUE(leftovers().empty()) << c.name;
 
         c.undo();
+        wait_until_library_settled();
         const std::string again = install(sha);
         EXPECT_TRUE(again.starts_with("ok ")) << c.name << ": " << again;
         expect_library(1);

@@ -7,11 +7,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -366,6 +368,72 @@ TEST_F(WorkFolderTest, TheCleanUpStrikesWhatItSettledAndKeepsOnlyWhatStillStands
     EXPECT_FALSE(fs::exists(downloads / "open-9-1"));
     EXPECT_TRUE(fs::exists(downloads / "open-9-3"));
     EXPECT_TRUE(journal_files().empty());
+}
+
+// On a file system that keeps no inode generation (tmpfs, overlayfs) an entry proves nothing once
+// its process has ended: its folder is left as it is. A folder set aside still goes back into an
+// empty place, which deletes nothing, but never what is not a folder, a link say, at its name.
+TEST_F(WorkFolderTest, WithoutAGenerationOnlyAFolderSetAsideGoesBackIntoAnEmptyPlace) {
+    struct statfs shm {};
+    if (::statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC)
+        GTEST_SKIP() << "no tmpfs at /dev/shm";
+    const TempDir memory("/dev/shm");
+    const fs::path content = memory / "Content";
+    write_file(content / "open-9-0/Samples/Kick.wav", "work");
+    write_file(content / ".previous-9-1/Samples/Kick.wav", "set aside");
+    write_file(content / ".previous-9-2/Samples/Kick.wav", "set aside, place taken");
+    write_file(content / "taken/Samples/Kick.wav", "theirs");
+    write_file(memory / "elsewhere/Samples/Kick.wav", "linked to");
+    fs::create_directory_symlink(memory / "elsewhere", content / ".previous-9-3");
+    const auto entry = [&](const char* name, const char* restore_to,
+                           const fs::path& identified_by = {}) {
+        const fs::path at = content / name;
+        JournalEntry made{at, identity_of_folder(identified_by.empty() ? at : identified_by),
+                          std::nullopt};
+        if (restore_to != nullptr) made.restore_to = content / restore_to;
+        return made;
+    };
+    const std::vector<JournalEntry> entries = {
+        entry("open-9-0", nullptr), entry(".previous-9-1", "library"),
+        entry(".previous-9-2", "taken"), entry(".previous-9-3", "linked", memory / "elsewhere")};
+    ASSERT_FALSE(entries.front().identity.proves_after_it_is_gone());
+    fs::create_directories(journals());
+    write_journal(journals() / "9-0.journal", entries);
+
+    // The set-aside folder that may be the one recorded and could not go back is kept, and said.
+    EXPECT_EQ(remove_abandoned_work_folders(), std::vector<fs::path>{content / ".previous-9-2"});
+    EXPECT_EQ(read_file(content / "open-9-0/Samples/Kick.wav"), "work");
+    EXPECT_EQ(read_file(content / "library/Samples/Kick.wav"), "set aside");
+    EXPECT_FALSE(fs::exists(content / ".previous-9-1"));
+    EXPECT_EQ(read_file(content / ".previous-9-2/Samples/Kick.wav"), "set aside, place taken");
+    EXPECT_EQ(read_file(content / "taken/Samples/Kick.wav"), "theirs");
+    EXPECT_TRUE(fs::is_symlink(content / ".previous-9-3"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(content / "linked")));
+    EXPECT_EQ(read_file(memory / "elsewhere/Samples/Kick.wav"), "linked to");
+    // Settled or unprovable, every entry is spent.
+    EXPECT_TRUE(journal_files().empty());
+}
+
+// A snapshot is kept beside the journal of the process that set its folder aside: one whose
+// journal is gone (its process ended before it entered the folder) goes with the next clean-up,
+// one of a running process stays.
+TEST_F(WorkFolderTest, ASnapshotWithoutItsJournalGoes) {
+    fs::create_directories(journals());
+    OtherProcess running([&] {
+        fs::create_directories(downloads);
+        auto made = WorkFolder::create_in(downloads, "open-", TEST_COUNTER);
+        ASSERT_TRUE(made);
+        made->leave();
+    });
+    const auto journals_before = journal_files();
+    ASSERT_EQ(journals_before.size(), 1u);
+    const std::string running_stem = fs::path(journals_before.front()).stem();
+    write_file(journals() / (running_stem + ".1-2.snapshot"), "theirs");
+    write_file(journals() / "999999-0.1-2.snapshot", "spent");
+
+    EXPECT_TRUE(remove_abandoned_work_folders().empty());
+    EXPECT_EQ(journal_files(),
+              (std::vector<std::string>{running_stem + ".1-2.snapshot", journals_before.front()}));
 }
 
 // Only regular files are read as journals, and never by waiting: a pipe at a journal's name

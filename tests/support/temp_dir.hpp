@@ -11,6 +11,8 @@ namespace hub::testing {
 class TempDir {
   public:
     TempDir();
+    // A fresh folder in `parent` instead (one on another file system, say).
+    explicit TempDir(const std::filesystem::path& parent);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -112,6 +112,10 @@ FileResult<void> FileOps::remove_all(const fs::path& path) {
     return checked(error);
 }
 
+std::optional<FolderSnapshot> FileOps::snapshot(const FolderHandle& folder) {
+    return take_folder_snapshot(folder, std::chrono::system_clock::now());
+}
+
 FileOps& system_file_ops() {
     static FileOps ops;
     return ops;

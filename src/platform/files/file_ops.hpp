@@ -5,9 +5,11 @@
 // by a stand-in on cue.
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "platform/files/folder_handle.hpp"
+#include "platform/files/folder_snapshot.hpp"
 #include "platform/files/owned_file.hpp"
 
 namespace hub::platform {
@@ -49,6 +51,8 @@ class FileOps {
     // Removes `path` with everything below it, never following a link; a missing path is
     // success.
     [[nodiscard]] virtual FileResult<void> remove_all(const std::filesystem::path& path);
+    // What `folder` holds now (take_folder_snapshot, begun now).
+    [[nodiscard]] virtual std::optional<FolderSnapshot> snapshot(const FolderHandle& folder);
 };
 
 // The real file system.

@@ -12,17 +12,6 @@ namespace {
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
 constexpr std::string_view NOT_KEPT = "-";
 
-std::string hex_bytes(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        text += HEX_DIGITS[byte >> 4];
-        text += HEX_DIGITS[byte & 0xF];
-    }
-    return text;
-}
-
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -31,17 +20,9 @@ int hex_value(char c) {
 
 // An absolute path written as hexadecimal bytes.
 std::optional<fs::path> path_of_hex(std::string_view text) {
-    if (text.empty() || text.size() % 2 != 0) return std::nullopt;
-    std::string bytes;
-    bytes.reserve(text.size() / 2);
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = hex_value(text[i]);
-        const int low = hex_value(text[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes += static_cast<char>(high * 16 + low);
-    }
-    if (bytes.front() != '/') return std::nullopt;
-    return fs::path(std::move(bytes));
+    auto bytes = bytes_of_hex(text);
+    if (!bytes || bytes->empty() || bytes->front() != '/') return std::nullopt;
+    return fs::path(std::move(*bytes));
 }
 
 template <typename Number>
@@ -106,10 +87,34 @@ std::optional<FolderIdentity> read_identity(std::string_view& line) {
 
 }  // namespace
 
+std::string hex_text(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += HEX_DIGITS[byte >> 4];
+        text += HEX_DIGITS[byte & 0xF];
+    }
+    return text;
+}
+
+std::optional<std::string> bytes_of_hex(std::string_view text) {
+    if (text.size() % 2 != 0) return std::nullopt;
+    std::string bytes;
+    bytes.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = hex_value(text[i]);
+        const int low = hex_value(text[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
 std::string entered_line(const JournalEntry& entry) {
     std::string line = (entry.restore_to ? "> " : "+ ") + identity_fields(entry.identity) + " " +
-                       hex_bytes(entry.path.native());
-    if (entry.restore_to) line += " " + hex_bytes(entry.restore_to->native());
+                       hex_text(entry.path.native());
+    if (entry.restore_to) line += " " + hex_text(entry.restore_to->native());
     return line + "\n";
 }
 

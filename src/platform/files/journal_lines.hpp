@@ -39,6 +39,11 @@ inline constexpr std::size_t MAX_JOURNAL_LINE_BYTES = 4 * 4096 + 128;
 // this program, and what it lists beyond these is left where it is.
 inline constexpr std::size_t MAX_OPEN_JOURNAL_ENTRIES = 4096;
 
+// Bytes written as lower-case hexadecimal digits, two per byte, and read back (none for text that
+// is not such).
+std::string hex_text(std::string_view bytes);
+std::optional<std::string> bytes_of_hex(std::string_view text);
+
 std::string entered_line(const JournalEntry& entry);
 std::string struck_line(const FolderIdentity& identity);
 

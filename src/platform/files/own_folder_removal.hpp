@@ -4,11 +4,16 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files/folder_handle.hpp"
 
 namespace hub::platform {
+
+// The names in the open folder `folder`, "." and ".." left out, in the order the system gives.
+[[nodiscard]] FileResult<std::vector<std::string>> names_in(int folder);
 
 // Removes everything in `folder`: files and links themselves, folders below it opened without
 // following a link and emptied in turn.
@@ -27,5 +32,12 @@ namespace hub::platform {
 [[nodiscard]] FileResult<void> remove_own_folder(const FolderHandle& parent, std::string_view name,
                                                  const FolderIdentity& identity,
                                                  const std::function<void()>& before_last_step);
+
+// Removes the folder at `path` only while it is empty and still the folder `identity` names,
+// running `before_last_step` just before: true when it went; false when nothing or something else
+// stands there; an error when it could not go (something was put in it).
+[[nodiscard]] FileResult<bool> remove_own_empty_folder(
+    const std::filesystem::path& path, const FolderIdentity& identity,
+    const std::function<void()>& before_last_step = {});
 
 }  // namespace hub::platform

@@ -75,21 +75,24 @@ FileResult<WorkFolder> WorkFolder::create_in(const fs::path& parent, std::string
     }
 }
 
-FileResult<WorkFolder> WorkFolder::set_aside(const fs::path& from, const fs::path& to,
-                                             FileOps& ops) {
+FileResult<WorkFolder> WorkFolder::set_aside(FolderHandle folder, const fs::path& from,
+                                             const fs::path& to, FileOps& ops,
+                                             const std::optional<FolderSnapshot>& snapshot) {
     fs::path origin = absolute_or_as_is(from);
     fs::path aside = absolute_or_as_is(to);
-    FolderHandle handle = HUB_TRY(FolderHandle::open(origin));
-    const FolderIdentity identity = HUB_TRY(handle.identity());
-    auto journal =
-        entered(WorkJournal::of_this_process().open(), JournalEntry{aside, identity, origin});
-    WorkFolder folder(std::move(aside), std::move(handle), identity, std::move(journal),
-                      std::move(origin));
-    if (auto moved = ops.move(*folder.restore_to_, folder.path_); !moved) {
-        folder.keep();
+    const FolderIdentity identity = HUB_TRY(folder.identity());
+    auto journal = WorkJournal::of_this_process().open();
+    // Without it the clean-up can show nothing unchanged, and keeps the folder.
+    if (journal && snapshot)
+        (void)WorkJournal::of_this_process().attach(*journal, identity, snapshot_text(*snapshot));
+    journal = entered(std::move(journal), JournalEntry{aside, identity, origin});
+    WorkFolder set(std::move(aside), std::move(folder), identity, std::move(journal),
+                   std::move(origin));
+    if (auto moved = ops.move(*set.restore_to_, set.path_); !moved) {
+        set.keep();
         return std::unexpected(moved.error());
     }
-    return folder;
+    return set;
 }
 
 WorkFolder::WorkFolder(WorkFolder&& other) noexcept
@@ -148,6 +151,21 @@ FileResult<void> WorkFolder::put_back(FileOps& ops) {
     path_ = *restore_to_;
     keep();
     return {};
+}
+
+bool WorkFolder::remove_if_unchanged(const std::optional<FolderSnapshot>& snapshot) {
+    if (!owned_) return false;
+    owned_ = false;
+    bool struck = false;
+    // Moved elsewhere meanwhile, it is someone else's to keep.
+    const bool removed = snapshot && handle_.is_at(path_) &&
+                         remove_snapshot_contents(handle_, *snapshot) &&
+                         remove_own_empty_folder(path_, identity_, [&] {
+                             strike();
+                             struck = true;
+                         }).value_or(false);
+    if (!struck) strike();
+    return removed;
 }
 
 void WorkFolder::keep() {

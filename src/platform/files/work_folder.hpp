@@ -13,6 +13,7 @@
 
 #include "platform/files/file_ops.hpp"
 #include "platform/files/folder_handle.hpp"
+#include "platform/files/folder_snapshot.hpp"
 
 namespace hub::platform {
 
@@ -43,12 +44,14 @@ class WorkFolder {
     [[nodiscard]] static FileResult<WorkFolder> create_in(const std::filesystem::path& parent,
                                                           std::string_view prefix,
                                                           std::atomic<std::uint64_t>& counter);
-    // Moves the existing folder `from` (not a link) aside to the new name `to` through `ops`,
-    // entered first as belonging at `from`: were the process to end before it is dropped, put
-    // back or kept, the next install puts it back when nothing stands at `from`, else removes it.
-    [[nodiscard]] static FileResult<WorkFolder> set_aside(const std::filesystem::path& from,
-                                                          const std::filesystem::path& to,
-                                                          FileOps& ops);
+    // Moves the existing folder `from`, open as `folder`, aside to the new name `to` through
+    // `ops`, entered first as belonging at `from` with `snapshot` (what it held when it was
+    // judged) beside its entry: were the process to end before it is dropped, put back or kept,
+    // the next install puts it back when nothing stands at `from`, else removes it when it still
+    // holds exactly what the snapshot lists, and otherwise keeps it.
+    [[nodiscard]] static FileResult<WorkFolder> set_aside(
+        FolderHandle folder, const std::filesystem::path& from, const std::filesystem::path& to,
+        FileOps& ops, const std::optional<FolderSnapshot>& snapshot);
 
     WorkFolder(WorkFolder&& other) noexcept;
     WorkFolder& operator=(WorkFolder&&) = delete;
@@ -70,6 +73,10 @@ class WorkFolder {
     [[nodiscard]] FileResult<void> move_to(const WorkName& name);
     // Moves a folder set aside back where it came from through `ops` and forgets it there.
     [[nodiscard]] FileResult<void> put_back(FileOps& ops);
+    // Removes the folder when it holds exactly what `snapshot` lists, unchanged (and nothing was
+    // put in it meanwhile); otherwise, or without a snapshot, keeps it (`keep`). True when it
+    // went.
+    bool remove_if_unchanged(const std::optional<FolderSnapshot>& snapshot);
     // Leaves the folder where it is for good: its entry is struck, so nothing removes it later.
     void keep();
     // Leaves the folder where it is when dropped; it stays in the journal, so that it goes once

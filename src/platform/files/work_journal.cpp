@@ -96,6 +96,17 @@ bool WorkJournal::enter(const fs::path& journal_folder, const JournalEntry& entr
     return true;
 }
 
+bool WorkJournal::attach(const fs::path& journal_folder, const FolderIdentity& identity,
+                         std::string_view text) {
+    const std::lock_guard lock(mutex_);
+    const auto journal = journals_.find(journal_folder);
+    if (journal == journals_.end()) return false;
+    const fs::path file = snapshot_file_of(journal->second.file, identity);
+    Descriptor fd(::open(file.c_str(),
+                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    return fd.get() >= 0 && write_all(fd.get(), text) && fd.close();
+}
+
 void WorkJournal::abandon(const fs::path& journal_folder) {
     const std::lock_guard lock(mutex_);
     const auto journal = journals_.find(journal_folder);
@@ -109,6 +120,7 @@ void WorkJournal::strike(const fs::path& journal_folder, const FolderIdentity& i
     const auto journal = journals_.find(journal_folder);
     if (journal == journals_.end()) return;
     if (!write_all(journal->second.fd.get(), struck_line(identity))) return;
+    ::unlink(snapshot_file_of(journal->second.file, identity).c_str());
     journal->second.entered.erase(identity);
     close_if_empty(journal);
 }

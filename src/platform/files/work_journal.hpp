@@ -11,6 +11,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/files/descriptor.hpp"
 #include "platform/files/journal_lines.hpp"
@@ -34,6 +36,11 @@ class WorkJournal {
     std::optional<std::filesystem::path> open();
     // Enters a folder in the journal opened for it; false when the line could not be written.
     bool enter(const std::filesystem::path& journal_folder, const JournalEntry& entry);
+    // Writes what the folder `identity` holds (snapshot_text) beside the journal, before the
+    // folder is entered, for the clean-up to judge it by; false when it could not be written.
+    // The file goes when the folder's entry is struck.
+    bool attach(const std::filesystem::path& journal_folder, const FolderIdentity& identity,
+                std::string_view text);
     // Ends an opening that entered nothing.
     void abandon(const std::filesystem::path& journal_folder);
     // Strikes the folder `identity`. A strike that cannot be written keeps the journal, with the
@@ -55,11 +62,13 @@ class WorkJournal {
 };
 
 // Settles what ended processes of this program left, from their journals: a folder still standing
-// at its recorded path as the very folder recorded is removed, never following a link, or, when
-// it was set aside and nothing stands where it belongs, put back. Each entry settled is struck;
-// one whose folder is gone or cannot be proved any more is struck too, its folder left as it is. A
-// journal that lists nothing any more is removed. Journals of running processes are not read, and
-// only regular files are.
-void remove_abandoned_work_folders();
+// at its recorded path as the very folder recorded is removed, never following a link. A folder
+// set aside goes back where it belongs when nothing stands there; when something does, it is
+// removed only while it holds exactly what it held when it was set aside (its snapshot),
+// unchanged, and is otherwise kept for good. Each entry settled is struck; one whose folder is
+// gone or cannot be proved any more is struck too, its folder left as it is. A journal that lists
+// nothing any more is removed. Journals of running processes are not read, and only regular files
+// are. Returns the folders set aside that were kept, for the caller to say where they are.
+std::vector<std::filesystem::path> remove_abandoned_work_folders();
 
 }  // namespace hub::platform

@@ -1,0 +1,67 @@
+#pragma once
+// What a folder held when it was looked at through a handle held open: every file's place below
+// it with the fields any change to the file moves (device, inode, size, modification and change
+// time, in nanoseconds), and every folder below it. Taken before the folder's files are judged,
+// it shows later that the folder still holds exactly what was judged, so that it can be removed
+// without losing anything put there or changed since: the change time cannot be set back, so a
+// write after the snapshot always shows. The kernel stamps files from a coarse clock (and some
+// file systems keep whole seconds only): a file stamped too close to the moment the snapshot
+// began could be written again under the same stamp, so a snapshot holding one proves nothing.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files/folder_handle.hpp"
+
+namespace hub::platform {
+
+// More files than the factory library may hold.
+inline constexpr std::size_t MAX_SNAPSHOT_FILES = 50'000;
+// Deeper than the factory library may go.
+inline constexpr unsigned MAX_SNAPSHOT_DEPTH = 16;
+// How much older than the snapshot a file's stamps must be to show any later change.
+inline constexpr std::chrono::seconds SETTLED_AFTER{2};
+
+struct SnapshotFile {
+    // Relative to the folder, "/"-separated.
+    std::string path;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
+    bool operator==(const SnapshotFile&) const = default;
+};
+
+struct FolderSnapshot {
+    // Relative paths in name order: each folder before the folders below it.
+    std::vector<std::string> folders;
+    std::vector<SnapshotFile> files;
+    bool operator==(const FolderSnapshot&) const = default;
+};
+
+// The snapshot of `folder` begun at `began`; none when it could prove nothing: a file stamped
+// later than SETTLED_AFTER before `began`, anything but files and folders (a link), more than
+// MAX_SNAPSHOT_FILES files or MAX_SNAPSHOT_DEPTH levels, or a folder that cannot be read.
+[[nodiscard]] std::optional<FolderSnapshot> take_folder_snapshot(
+    const FolderHandle& folder, std::chrono::system_clock::time_point began);
+
+// The snapshot as text, and read back from a file holding it: none for anything else (a file
+// cut short, too large, not a regular file), which proves nothing.
+std::string snapshot_text(const FolderSnapshot& snapshot);
+[[nodiscard]] std::optional<FolderSnapshot> read_snapshot_file(const std::filesystem::path& file);
+
+// When `folder` holds exactly what `snapshot` lists, unchanged, removes those files (each looked
+// at again just before it goes) and then the folders below it, deepest first, each only while
+// empty. True when all of it went, leaving `folder` empty; false when anything was other than
+// listed (nothing is removed then) or stays.
+[[nodiscard]] bool remove_snapshot_contents(const FolderHandle& folder,
+                                            const FolderSnapshot& snapshot);
+
+}  // namespace hub::platform
