@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <utility>
 
 namespace hub::http {
 
@@ -15,7 +16,6 @@ bool curl_ready() {
 
 void EasyFree::operator()(void* easy) const { curl_easy_cleanup(easy); }
 void ListFree::operator()(curl_slist* list) const { curl_slist_free_all(list); }
-void AddressFree::operator()(Curl_URL* address) const { curl_url_cleanup(address); }
 
 bool append_line(ListPtr& list, const std::string& line) {
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
@@ -49,12 +49,9 @@ int apply_transfer_settings(void* easy, const HttpClientSettings& settings, void
 }
 
 int apply_address(void* easy, const std::string& url, AddressPtr& address) {
-    address.reset(curl_url());
-    if (!address) return CURLE_OUT_OF_MEMORY;
-    if (curl_url_set(address.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-        return CURLE_URL_MALFORMAT;
-    for (const CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS})
-        if (curl_url_set(address.get(), part, nullptr, 0) != CURLUE_OK) return CURLE_URL_MALFORMAT;
+    auto read = request_address(url);
+    if (!read) return read.error();
+    address = std::move(*read);
     return curl_easy_setopt(easy, CURLOPT_CURLU, address.get());
 }
 

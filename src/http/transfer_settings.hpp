@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "http/curl_address.hpp"
 #include "http/http_client.hpp"
 
 struct curl_slist;
-struct Curl_URL;
 
 namespace hub::http {
 
@@ -20,11 +20,7 @@ struct ListFree {
     void operator()(curl_slist* list) const;
 };
 using EasyPtr = std::unique_ptr<void, EasyFree>;
-struct AddressFree {
-    void operator()(Curl_URL* address) const;
-};
 using ListPtr = std::unique_ptr<curl_slist, ListFree>;
-using AddressPtr = std::unique_ptr<Curl_URL, AddressFree>;
 
 // libcurl's process-wide set-up, made once; false when it failed.
 bool curl_ready();
@@ -35,8 +31,7 @@ bool append_line(ListPtr& list, const std::string& line);
 // The settings every transfer shares (a CURLcode as a number). Fails only when libcurl lacks
 // something they need.
 int apply_transfer_settings(void* easy, const HttpClientSettings& settings, void* share);
-// The request's address without its user information, which libcurl would otherwise send as an
-// Authorization header of its own; `address` holds it and must outlive the transfer.
+// The request's address (`request_address`); `address` holds it and must outlive the transfer.
 int apply_address(void* easy, const std::string& url, AddressPtr& address);
 // The connection mapping; `connect_to` holds it and must outlive the transfer.
 int apply_connect_to(void* easy, const HttpClientSettings& settings, ListPtr& connect_to);

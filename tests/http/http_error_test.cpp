@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <string_view>
 
 #include "case_names.hpp"
 
@@ -96,9 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "Something went wrong: request or response body error"}),
     hub::testing::case_name);
 
-// The address a message names: a password, a query or a fragment may be secrets of the link.
+// The address a message names is the one the request goes to, as libcurl writes it: a password,
+// a query or a fragment may be secrets of the link. Where libcurl reads no address, none of the
+// text is shown.
 struct AddressCase : hub::testing::NamedCase {
-    const char* address;
+    std::string_view address;
     const char* shown;
 };
 
@@ -110,7 +114,12 @@ TEST_P(AddressInMessage, LeavesOutWhatMayBeSecret) {
     EXPECT_EQ(e.kind, ErrorKind::Internal);
     EXPECT_EQ(e.message, std::string("Something went wrong: transfer closed for url (") +
                              GetParam().shown + ")");
+    for (const char* secret : {"secret", "pa/ss", "token", "abc"})
+        EXPECT_EQ(e.message.find(secret), std::string::npos) << e.message;
 }
+
+using namespace std::string_view_literals;
+constexpr const char* UNREADABLE = "unreadable address";
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, AddressInMessage,
@@ -129,20 +138,36 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"IPv6 host and port with everything else",
                     "https://user:secret@[2001:db8::1]:8443/f.zip?token=abc#x",
                     "https://[2001:db8::1]:8443/f.zip"},
-        AddressCase{"no path", "https://user:secret@h.example", "https://h.example"},
-        AddressCase{"at signs in the password and path", "https://u:p@ss@h.example/a@b",
-                    "https://h.example/a@b"},
+        // libcurl requests the path "/" where the address names none.
+        AddressCase{"no path", "https://user:secret@h.example", "https://h.example/"},
         AddressCase{"backslash before the at sign", "https://user:secret\\@h.example/f.zip",
                     "https://h.example/f.zip"},
         AddressCase{"query holding an at sign", "https://h.example?u=me@x.example",
-                    "https://h.example"},
-        AddressCase{"no scheme", "user:secret@h.example/f.zip", "h.example/f.zip"},
-        AddressCase{"number sign in the password", "https://user:pa#ss@h.example/f.zip",
+                    "https://h.example/"},
+        AddressCase{"at sign in the fragment", "https:/user:secret@h.example/f.zip#a@b",
                     "https://h.example/f.zip"},
+        // libcurl takes one to three slashes after the scheme, and sends what it read.
+        AddressCase{"one slash after the scheme", "https:/user:secret@h.example/f.zip",
+                    "https://h.example/f.zip"},
+        AddressCase{"three slashes after the scheme", "https:///user:secret@h.example/f.zip",
+                    "https://h.example/f.zip"},
+        AddressCase{"scheme in capitals and a dot segment",
+                    "HTTPS://user:secret@h.example/a/../f.zip", "https://h.example/f.zip"},
+        // Addresses libcurl refuses: no request goes out, and no part of them is shown.
+        AddressCase{"slash in the password", "https://user:pa/ss@h.example/f.zip", UNREADABLE},
+        AddressCase{"slash and number sign in the password", "https://user:pa/ss#x@h.example/f.zip",
+                    UNREADABLE},
+        AddressCase{"no scheme before the slashes", "//user:secret@h.example/f.zip", UNREADABLE},
+        AddressCase{"no scheme", "user:secret@h.example/f.zip", UNREADABLE},
+        AddressCase{"at signs in the password and path", "https://u:p@ss@h.example/a@b",
+                    UNREADABLE},
+        AddressCase{"number sign in the password", "https://user:pa#ss@h.example/f.zip",
+                    UNREADABLE},
         AddressCase{"question mark in the password and a query",
-                    "https://user:pa?ss@h.example/f.zip?token=abc", "https://h.example/f.zip"},
-        AddressCase{"both in the password, no path", "https://user:p#a?ss@h.example",
-                    "https://h.example"}),
+                    "https://user:pa?ss@h.example/f.zip?token=abc", UNREADABLE},
+        AddressCase{"both in the password, no path", "https://user:p#a?ss@h.example", UNREADABLE},
+        // libcurl would read only the text before it.
+        AddressCase{"NUL inside", "https://h.example/f\0.zip"sv, UNREADABLE}),
     hub::testing::case_name);
 
 }  // namespace
