@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { HubUpdate } from "../records.generated";
 import { deferred, installBridge } from "../test/mockBridge";
 import { HubVersion } from "./HubVersion";
@@ -98,5 +98,43 @@ describe("HubVersion", () => {
     expect(link()).toHaveTextContent("Updating…");
     expect(link()).toHaveAttribute("aria-disabled", "true");
     expect(bridge.callsOf("install_hub_update")).toHaveLength(1);
+  });
+  // Drawn over the page while the message has focus; Escape puts it away and leaves focus where
+  // it was, without the key reaching anything else; the next focus draws it again.
+  it("puts the whole text of a failure away on Escape, until the message has focus again", async () => {
+    const message = "Could not check for a newer Hub (the release feed was answered with status 503).";
+    installBridge({
+      check_hub_update: () => {
+        throw { kind: "server", message };
+      },
+    });
+    render(<HubVersion version="0.1.11" />);
+    await act(async () => fireEvent.click(link()));
+    const said = screen.getByRole("alert");
+    const whole = () => document.querySelector(".hub-version-error-whole");
+    const heardByDocument = vi.fn();
+    document.addEventListener("keydown", heardByDocument);
+    try {
+      act(() => said.focus());
+      expect(whole()).toHaveAttribute("data-text", message);
+
+      fireEvent.keyDown(said, { key: "Escape" });
+      expect(whole()).toBeNull();
+      expect(document.activeElement).toBe(said);
+      expect(heardByDocument).not.toHaveBeenCalled();
+      expect(said).toHaveTextContent(message);
+
+      // Put away already, a second Escape is for whatever else listens.
+      fireEvent.keyDown(said, { key: "Escape" });
+      expect(heardByDocument).toHaveBeenCalledTimes(1);
+
+      act(() => link().focus());
+      expect(whole()).toHaveAttribute("data-text", message);
+      act(() => said.focus());
+      expect(whole()).toHaveAttribute("data-text", message);
+      expect(document.activeElement).toBe(said);
+    } finally {
+      document.removeEventListener("keydown", heardByDocument);
+    }
   });
 });

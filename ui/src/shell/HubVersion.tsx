@@ -2,6 +2,7 @@ import { useRef, useState } from "react";
 import { api, normalizeError } from "../api";
 import type { HubErrorValue } from "../errors";
 import type { HubUpdate } from "../records.generated";
+import { HubVersionFailure } from "./HubVersionFailure";
 
 export function HubVersion({ version }: { version: string }) {
   const [checking, setChecking] = useState(false);
@@ -58,17 +59,7 @@ export function HubVersion({ version }: { version: string }) {
           {checking ? "Checking…" : result ? "Up to date" : "Check for updates"}
         </button>
       )}
-      {/* Said as it appears. A long message is cut to keep the bar one line: the keyboard reaches
-          it, and while it has focus its whole text is drawn above the bar (a title shows only to a
-          pointer resting on it). The drawn copy is no text of the page, so nothing reads it twice. */}
-      {error && (
-        <>
-          <span className="pending hub-version-error" role="alert" tabIndex={0} title={error.message}>
-            {error.message}
-          </span>
-          <span className="hub-version-error-whole" aria-hidden="true" data-text={error.message} />
-        </>
-      )}
+      {error && <HubVersionFailure message={error.message} />}
     </div>
   );
 }
