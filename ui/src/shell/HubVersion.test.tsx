@@ -33,6 +33,40 @@ describe("HubVersion", () => {
     expect(bridge.callsOf("check_hub_update")).toHaveLength(2);
   });
 
+  // The link's new text is not told when it changes under focus: a polite region, not drawn, says
+  // each check's outcome, emptied while the next check runs so that the same outcome is told again.
+  it("tells each check's outcome politely, and nothing of a failed one", async () => {
+    let answer = deferred<HubUpdate>();
+    const bridge = installBridge({ check_hub_update: () => answer.promise });
+    render(<HubVersion version="0.1.11" />);
+    const told = screen.getByRole("status");
+    expect(told).toHaveClass("visually-hidden");
+    expect(told).toHaveTextContent(/^$/);
+
+    const outcomes: [HubUpdate | "failed", string][] = [
+      [NOTHING, "Up to date"],
+      [NOTHING, "Up to date"],
+      ["failed", ""],
+      [NEWER, "Update to 0.2.0"],
+    ];
+    for (const [outcome, text] of outcomes) {
+      answer = deferred<HubUpdate>();
+      fireEvent.click(link());
+      expect(told).toHaveTextContent(/^$/);
+      await act(async () => (outcome === "failed" ? answer.reject({ kind: "offline", message: "No network." }) : answer.resolve(outcome)));
+      expect(told.textContent).toBe(text);
+    }
+    // The region stays the one element it was, so its first words were heard too.
+    expect(screen.getByRole("status")).toBe(told);
+    expect(bridge.callsOf("check_hub_update")).toHaveLength(outcomes.length);
+
+    // An install empties it: "Update to 0.2.0" would be stale beside "Updating…".
+    bridge.handlers.install_hub_update = () => new Promise(() => {});
+    fireEvent.click(link());
+    expect(link()).toHaveTextContent("Updating…");
+    expect(told).toHaveTextContent(/^$/);
+  });
+
   it("keeps the previous result when a check fails and shows the message", async () => {
     const bridge = installBridge({ check_hub_update: () => NOTHING });
     render(<HubVersion version="0.1.11" />);
@@ -99,6 +133,7 @@ describe("HubVersion", () => {
     expect(link()).toHaveAttribute("aria-disabled", "true");
     expect(bridge.callsOf("install_hub_update")).toHaveLength(1);
   });
+
   // Drawn over the page while the message has focus; Escape puts it away and leaves focus where
   // it was, without the key reaching anything else; the next focus draws it again.
   it("puts the whole text of a failure away on Escape, until the message has focus again", async () => {
