@@ -58,6 +58,13 @@ export function HubVersion({ version }: { version: string }) {
 
   return (
     <div className="hub-version">
+      {/* Always there, so that its first text is heard too; not drawn, and placed against the bar
+          (.hub-version is its containing block), so it takes no room in the row. First in the
+          row: right after the link, a Shift+Tab from a clicked link whose text had changed stayed
+          on the link in WebKitGTK. */}
+      <span className="visually-hidden" role="status">
+        {told}
+      </span>
       <span className="pending" data-numeric="">
         {`ZORVA Hub ${version}`}
       </span>
@@ -72,11 +79,6 @@ export function HubVersion({ version }: { version: string }) {
           {checking ? "Checking…" : result ? outcomeText(result) : "Check for updates"}
         </button>
       )}
-      {/* Always there, so that its first text is heard too; not drawn, and placed against the bar
-          (.hub-version is its containing block), so it takes no room in the row. */}
-      <span className="visually-hidden" role="status">
-        {told}
-      </span>
       {error && <HubVersionFailure message={error.message} />}
     </div>
   );
