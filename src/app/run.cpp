@@ -90,6 +90,9 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
     WindowServices services(*window, build::PACKAGE_VERSION);
     std::optional<shell::Dispatcher> dispatcher;
 
+#if HUB_TEST_PROBE
+    auto probe = TestProbe::from_environment(*window);
+#endif
     // The hook runs once the page has been asked for, while the web process starts (a few hundred
     // milliseconds). Started any earlier, the runtime's threads and the opening of the HTTP stack
     // competed with GTK and WebKit's own start for the dynamic loader's lock and the memory map,
@@ -101,12 +104,12 @@ int run(std::vector<std::string> args, const platform::AssetTable& front_end) {
         dispatcher.emplace(shared, services, *runtime);
         shell::SetupOptions setup;
         setup.on_fatal = shell::exit_setup_failed;
+#if HUB_TEST_PROBE
+        if (probe) setup.watchdog_looked = [&probe] { probe->watchdog_looked(); };
+#endif
         shell::setup_app(shared, services, *runtime, setup);
         return {};
     });
-#if HUB_TEST_PROBE
-    auto probe = TestProbe::from_environment(*window);
-#endif
     window->on_invoke([&](std::string cmd, std::string args_json, platform::InvokeReply reply) {
 #if HUB_TEST_PROBE
         if (probe) probe->observe(cmd, args_json);

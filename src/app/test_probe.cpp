@@ -39,12 +39,15 @@ std::unique_ptr<TestProbe> TestProbe::from_environment(platform::WebViewApp& win
 }
 
 void TestProbe::observe(std::string_view command, std::string_view args_json) {
+    if (command == "probe_mark") print_line("PROBE mark " + std::string(args_json));
     if (started_ || command != "ui_log" || !is_render_called(args_json)) return;
     started_ = true;
     // Opening a FIFO blocks until the test opens its end, so the steps are read on a thread of
     // their own; the process ends with the window and takes the thread with it.
     std::thread([this] { read_steps(); }).detach();
 }
+
+void TestProbe::watchdog_looked() { print_line("PROBE watchdog looked"); }
 
 void TestProbe::read_steps() {
     std::ifstream steps(path_);

@@ -10,11 +10,12 @@
 
 namespace hub::shell {
 
-asio::awaitable<void> ui_start_watchdog(std::shared_ptr<UiAlive> alive,
-                                        std::chrono::seconds delay) {
+asio::awaitable<void> ui_start_watchdog(std::shared_ptr<UiAlive> alive, std::chrono::seconds delay,
+                                        std::function<void()> looked) {
     co_await runtime::sleep_for(delay);
     alive->warn_if_silent(std::string(WATCHDOG_NOT_LOADED) + "\n" +
                           std::string(WATCHDOG_CHECK_POLICY));
+    looked();
 }
 
 namespace {
@@ -43,7 +44,8 @@ void setup_app(SharedValues& shared, platform::AppServices& app, runtime::Runtim
     setup_steps::register_transfer_engine(shared);
     auto alive = std::make_shared<UiAlive>();
     shared.manage(alive);
-    if (options.start_watchdog) runtime.spawn(ui_start_watchdog(alive, options.watchdog_delay));
+    if (options.start_watchdog)
+        runtime.spawn(ui_start_watchdog(alive, options.watchdog_delay, options.watchdog_looked));
 }
 
 void exit_setup_failed(const HubError& error) {

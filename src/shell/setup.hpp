@@ -26,6 +26,9 @@ struct SetupOptions {
     // The headless driver has no page to wait for.
     bool start_watchdog = true;
     std::chrono::seconds watchdog_delay{UI_WATCHDOG_DELAY_SECS};
+    // Told, on a worker thread, once the watchdog has looked, whatever it found: the development
+    // build's test probe says so, so that a test knows the watchdog can say nothing more.
+    std::function<void()> watchdog_looked = [] {};
     // What writes locations.json (tests hold it back to see what waits for it).
     std::function<Status(platform::AppServices&)> record_locations = setup_steps::record_locations;
     // Told, on a thread of the blocking pool, that the account service's client could not be
@@ -45,7 +48,9 @@ void setup_app(SharedValues& shared, platform::AppServices& app, runtime::Runtim
 // SetupOptions::on_fatal; safe from any thread.
 [[noreturn]] void exit_setup_failed(const HubError& error);
 
-// Warns once on standard error when the front end has not called ui_log in time.
-asio::awaitable<void> ui_start_watchdog(std::shared_ptr<UiAlive> alive, std::chrono::seconds delay);
+// Warns once on standard error when the front end has not called ui_log in time, then tells
+// `looked`.
+asio::awaitable<void> ui_start_watchdog(std::shared_ptr<UiAlive> alive, std::chrono::seconds delay,
+                                        std::function<void()> looked);
 
 }  // namespace hub::shell

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "close_window.hpp"
 #include "support/patience.hpp"
@@ -26,9 +25,18 @@ std::size_t count(const std::string& haystack, std::string_view needle) {
 constexpr std::string_view NOT_LOADED = "[hub] The interface has not loaded after six seconds.";
 constexpr std::string_view CHECK_POLICY =
     "[hub] The bundled interface failed to start — check the content-security policy in ";
+// The development build's test probe, on standard output: the watchdog has looked and can say
+// nothing more; the refused page's own script ran, after its refused one had its turn.
+constexpr std::string_view WATCHDOG_LOOKED = "PROBE watchdog looked";
+constexpr std::string_view PROBE_MARK = "PROBE mark ";
 
 class App : public Window {
   protected:
+    // The probe is asked for its lines only: the file it would read steps from is never made.
+    std::string probe_env() const {
+        return "HUB_TEST_PROBE=" + (temp.path() / "no-probe-steps").string();
+    }
+
     // Waits until the program's standard error holds `text`.
     bool wait_for_stderr(std::string_view text) {
         return eventually([&] { return program_stderr().find(text) != std::string::npos; }, 100ms);
@@ -70,7 +78,7 @@ class App : public Window {
 };
 
 TEST_F(App, BootsWithoutWatchdogAndHandsOverToASecondLaunch) {
-    auto app = start_in_window(HUB_APP_EXE, {});
+    auto app = start_in_window(HUB_APP_EXE, {}, {probe_env()});
     ASSERT_TRUE(wait_for_stderr("[ui/boot] render called")) << program_stderr();
     EXPECT_NE(program_stderr().find("[ui/boot] script running, react 19."), std::string::npos);
     EXPECT_LT(program_stderr().find("[ui/boot] script running"),
@@ -92,9 +100,9 @@ TEST_F(App, BootsWithoutWatchdogAndHandsOverToASecondLaunch) {
     // The running instance brought its window forward and took the keyboard focus.
     EXPECT_TRUE(eventually_focused("ZORVA Hub"));
 
-    // Past the watchdog's delay it has said nothing after the page's first line: on a machine so
-    // loaded that the page took six seconds to say anything it may have spoken, but only before.
-    std::this_thread::sleep_for(7s);
+    // Once the watchdog has looked it has said nothing after the page's first line: on a machine
+    // so loaded that the page took six seconds to say anything it may have spoken, but only before.
+    ASSERT_TRUE(app->wait_for_line(WATCHDOG_LOOKED)) << program_stderr();
     const std::string err = program_stderr();
     const auto warned = err.find(NOT_LOADED);
     if (warned != std::string::npos) {
@@ -106,9 +114,12 @@ TEST_F(App, BootsWithoutWatchdogAndHandsOverToASecondLaunch) {
 }
 
 TEST_F(App, RefusedPageScriptGivesTheWatchdogLinesOnce) {
-    auto app = start_in_window(HUB_REFUSED_PAGE_EXE, {});
-    ASSERT_TRUE(wait_for_stderr(CHECK_POLICY)) << program_stderr();
-    std::this_thread::sleep_for(3s);
+    auto app = start_in_window(HUB_REFUSED_PAGE_EXE, {}, {probe_env()});
+    // Both moments have come: the refused script had its turn, and the watchdog has looked.
+    const auto mark = app->wait_for_line(PROBE_MARK);
+    ASSERT_TRUE(mark) << program_stderr();
+    EXPECT_NE(mark->find("after the refused script"), std::string::npos) << *mark;
+    ASSERT_TRUE(app->wait_for_line(WATCHDOG_LOOKED)) << program_stderr();
     const std::string err = program_stderr();
     EXPECT_EQ(count(err, NOT_LOADED), 1u) << err;
     EXPECT_EQ(count(err, CHECK_POLICY), 1u) << err;

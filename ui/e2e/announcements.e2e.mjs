@@ -1,10 +1,11 @@
 // What a screen reader is told while a job runs: the card and the Downloads view keep their byte
 // counts moving on screen, but their live regions change only with the job's state and a coarse
 // step of its download, not with each of the thousands of progress events of a large download.
-// A failure in the status bar is told as it appears.
+// A failure in the status bar is told as it appears, and the outcome of a check politely.
 
 import assert from "node:assert/strict";
 import { accessibleNode } from "./accessibility.mjs";
+import { engineOf } from "./engines.mjs";
 import { expectText, openHub, screenshot } from "./library-harness.mjs";
 import { answers, card, staged } from "./library.e2e.mjs";
 
@@ -150,7 +151,55 @@ const cases = [
       await link.click();
       await expectText(message, installFailed);
       await screenshot(page, "announcements-statusbar-install-failed-dark");
-      assert.deepEqual(await told(page), [checkFailed, installFailed]);
+      // Between the two failures, the check that found the update told its outcome.
+      assert.deepEqual(await told(page), [checkFailed, "Update to 0.2.0", installFailed]);
+      await hub.close();
+    },
+  ],
+  [
+    "a check's outcome is told politely while the link keeps focus, and again when it is the same",
+    async ({ context, url }) => {
+      const nothing = { available: false, current_version: "0.1.11", new_version: null, notes: null };
+      const newer = { available: true, current_version: "0.1.11", new_version: "0.2.0", notes: null };
+      const hub = await openHub(context, url, { answers: answers(), held: ["check_hub_update"] });
+      const { page } = hub;
+      await page.locator("h1.title", { hasText: "My Products" }).waitFor();
+      const link = page.locator("footer.statusbar button.linkish");
+      const region = page.locator('footer.statusbar [role="status"]');
+      const before = await page.locator("footer.statusbar").boundingBox();
+      await recordLiveTexts(page, "footer.statusbar");
+
+      // From the keyboard, as the link keeps focus through "Checking…".
+      await link.focus();
+      const outcomes = [
+        [nothing, "Up to date"],
+        [nothing, "Up to date"],
+        [newer, "Update to 0.2.0"],
+      ];
+      for (const [index, [answer, text]] of outcomes.entries()) {
+        await page.keyboard.press("Enter");
+        await hub.waitHeld("check_hub_update");
+        await expectText(link, "Checking…");
+        await hub.release("check_hub_update", null, { ok: answer });
+        await expectText(link, text);
+        await expectText(region, text);
+        assert.equal((await hub.calls("check_hub_update")).length, index + 1);
+      }
+      assert.deepEqual(await told(page), ["Up to date", "Up to date", "Update to 0.2.0"]);
+      assert.equal(await link.evaluate((element) => element === document.activeElement), true, "the link keeps focus");
+
+      // The engine's own tree has it as a polite status (WebKitGTK's WebDriver gives no live
+      // property; a status is polite by definition).
+      const node = await accessibleNode(page, region);
+      assert.deepEqual([node.role, node.live], ["status", engineOf(page) === "webkit" ? null : "polite"], JSON.stringify(node));
+      // Not drawn, and nothing moved for it: the bar keeps its place and the page does not scroll.
+      const box = await region.boundingBox();
+      assert.ok(box === null || (box.width <= 1 && box.height <= 1), `drawn at ${JSON.stringify(box)}`);
+      assert.deepEqual(await page.locator("footer.statusbar").boundingBox(), before);
+      const below = await page.evaluate(() => document.scrollingElement.scrollHeight - document.scrollingElement.clientHeight);
+      assert.equal(below, 0, "the page is as tall as the window");
+      await screenshot(page, "announcements-statusbar-update-found-dark");
+      assert.deepEqual(hub.problems, []);
       await hub.close();
     },
   ],

@@ -130,7 +130,6 @@ const cases = [
           return false;
         },
         "the list scrolled to its end",
-        15_000,
       );
       // At its end the list hands further turns of the wheel on to anything else that can scroll.
       const { wheels } = await where();

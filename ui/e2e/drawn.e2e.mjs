@@ -210,7 +210,7 @@ const cases = [
     },
   ],
   [
-    "the keyboard reaches a cut status-bar failure, and its whole text is drawn while it has focus",
+    "the keyboard reaches a cut status-bar failure, and its whole text is drawn while it has focus, until Escape",
     async ({ context, url }) => {
       const message =
         "Could not check for a newer Hub (the release feed was answered with status 503 by the update server, " +
@@ -243,6 +243,8 @@ const cases = [
         const r = element.getBoundingClientRect();
         const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
         return {
+          left: r.left,
+          width: r.width,
           top: r.top,
           bottom: r.bottom,
           inWindow: r.left >= 0 && r.top >= 0 && r.right <= innerWidth,
@@ -258,6 +260,36 @@ const cases = [
       assert.ok(drawn.bottom - drawn.top > 2 * (await error.boundingBox()).height, "the text wraps");
       // The bar itself is drawn as before, its focus ring aside.
       assert.deepEqual(await page.locator("footer.statusbar").boundingBox(), bar);
+
+      // Escape puts the whole text away from what it covers, leaves focus on the message, and is
+      // heard by nothing else (the menus and the Preferences window listen on the document).
+      await page.evaluate(() => {
+        window.__escapesHeard = 0;
+        document.addEventListener("keydown", (event) => {
+          if (event.key === "Escape") window.__escapesHeard += 1;
+        });
+      });
+      await page.keyboard.press("Escape");
+      await whole.waitFor({ state: "hidden" });
+      await nextFrames(page);
+      const afterEscape = await error.evaluate((element, [x, y]) => {
+        const hit = document.elementFromPoint(x, y);
+        return {
+          focused: element === document.activeElement,
+          heard: window.__escapesHeard,
+          uncovered: hit !== null && !hit.closest(".statusbar"),
+        };
+      }, [drawn.left + drawn.width / 2, (drawn.top + drawn.bottom) / 2]);
+      assert.deepEqual(afterEscape, { focused: true, heard: 0, uncovered: true }, "Escape puts it away and nothing else");
+      await screenshot(page, "statusbar-failure-whole-put-away");
+      assert.deepEqual(await page.locator("footer.statusbar").boundingBox(), bar);
+
+      // Focused again, it is drawn again.
+      await page.keyboard.press("Shift+Tab");
+      await page.keyboard.press("Tab");
+      assert.equal(await error.evaluate((element) => element === document.activeElement), true, "Tab goes back to the message");
+      await whole.waitFor();
+      assert.equal(await whole.evaluate((element) => element.dataset.text), message);
 
       await page.keyboard.press("Shift+Tab");
       await whole.waitFor({ state: "hidden" });

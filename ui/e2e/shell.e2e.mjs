@@ -215,7 +215,9 @@ export const scenarios = [
       await t.heal("list_products");
       await signIn(t);
       await page.getByRole("navigation", { name: "Sections" }).waitFor();
-      assert.equal(await page.getByRole("status").count(), 0);
+      // The notice is gone: no status says anything (the status bar's region for a check's
+      // outcome is there, empty).
+      assert.equal(await page.getByRole("status").filter({ hasText: /\S/ }).count(), 0);
     },
   },
 ];

@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { HubUpdate } from "../records.generated";
 import { deferred, installBridge } from "../test/mockBridge";
 import { HubVersion } from "./HubVersion";
@@ -31,6 +31,40 @@ describe("HubVersion", () => {
     await act(async () => answer.resolve(NEWER));
     expect(link()).toHaveTextContent("Update to 0.2.0");
     expect(bridge.callsOf("check_hub_update")).toHaveLength(2);
+  });
+
+  // The link's new text is not told when it changes under focus: a polite region, not drawn, says
+  // each check's outcome, emptied while the next check runs so that the same outcome is told again.
+  it("tells each check's outcome politely, and nothing of a failed one", async () => {
+    let answer = deferred<HubUpdate>();
+    const bridge = installBridge({ check_hub_update: () => answer.promise });
+    render(<HubVersion version="0.1.11" />);
+    const told = screen.getByRole("status");
+    expect(told).toHaveClass("visually-hidden");
+    expect(told).toHaveTextContent(/^$/);
+
+    const outcomes: [HubUpdate | "failed", string][] = [
+      [NOTHING, "Up to date"],
+      [NOTHING, "Up to date"],
+      ["failed", ""],
+      [NEWER, "Update to 0.2.0"],
+    ];
+    for (const [outcome, text] of outcomes) {
+      answer = deferred<HubUpdate>();
+      fireEvent.click(link());
+      expect(told).toHaveTextContent(/^$/);
+      await act(async () => (outcome === "failed" ? answer.reject({ kind: "offline", message: "No network." }) : answer.resolve(outcome)));
+      expect(told.textContent).toBe(text);
+    }
+    // The region stays the one element it was, so its first words were heard too.
+    expect(screen.getByRole("status")).toBe(told);
+    expect(bridge.callsOf("check_hub_update")).toHaveLength(outcomes.length);
+
+    // An install empties it: "Update to 0.2.0" would be stale beside "Updating…".
+    bridge.handlers.install_hub_update = () => new Promise(() => {});
+    fireEvent.click(link());
+    expect(link()).toHaveTextContent("Updating…");
+    expect(told).toHaveTextContent(/^$/);
   });
 
   it("keeps the previous result when a check fails and shows the message", async () => {
@@ -98,5 +132,44 @@ describe("HubVersion", () => {
     expect(link()).toHaveTextContent("Updating…");
     expect(link()).toHaveAttribute("aria-disabled", "true");
     expect(bridge.callsOf("install_hub_update")).toHaveLength(1);
+  });
+
+  // Drawn over the page while the message has focus; Escape puts it away and leaves focus where
+  // it was, without the key reaching anything else; the next focus draws it again.
+  it("puts the whole text of a failure away on Escape, until the message has focus again", async () => {
+    const message = "Could not check for a newer Hub (the release feed was answered with status 503).";
+    installBridge({
+      check_hub_update: () => {
+        throw { kind: "server", message };
+      },
+    });
+    render(<HubVersion version="0.1.11" />);
+    await act(async () => fireEvent.click(link()));
+    const said = screen.getByRole("alert");
+    const whole = () => document.querySelector(".hub-version-error-whole");
+    const heardByDocument = vi.fn();
+    document.addEventListener("keydown", heardByDocument);
+    try {
+      act(() => said.focus());
+      expect(whole()).toHaveAttribute("data-text", message);
+
+      fireEvent.keyDown(said, { key: "Escape" });
+      expect(whole()).toBeNull();
+      expect(document.activeElement).toBe(said);
+      expect(heardByDocument).not.toHaveBeenCalled();
+      expect(said).toHaveTextContent(message);
+
+      // Put away already, a second Escape is for whatever else listens.
+      fireEvent.keyDown(said, { key: "Escape" });
+      expect(heardByDocument).toHaveBeenCalledTimes(1);
+
+      act(() => link().focus());
+      expect(whole()).toHaveAttribute("data-text", message);
+      act(() => said.focus());
+      expect(whole()).toHaveAttribute("data-text", message);
+      expect(document.activeElement).toBe(said);
+    } finally {
+      document.removeEventListener("keydown", heardByDocument);
+    }
   });
 });

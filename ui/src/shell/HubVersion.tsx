@@ -2,12 +2,22 @@ import { useRef, useState } from "react";
 import { api, normalizeError } from "../api";
 import type { HubErrorValue } from "../errors";
 import type { HubUpdate } from "../records.generated";
+import { HubVersionFailure } from "./HubVersionFailure";
+
+// What the link reads once a check has answered.
+function outcomeText(result: HubUpdate): string {
+  return result.available ? `Update to ${result.new_version ?? ""}` : "Up to date";
+}
 
 export function HubVersion({ version }: { version: string }) {
   const [checking, setChecking] = useState(false);
   const [result, setResult] = useState<HubUpdate | null>(null);
   const [installing, setInstalling] = useState(false);
   const [error, setError] = useState<HubErrorValue | null>(null);
+  // The outcome of the last check, for assistive technology: the link's new text is not told
+  // when it changes under focus. Emptied when a check or an install starts, so that the same
+  // outcome found again is told again and a stale one is not read beside "Updating…".
+  const [told, setTold] = useState("");
   const checkBusy = useRef(false);
   const installBusy = useRef(false);
 
@@ -16,8 +26,11 @@ export function HubVersion({ version }: { version: string }) {
     checkBusy.current = true;
     setChecking(true);
     setError(null);
+    setTold("");
     try {
-      setResult(await api.checkHubUpdate());
+      const answer = await api.checkHubUpdate();
+      setResult(answer);
+      setTold(outcomeText(answer));
     } catch (failure) {
       setError(normalizeError(failure));
     } finally {
@@ -33,6 +46,7 @@ export function HubVersion({ version }: { version: string }) {
     installBusy.current = true;
     setInstalling(true);
     setError(null);
+    setTold("");
     try {
       await api.installHubUpdate();
     } catch (failure) {
@@ -44,6 +58,13 @@ export function HubVersion({ version }: { version: string }) {
 
   return (
     <div className="hub-version">
+      {/* Always there, so that its first text is heard too; not drawn, and placed against the bar
+          (.hub-version is its containing block), so it takes no room in the row. First in the
+          row: right after the link, a Shift+Tab from a clicked link whose text had changed stayed
+          on the link in WebKitGTK. */}
+      <span className="visually-hidden" role="status">
+        {told}
+      </span>
       <span className="pending" data-numeric="">
         {`ZORVA Hub ${version}`}
       </span>
@@ -51,24 +72,14 @@ export function HubVersion({ version }: { version: string }) {
           the keyboard would have nowhere to go on from. A press meanwhile does nothing. */}
       {result?.available ? (
         <button className="linkish" type="button" aria-disabled={installing || undefined} onClick={() => void install()}>
-          {installing ? "Updating…" : `Update to ${result.new_version ?? ""}`}
+          {installing ? "Updating…" : outcomeText(result)}
         </button>
       ) : (
         <button className="linkish" type="button" aria-disabled={checking || undefined} onClick={() => void check()}>
-          {checking ? "Checking…" : result ? "Up to date" : "Check for updates"}
+          {checking ? "Checking…" : result ? outcomeText(result) : "Check for updates"}
         </button>
       )}
-      {/* Said as it appears. A long message is cut to keep the bar one line: the keyboard reaches
-          it, and while it has focus its whole text is drawn above the bar (a title shows only to a
-          pointer resting on it). The drawn copy is no text of the page, so nothing reads it twice. */}
-      {error && (
-        <>
-          <span className="pending hub-version-error" role="alert" tabIndex={0} title={error.message}>
-            {error.message}
-          </span>
-          <span className="hub-version-error-whole" aria-hidden="true" data-text={error.message} />
-        </>
-      )}
+      {error && <HubVersionFailure message={error.message} />}
     </div>
   );
 }
