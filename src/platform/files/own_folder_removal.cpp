@@ -40,31 +40,6 @@ FileResult<void> empty_folder_at(int folder) {
 
 bool gone_or_other(int error) { return error == ENOENT || error == ELOOP || error == ENOTDIR; }
 
-<<<<<<< HEAD
-FileResult<void> remove_own_folder_at(int parent, const std::string& name,
-                                      const FolderIdentity& identity,
-                                      const std::function<void()>& before_last_step) {
-    Descriptor folder(::openat(parent, name.c_str(), FOLDER_FLAGS));
-    if (folder.get() < 0) {
-        if (gone_or_other(errno)) return {};
-        return std::unexpected(last_file_error());
-    }
-    const auto found = identity_of(folder.get());
-    if (!found) return std::unexpected(found.error());
-    if (found->identity != identity) return {};
-    if (auto emptied = empty_folder_at(folder.get()); !emptied) return emptied;
-    // The name is looked at once more: only ever an empty folder of ours goes.
-    const auto there = identity_at(parent, name.c_str());
-    if (!there) {
-        if (there.error().not_found) return {};
-        return std::unexpected(there.error());
-    }
-    if (!there->is_folder || there->identity != identity) return {};
-    if (before_last_step) before_last_step();
-    if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-        return std::unexpected(last_file_error());
-    return {};
-=======
 // Removes the empty folder `name` in `parent` while it is the folder `identity`: true when it
 // went, false when something else or nothing stands there; an error (a folder not empty) leaves
 // it.
@@ -83,7 +58,23 @@ FileResult<bool> remove_empty_if_own(int parent, const std::string& name,
         return std::unexpected(last_file_error());
     }
     return true;
->>>>>>> wt37-setaside
+}
+
+FileResult<void> remove_own_folder_at(int parent, const std::string& name,
+                                      const FolderIdentity& identity,
+                                      const std::function<void()>& before_last_step) {
+    Descriptor folder(::openat(parent, name.c_str(), FOLDER_FLAGS));
+    if (folder.get() < 0) {
+        if (gone_or_other(errno)) return {};
+        return std::unexpected(last_file_error());
+    }
+    const auto found = identity_of(folder.get());
+    if (!found) return std::unexpected(found.error());
+    if (found->identity != identity) return {};
+    if (auto emptied = empty_folder_at(folder.get()); !emptied) return emptied;
+    // The name is looked at once more: only ever an empty folder of ours goes.
+    HUB_TRY(remove_empty_if_own(parent, name, identity, before_last_step));
+    return {};
 }
 
 }  // namespace
@@ -125,7 +116,6 @@ FileResult<void> remove_own_folder(const std::filesystem::path& path,
         if (gone_or_other(errno)) return {};
         return std::unexpected(last_file_error());
     }
-<<<<<<< HEAD
     return remove_own_folder_at(parent.get(), path.filename().native(), identity, before_last_step);
 }
 
@@ -133,21 +123,6 @@ FileResult<void> remove_own_folder(const FolderHandle& parent, std::string_view 
                                    const FolderIdentity& identity,
                                    const std::function<void()>& before_last_step) {
     return remove_own_folder_at(parent.descriptor(), std::string(name), identity, before_last_step);
-=======
-    const std::string name = path.filename().native();
-    Descriptor folder(::openat(parent.get(), name.c_str(), FOLDER_FLAGS));
-    if (folder.get() < 0) {
-        if (gone_or_other(errno)) return {};
-        return std::unexpected(last_file_error());
-    }
-    const auto found = identity_of(folder.get());
-    if (!found) return std::unexpected(found.error());
-    if (found->identity != identity) return {};
-    if (auto emptied = empty_folder_at(folder.get()); !emptied) return emptied;
-    // The name is looked at once more: only ever an empty folder of ours goes.
-    HUB_TRY(remove_empty_if_own(parent.get(), name, identity, before_last_step));
-    return {};
->>>>>>> wt37-setaside
 }
 
 FileResult<bool> remove_own_empty_folder(const std::filesystem::path& path,
