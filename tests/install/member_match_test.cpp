@@ -28,15 +28,13 @@ TEST(MemberMatch, MemoryRunningOutWhileHashingIsARefusal) {
     const FactoryList listed{"Samples/Kick.wav"};
     const PathSet recorded;
 
-    OwnFiles as_usual(recorded);
-    EXPECT_TRUE(as_usual.add_member_copies(listed, dir / "library", by_path));
+    const OwnFiles own(recorded);
+    EXPECT_TRUE(own.only_own_files(listed, dir / "library", dir / "library", by_path));
 
     // The block the file is read into cannot be had.
     const hub::testing::FailingAllocation no_block(digest::FILE_READ_CHUNK_BYTES);
-    OwnFiles short_of_memory(recorded);
-    EXPECT_FALSE(short_of_memory.add_member_copies(listed, dir / "library", by_path));
+    EXPECT_FALSE(own.only_own_files(listed, dir / "library", dir / "library", by_path));
     EXPECT_TRUE(no_block.happened());
-    EXPECT_FALSE(short_of_memory.all_own(listed, dir / "library"));
 }
 
 }  // namespace
