@@ -10,6 +10,9 @@
 #include <cstdarg>
 #include <cstring>
 
+using OpenFunction = int(const char*, int, ...);
+using FopenFunction = FILE*(const char*, const char*);
+
 namespace hub::testing {
 namespace {
 
@@ -28,12 +31,10 @@ Function* next_definition(const char* name) {
     return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
 }
 
-template <class Function>
-int open_with_mode(const char* name, const char* path, int flags, std::va_list& rest) {
+int open_with_mode(OpenFunction* real, const char* path, int flags, std::va_list& rest) {
     mode_t mode = 0;
     if (__OPEN_NEEDS_MODE(flags)) mode = va_arg(rest, mode_t);
     pipe_if_armed(path);
-    static Function* const real = next_definition<Function>(name);
     return real(path, flags, mode);
 }
 
@@ -43,13 +44,11 @@ void put_pipe_at_next_open(const std::filesystem::path& path) { ARMED_PATH = pat
 
 }  // namespace hub::testing
 
-using OpenFunction = int(const char*, int, ...);
-using FopenFunction = FILE*(const char*, const char*);
-
 extern "C" int open(const char* path, int flags, ...) {
     std::va_list rest;
     va_start(rest, flags);
-    const int fd = hub::testing::open_with_mode<OpenFunction>("open", path, flags, rest);
+    static OpenFunction* const real = hub::testing::next_definition<OpenFunction>("open");
+    const int fd = hub::testing::open_with_mode(real, path, flags, rest);
     va_end(rest);
     return fd;
 }
@@ -57,7 +56,8 @@ extern "C" int open(const char* path, int flags, ...) {
 extern "C" int open64(const char* path, int flags, ...) {
     std::va_list rest;
     va_start(rest, flags);
-    const int fd = hub::testing::open_with_mode<OpenFunction>("open64", path, flags, rest);
+    static OpenFunction* const real = hub::testing::next_definition<OpenFunction>("open64");
+    const int fd = hub::testing::open_with_mode(real, path, flags, rest);
     va_end(rest);
     return fd;
 }
