@@ -551,6 +551,29 @@ TEST_F(ContentInstallerTest, APreviousLibraryChangedAfterItWasJudgedIsKeptAndSai
     }
 }
 
+// Moved elsewhere by the user once set aside, the old library is theirs: nothing in it goes.
+TEST_F(ContentInstallerTest, APreviousLibraryMovedElsewhereMeanwhileIsLeftWhole) {
+    auto first = install(lay_work("one"));
+    ASSERT_TRUE(first);
+    record(*first);
+    const std::string before = tree_snapshot(destination());
+    MeddlingOps ops;
+    fs::path previous;
+    ops.before_move = [&](const fs::path& from, const fs::path& to) {
+        if (from == destination()) previous = to;
+    };
+    ops.after_move = [&](const fs::path&, const fs::path& to) {
+        if (to == destination()) fs::rename(previous, temp / "moved-by-user");
+    };
+    ::testing::internal::CaptureStderr();
+    auto again = install(lay_work("two"), ops);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_EQ(tree_snapshot(temp / "moved-by-user"), before);
+    EXPECT_EQ(err, kept_line(previous));
+    EXPECT_TRUE(journal_files().empty());
+}
+
 // A library whose files were stamped a moment ago cannot be shown unchanged later: it is kept.
 TEST_F(ContentInstallerTest, APreviousLibraryStampedJustNowIsKept) {
     auto first = install(lay_work("one"));
