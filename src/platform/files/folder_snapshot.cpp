@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 
+#include "base/decimal_number.hpp"
 #include "platform/files/descriptor.hpp"
 #include "platform/files/journal_lines.hpp"
 #include "platform/files/own_folder_removal.hpp"
@@ -106,15 +106,6 @@ std::optional<std::pair<Descriptor, std::string>> parent_of(int root, std::strin
     return std::pair{std::move(current), std::string(path)};
 }
 
-template <typename Number>
-std::optional<Number> number(std::string_view text) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 std::vector<std::string_view> fields_of(std::string_view line) {
     std::vector<std::string_view> fields;
     for (std::size_t start = 0;;) {
@@ -149,11 +140,11 @@ std::optional<FolderSnapshot> snapshot_of_text(std::string_view text) {
             snapshot.folders.push_back(std::move(*path));
         } else if (fields[0] == "f" && fields.size() == 7) {
             auto path = relative_of_hex(fields[6]);
-            const auto device = number<std::uint64_t>(fields[1]);
-            const auto inode = number<std::uint64_t>(fields[2]);
-            const auto size = number<std::uint64_t>(fields[3]);
-            const auto modified = number<std::int64_t>(fields[4]);
-            const auto changed = number<std::int64_t>(fields[5]);
+            const auto device = decimal_number<std::uint64_t>(fields[1]);
+            const auto inode = decimal_number<std::uint64_t>(fields[2]);
+            const auto size = decimal_number<std::uint64_t>(fields[3]);
+            const auto modified = decimal_number<std::int64_t>(fields[4]);
+            const auto changed = decimal_number<std::int64_t>(fields[5]);
             if (!path || !device || !inode || !size || !modified || !changed ||
                 snapshot.files.size() == MAX_SNAPSHOT_FILES)
                 return std::nullopt;
@@ -161,8 +152,9 @@ std::optional<FolderSnapshot> snapshot_of_text(std::string_view text) {
                 SnapshotFile{std::move(*path), *device, *inode, *size, *modified, *changed});
         } else if (fields[0] == "end" && fields.size() == 3) {
             // Only a snapshot written to its end counts.
-            if (!text.empty() || number<std::size_t>(fields[1]) != snapshot.folders.size() ||
-                number<std::size_t>(fields[2]) != snapshot.files.size())
+            if (!text.empty() ||
+                decimal_number<std::size_t>(fields[1]) != snapshot.folders.size() ||
+                decimal_number<std::size_t>(fields[2]) != snapshot.files.size())
                 return std::nullopt;
             return snapshot;
         } else {

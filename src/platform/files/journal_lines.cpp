@@ -1,7 +1,8 @@
 #include "platform/files/journal_lines.hpp"
 
 #include <algorithm>
-#include <charconv>
+
+#include "base/decimal_number.hpp"
 
 namespace hub::platform {
 
@@ -25,15 +26,6 @@ std::optional<fs::path> path_of_hex(std::string_view text) {
     return fs::path(std::move(*bytes));
 }
 
-template <typename Number>
-std::optional<Number> number(std::string_view text) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 // The next blank-separated field of `line`.
 std::string_view take_field(std::string_view& line) {
     const std::size_t blank = line.find(' ');
@@ -52,8 +44,8 @@ std::optional<std::optional<BirthTime>> read_birth(std::string_view text) {
     if (text == NOT_KEPT) return std::optional<BirthTime>{};
     const std::size_t dot = text.find('.');
     if (dot == std::string_view::npos) return std::nullopt;
-    const auto seconds = number<std::int64_t>(text.substr(0, dot));
-    const auto nanoseconds = number<std::uint32_t>(text.substr(dot + 1));
+    const auto seconds = decimal_number<std::int64_t>(text.substr(0, dot));
+    const auto nanoseconds = decimal_number<std::uint32_t>(text.substr(dot + 1));
     if (!seconds || !nanoseconds || *nanoseconds >= 1'000'000'000) return std::nullopt;
     return std::optional<BirthTime>(BirthTime{*seconds, *nanoseconds});
 }
@@ -66,7 +58,7 @@ std::string generation_text(const std::optional<std::uint32_t>& generation) {
 // read.
 std::optional<std::optional<std::uint32_t>> read_generation(std::string_view text) {
     if (text == NOT_KEPT) return std::optional<std::uint32_t>{};
-    const auto generation = number<std::uint32_t>(text);
+    const auto generation = decimal_number<std::uint32_t>(text);
     if (!generation) return std::nullopt;
     return generation;
 }
@@ -77,8 +69,8 @@ std::string identity_fields(const FolderIdentity& identity) {
 }
 
 std::optional<FolderIdentity> read_identity(std::string_view& line) {
-    const auto device = number<std::uint64_t>(take_field(line));
-    const auto inode = number<std::uint64_t>(take_field(line));
+    const auto device = decimal_number<std::uint64_t>(take_field(line));
+    const auto inode = decimal_number<std::uint64_t>(take_field(line));
     const auto birth = read_birth(take_field(line));
     const auto generation = read_generation(take_field(line));
     if (!device || !inode || !birth || !generation) return std::nullopt;
