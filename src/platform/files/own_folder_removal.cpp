@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,17 @@ FileResult<void> empty_folder_at(int folder) {
 }
 
 bool gone_or_other(int error) { return error == ENOENT || error == ELOOP || error == ENOTDIR; }
+
+// The folder that holds `path`; none when it is gone or is no folder, so that nothing of ours
+// can stand there.
+FileResult<std::optional<Descriptor>> open_parent(const std::filesystem::path& path) {
+    const std::filesystem::path parent_path =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    Descriptor parent(::open(parent_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.get() >= 0) return std::optional<Descriptor>(std::move(parent));
+    if (gone_or_other(errno)) return std::optional<Descriptor>();
+    return std::unexpected(last_file_error());
+}
 
 // Removes the empty folder `name` in `parent` while it is the folder `identity`: true when it
 // went, false when something else or nothing stands there; an error (a folder not empty) leaves
@@ -109,14 +121,10 @@ FileResult<void> empty_folder(const FolderHandle& folder) {
 FileResult<void> remove_own_folder(const std::filesystem::path& path,
                                    const FolderIdentity& identity,
                                    const std::function<void()>& before_last_step) {
-    const std::filesystem::path parent_path =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    Descriptor parent(::open(parent_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (parent.get() < 0) {
-        if (gone_or_other(errno)) return {};
-        return std::unexpected(last_file_error());
-    }
-    return remove_own_folder_at(parent.get(), path.filename().native(), identity, before_last_step);
+    const auto parent = HUB_TRY(open_parent(path));
+    if (!parent) return {};
+    return remove_own_folder_at(parent->get(), path.filename().native(), identity,
+                                before_last_step);
 }
 
 FileResult<void> remove_own_folder(const FolderHandle& parent, std::string_view name,
@@ -128,14 +136,9 @@ FileResult<void> remove_own_folder(const FolderHandle& parent, std::string_view 
 FileResult<bool> remove_own_empty_folder(const std::filesystem::path& path,
                                          const FolderIdentity& identity,
                                          const std::function<void()>& before_last_step) {
-    const std::filesystem::path parent_path =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    Descriptor parent(::open(parent_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (parent.get() < 0) {
-        if (gone_or_other(errno)) return false;
-        return std::unexpected(last_file_error());
-    }
-    return remove_empty_if_own(parent.get(), path.filename().native(), identity, before_last_step);
+    const auto parent = HUB_TRY(open_parent(path));
+    if (!parent) return false;
+    return remove_empty_if_own(parent->get(), path.filename().native(), identity, before_last_step);
 }
 
 }  // namespace hub::platform
