@@ -21,12 +21,16 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view PAYLOAD_NAME = "payload";
-constexpr std::string_view WORK_FOLDER_NOT_MADE =
-    "could not make a work folder beside the factory library";
 
 HubError untrusted(std::string_view text) { return hub_error(ErrorKind::Untrusted, text); }
 
 HubError file_error(const platform::FileError& error) { return internal_error(error.description); }
+
+// A work name beside the library that cannot be had: the incoming library's or the set-aside one's.
+HubError work_folder_not_made(const platform::FileError& error) {
+    return internal_error("could not make a work folder beside the factory library: " +
+                          error.description);
+}
 
 bool metadata_readable(const fs::path& path) {
     std::error_code error;
@@ -152,9 +156,7 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
         return std::unexpected(file_error(made.error()));
     auto made =
         platform::WorkFolder::create_in(parent, FACTORY_INCOMING_PREFIX, INSTALL_FOLDER_COUNTER);
-    if (!made)
-        return std::unexpected(
-            internal_error(std::string(WORK_FOLDER_NOT_MADE) + ": " + made.error().description));
+    if (!made) return std::unexpected(work_folder_not_made(made.error()));
     platform::WorkFolder incoming = std::move(*made);
     // One install uses one number for both of its names.
     const std::string tag =
@@ -188,8 +190,7 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
                                                       previous_path, ops, judged);
         if (!aside) {
             if (aside.error().already_exists)
-                return std::unexpected(internal_error(std::string(WORK_FOLDER_NOT_MADE) + ": " +
-                                                      aside.error().description));
+                return std::unexpected(work_folder_not_made(aside.error()));
             return std::unexpected(file_error(aside.error()));
         }
         previous.emplace(std::move(*aside));

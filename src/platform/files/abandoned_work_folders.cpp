@@ -64,11 +64,12 @@ void settle_set_aside(const JournalEntry& entry, const fs::path& snapshot_file,
         const auto folder = FolderHandle::open(entry.path);
         if (folder && folder->identity() == entry.identity) {
             const auto snapshot = read_snapshot_file(snapshot_file);
-            const bool removed = snapshot && remove_snapshot_contents(*folder, *snapshot) &&
-                                 remove_own_empty_folder(entry.path, entry.identity, [&] {
-                                     strike();
-                                     struck = true;
-                                 }).value_or(false);
+            const bool removed =
+                snapshot &&
+                remove_folder_as_snapshot(*folder, entry.path, entry.identity, *snapshot, [&] {
+                    strike();
+                    struck = true;
+                });
             if (removed) return;
         }
     }

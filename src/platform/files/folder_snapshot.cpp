@@ -223,4 +223,11 @@ bool remove_snapshot_contents(const FolderHandle& folder, const FolderSnapshot& 
     return true;
 }
 
+bool remove_folder_as_snapshot(const FolderHandle& folder, const std::filesystem::path& path,
+                               const FolderIdentity& identity, const FolderSnapshot& snapshot,
+                               const std::function<void()>& before_last_step) {
+    return remove_snapshot_contents(folder, snapshot) &&
+           remove_own_empty_folder(path, identity, before_last_step).value_or(false);
+}
+
 }  // namespace hub::platform

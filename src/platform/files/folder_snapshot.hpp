@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,5 +64,14 @@ std::string snapshot_text(const FolderSnapshot& snapshot);
 // listed (nothing is removed then) or stays.
 [[nodiscard]] bool remove_snapshot_contents(const FolderHandle& folder,
                                             const FolderSnapshot& snapshot);
+
+// Removes the folder open as `folder`, standing at `path` as `identity`, with what it holds, when
+// that is exactly what `snapshot` lists (remove_snapshot_contents); `before_last_step` runs just
+// before the emptied folder goes. True when it went; false when it stays, whole or in part.
+[[nodiscard]] bool remove_folder_as_snapshot(const FolderHandle& folder,
+                                             const std::filesystem::path& path,
+                                             const FolderIdentity& identity,
+                                             const FolderSnapshot& snapshot,
+                                             const std::function<void()>& before_last_step);
 
 }  // namespace hub::platform

@@ -159,11 +159,10 @@ bool WorkFolder::remove_if_unchanged(const std::optional<FolderSnapshot>& snapsh
     bool struck = false;
     // Moved elsewhere meanwhile, it is someone else's to keep.
     const bool removed = snapshot && handle_.is_at(path_) &&
-                         remove_snapshot_contents(handle_, *snapshot) &&
-                         remove_own_empty_folder(path_, identity_, [&] {
+                         remove_folder_as_snapshot(handle_, path_, identity_, *snapshot, [&] {
                              strike();
                              struck = true;
-                         }).value_or(false);
+                         });
     if (!struck) strike();
     return removed;
 }
