@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "digest/sha256.hpp"
@@ -18,6 +16,7 @@
 #include "platform/files/work_journal.hpp"
 #include "platform/process/process_id.hpp"
 #include "preferences/preferences_fixture.hpp"
+#include "support/stopped_child.hpp"
 #include "tree_snapshot.hpp"
 
 namespace hub::install {
@@ -115,6 +114,16 @@ class ContentInstallerTest : public PreferencesTest {
         for (const std::string& file : installed.files) recorded.insert(file);
     }
 
+    // A library installed afresh in an empty content folder, its files recorded or left to be
+    // recognised by the signed members' bytes alone.
+    void install_first_library(bool record_it, const std::string& name) {
+        fs::remove_all(content());
+        recorded = {};
+        auto first = install(lay_work("one"));
+        ASSERT_TRUE(first) << name;
+        if (record_it) record(*first);
+    }
+
     // The work-folder journals and what is kept beside them: nothing once every folder settled.
     std::vector<std::string> journal_files() const {
         return names_in(temp / "data/app.zorvaworks.hub/work-folders");
@@ -130,27 +139,15 @@ class ContentInstallerTest : public PreferencesTest {
     // Runs an install of `work` in a child process and kills it right after the old library was
     // set aside, or once the new one went in; returns the folder the old library was set aside to.
     fs::path kill_install_in_the_swap(const fs::path& work, bool after_activation) {
-        int stopped[2];
-        EXPECT_EQ(::pipe(stopped), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(stopped[0]);
+        hub::testing::StoppedChild child([&](const std::function<void()>& stop_here) {
             MeddlingOps ops;
             ops.after_move = [&](const fs::path& from, const fs::path& to) {
-                if ((after_activation ? to : from) != destination()) return;
-                const char byte = 1;
-                (void)!::write(stopped[1], &byte, 1);
-                for (;;) ::pause();
+                if ((after_activation ? to : from) == destination()) stop_here();
             };
             (void)install(work, ops);
-            ::_exit(1);
-        }
-        ::close(stopped[1]);
-        char byte = 0;
-        EXPECT_EQ(::read(stopped[0], &byte, 1), 1);
-        ::close(stopped[0]);
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+        });
+        EXPECT_TRUE(child.stopped());
+        child.kill();
         for (const std::string& name : leftovers())
             if (name.starts_with(".velmar-factory-previous-")) return content() / name;
         ADD_FAILURE() << "no library was set aside";
@@ -519,11 +516,8 @@ TEST_F(ContentInstallerTest, APreviousLibraryChangedAfterItWasJudgedIsKeptAndSai
         for (const LibraryChange& change : LIBRARY_CHANGES) {
             const std::string name =
                 std::string(change.name) + (record_first ? ", recorded" : ", members' bytes");
-            fs::remove_all(content());
-            recorded = {};
-            auto first = install(lay_work("one"));
-            ASSERT_TRUE(first) << name;
-            if (record_first) record(*first);
+            install_first_library(record_first, name);
+            if (HasFatalFailure()) return;
             fs::path previous;
             MeddlingOps ops;
             ops.before_move = [&](const fs::path& from, const fs::path& to) {
@@ -621,11 +615,8 @@ TEST_F(ContentInstallerTest, AfterAKillTheCleanUpRemovesThePreviousLibraryOnlyUn
         for (const LibraryChange& change : LIBRARY_CHANGES) {
             const std::string name =
                 std::string(change.name) + (record_first ? ", recorded" : ", members' bytes");
-            fs::remove_all(content());
-            recorded = {};
-            auto first = install(lay_work("one"));
-            ASSERT_TRUE(first) << name;
-            if (record_first) record(*first);
+            install_first_library(record_first, name);
+            if (HasFatalFailure()) return;
             const fs::path previous = kill_install_in_the_swap(lay_work("one"), true);
             if (change.make) change.make(previous);
             const std::string before = tree_snapshot(previous);

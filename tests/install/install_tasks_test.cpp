@@ -5,16 +5,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <new>
 
 #include "fake_package_checks.hpp"
 #include "install/factory_library.hpp"
 #include "install/install_fixture.hpp"
 #include "install/installed_record.hpp"
+#include "support/stopped_child.hpp"
 
 namespace hub::install::testing {
 namespace {
@@ -71,20 +71,17 @@ TEST_F(InstallTasks, InstallRecordReinstallAndUninstall) {
 // closed or the program killed during an install.
 class StoppingChecks final : public ChecksWithOwnExtraction {
   public:
-    explicit StoppingChecks(int signal_fd) : signal_fd_(signal_fd) {}
+    explicit StoppingChecks(std::function<void()> stop_here) : stop_here_(std::move(stop_here)) {}
     Status extract_windows_package(const fs::path& zip,
                                    const platform::FolderHandle& workspace) const override {
         HUB_TRY(fake_package_checks().extract_windows_package(zip, workspace));
-        if (fs::read_symlink(workspace.held_path()).filename().string().starts_with("open-")) {
-            const char byte = 1;
-            (void)!::write(signal_fd_, &byte, 1);
-            for (;;) ::pause();
-        }
+        if (fs::read_symlink(workspace.held_path()).filename().string().starts_with("open-"))
+            stop_here_();
         return {};
     }
 
   private:
-    int signal_fd_;
+    std::function<void()> stop_here_;
 };
 
 // Package checks whose extraction fails by an exception, as when memory runs out.
@@ -151,24 +148,16 @@ TEST_F(UsersFolders, SurviveARefusedInstallAndASuccessfulOne) {
 TEST_F(UsersFolders, AWorkspaceOfAnInstallKilledMidwayGoesWithTheNextInstall) {
     lay_users_folders();
     stage(SHA_A, signed_module(OUR_SUBJECT, "1.0.0"));
-    int stopped[2];
-    ASSERT_EQ(::pipe(stopped), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(stopped[0]);
-        const StoppingChecks checks(stopped[1]);
+    hub::testing::StoppedChild child([&](const std::function<void()>& stop_here) {
+        const StoppingChecks checks(stop_here);
         (void)install_request_task(app, "tone", "plugin", SHA_A, checks);
-        ::_exit(1);
-    }
-    ::close(stopped[1]);
-    char byte = 0;
-    EXPECT_EQ(::read(stopped[0], &byte, 1), 1);
-    ::close(stopped[0]);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    });
+    ASSERT_TRUE(child.stopped());
+    const pid_t killed = child.pid();
+    child.kill();
     const auto left = work_folders();
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_TRUE(left.front().starts_with("open-" + std::to_string(child) + "-"));
+    EXPECT_TRUE(left.front().starts_with("open-" + std::to_string(killed) + "-"));
     EXPECT_TRUE(fs::exists(staging() / left.front() / "Tone.vst3"));
 
     auto installed = install_request_task(app, "tone", "plugin", SHA_A, fake_package_checks());

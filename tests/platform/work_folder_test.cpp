@@ -26,6 +26,7 @@
 
 #include "platform/files/work_journal.hpp"
 #include "support/scoped_environment.hpp"
+#include "support/stopped_child.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hub::platform {
@@ -49,34 +50,15 @@ std::vector<std::string> names_in(const fs::path& folder) {
 
 // Another process of this program: it runs `work` (making work folders), says so, and waits to
 // be killed, as when the window is closed or the program killed during an install.
-class OtherProcess {
+class OtherProcess : public hub::testing::StoppedChild {
   public:
-    explicit OtherProcess(const std::function<void()>& work) {
-        int ready[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            work();
-            const char byte = 1;
-            (void)!::write(ready[1], &byte, 1);
-            for (;;) ::pause();
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        EXPECT_EQ(::read(ready[0], &byte, 1), 1);
-        ::close(ready[0]);
+    explicit OtherProcess(const std::function<void()>& work)
+        : StoppedChild([&](const std::function<void()>& stop_here) {
+              work();
+              stop_here();
+          }) {
+        EXPECT_TRUE(stopped());
     }
-    ~OtherProcess() { kill(); }
-    void kill() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
 };
 
 class WorkFolderTest : public ::testing::Test {
