@@ -11,6 +11,7 @@
 #include <cstring>
 
 using OpenFunction = int(const char*, int, ...);
+using OpenAtFunction = int(int, const char*, int, ...);
 using FopenFunction = FILE*(const char*, const char*);
 
 namespace hub::testing {
@@ -72,4 +73,15 @@ extern "C" FILE* fopen64(const char* path, const char* mode) {
     hub::testing::pipe_if_armed(path);
     static FopenFunction* const real = hub::testing::next_definition<FopenFunction>("fopen64");
     return real(path, mode);
+}
+
+extern "C" int openat(int folder, const char* path, int flags, ...) {
+    std::va_list rest;
+    va_start(rest, flags);
+    mode_t mode = 0;
+    if (__OPEN_NEEDS_MODE(flags)) mode = va_arg(rest, mode_t);
+    va_end(rest);
+    hub::testing::pipe_if_armed(path);
+    static OpenAtFunction* const real = hub::testing::next_definition<OpenAtFunction>("openat");
+    return real(folder, path, flags, mode);
 }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/files/sized_file.hpp"
+
 namespace hub::platform {
 
 namespace {
@@ -91,16 +93,7 @@ std::expected<Descriptor, NewFileBelowError> FolderHandle::create_new_file_below
 }
 
 FileResult<Descriptor> FolderHandle::open_regular_file(std::string_view name) const {
-    const std::string leaf(name);
-    // Without blocking: a pipe planted at the name would otherwise hold the open.
-    Descriptor fd(
-        ::openat(fd_.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) return std::unexpected(last_file_error());
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return std::unexpected(last_file_error());
-    // Reads of a regular file never wait, so the flag can stay.
-    if (!S_ISREG(info.st_mode)) return std::unexpected(file_error(EINVAL));
-    return fd;
+    return open_regular_file_at(fd_.get(), std::string(name));
 }
 
 bool FolderHandle::leads_to(std::string_view name, const Descriptor& file) const {
