@@ -217,7 +217,7 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
 
     // The previous library goes only while it holds exactly what was judged; anything added or
     // changed meanwhile keeps it.
-    if (previous && !previous->commit().remove_if_unchanged(judged))
+    if (previous && !previous->commit().remove_if_unchanged())
         say_previous_library_kept(previous_path);
     return installed_record(product_slug, destination, plan, std::move(version));
 }

@@ -16,6 +16,7 @@
 #include "platform/files/work_journal.hpp"
 #include "platform/process/process_id.hpp"
 #include "preferences/preferences_fixture.hpp"
+#include "support/after_unlink.hpp"
 #include "support/stopped_child.hpp"
 #include "tree_snapshot.hpp"
 
@@ -58,17 +59,22 @@ class MeddlingOps : public platform::FileOps {
         return removed;
     }
     // The library in place is taken down as if it had stood untouched for an hour, unless
-    // `just_now`: a file stamped just now could not be shown unchanged later, so a library
-    // installed a moment ago is kept.
+    // `just_now`: then as now, waiting for files stamped a moment ago to settle, with
+    // `as_settled` run as the wait ends.
     std::optional<platform::FolderSnapshot> snapshot(
         const platform::FolderHandle& folder) override {
-        if (just_now) return FileOps::snapshot(folder);
+        if (just_now)
+            return platform::take_settled_folder_snapshot(folder, [&](auto moment) {
+                platform::sleep_until(moment);
+                if (as_settled) as_settled();
+            });
         return platform::take_folder_snapshot(
             folder, std::chrono::system_clock::now() + std::chrono::hours(1));
     }
 
     int moves = 0;
     bool just_now = false;
+    std::function<void()> as_settled;
     std::vector<int> failing_moves;
     std::function<void(const fs::path& from, const fs::path& to)> before_move;
     std::function<void(const fs::path& from, const fs::path& to)> after_move;
@@ -568,23 +574,43 @@ TEST_F(ContentInstallerTest, APreviousLibraryMovedElsewhereMeanwhileIsLeftWhole)
     EXPECT_TRUE(journal_files().empty());
 }
 
-// A library whose files were stamped a moment ago cannot be shown unchanged later: it is kept.
-TEST_F(ContentInstallerTest, APreviousLibraryStampedJustNowIsKept) {
-    auto first = install(lay_work("one"));
-    ASSERT_TRUE(first);
-    record(*first);
-    MeddlingOps ops;
-    ops.just_now = true;
-    fs::path previous;
-    ops.before_move = [&](const fs::path& from, const fs::path& to) {
-        if (from == destination()) previous = to;
+// A library installed a moment ago is judged once its files' stamps have settled: a reinstall
+// right after an install removes it, unless it was written to just as the wait ended (a file
+// stamped then could change again unseen, so nothing proves the library unchanged).
+TEST_F(ContentInstallerTest, APreviousLibraryStampedJustNowIsJudgedOnceSettled) {
+    struct Case {
+        const char* name;
+        std::function<void()> as_settled;
     };
-    ::testing::internal::CaptureStderr();
-    auto again = install(lay_work("two"), ops);
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(again) << again.error().message;
-    EXPECT_EQ(err, kept_line(previous));
-    EXPECT_EQ(read_file(previous / "Samples/Kick.wav"), "kick one");
+    const std::vector<Case> cases = {
+        {"left alone", nullptr},
+        {"a sample edited in place as the wait ends",
+         [&] { edit_kick_in_place(destination(), false); }},
+    };
+    for (const Case& c : cases) {
+        install_first_library(true, c.name);
+        if (HasFatalFailure()) return;
+        MeddlingOps ops;
+        ops.just_now = true;
+        ops.as_settled = c.as_settled;
+        fs::path previous;
+        ops.before_move = [&](const fs::path& from, const fs::path& to) {
+            if (from == destination()) previous = to;
+        };
+        ::testing::internal::CaptureStderr();
+        auto again = install(lay_work("two"), ops);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(again) << c.name << ": " << again.error().message;
+        EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick two") << c.name;
+        if (c.as_settled) {
+            EXPECT_EQ(err, kept_line(previous)) << c.name;
+            EXPECT_EQ(read_file(previous / "Samples/Kick.wav"), "KicK one") << c.name;
+        } else {
+            EXPECT_EQ(err, "") << c.name;
+            EXPECT_TRUE(leftovers().empty()) << c.name;
+        }
+        EXPECT_TRUE(journal_files().empty()) << c.name;
+    }
 }
 
 // Only the very folder judged is set aside: a folder put in its place after the look goes back
@@ -635,6 +661,39 @@ TEST_F(ContentInstallerTest, AfterAKillTheCleanUpRemovesThePreviousLibraryOnlyUn
             }
             EXPECT_TRUE(journal_files().empty()) << name;
         }
+    }
+}
+
+// Killed in the middle of removing the old library, once one of its files went: what is left is
+// still the Hub's own, and the next clean-up finishes the removal; anything added or changed since
+// keeps what is left, whole, and is said.
+TEST_F(ContentInstallerTest, ARemovalCutShortByAKillIsFinishedOnlyWhileUnchanged) {
+    for (const LibraryChange& change : LIBRARY_CHANGES) {
+        install_first_library(true, change.name);
+        if (HasFatalFailure()) return;
+        hub::testing::StoppedChild child([&](const std::function<void()>& stop_here) {
+            hub::testing::after_next_unlink_of("Warm.qorinpreset", stop_here);
+            (void)install(lay_work("two"));
+        });
+        ASSERT_TRUE(child.stopped()) << change.name;
+        child.kill();
+        const std::vector<std::string> left = leftovers();
+        ASSERT_EQ(left.size(), 1u) << change.name;
+        const fs::path previous = content() / left.front();
+        ASSERT_FALSE(fs::exists(previous / "Presets/Warm.qorinpreset")) << change.name;
+        if (change.make) change.make(previous);
+        const std::string before = tree_snapshot(previous);
+
+        const std::vector<fs::path> kept = platform::remove_abandoned_work_folders();
+        EXPECT_EQ(read_file(destination() / "Samples/Kick.wav"), "kick two") << change.name;
+        if (change.make) {
+            EXPECT_EQ(kept, std::vector<fs::path>{previous}) << change.name;
+            EXPECT_EQ(tree_snapshot(previous), before) << change.name;
+        } else {
+            EXPECT_TRUE(kept.empty()) << change.name;
+            EXPECT_TRUE(leftovers().empty()) << change.name;
+        }
+        EXPECT_TRUE(journal_files().empty()) << change.name;
     }
 }
 

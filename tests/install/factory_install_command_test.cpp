@@ -3,7 +3,6 @@
 // package is refused with its message while the installed library stays as it was.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 
@@ -14,7 +13,6 @@
 #include "records/install_records.hpp"
 #include "support/code_signing.hpp"
 #include "support/hub_invoke_runner.hpp"
-#include "support/patience.hpp"
 #include "support/temp_dir.hpp"
 #include "tree_snapshot.hpp"
 
@@ -76,15 +74,22 @@ class FactoryInstallCommand : public ::testing::Test {
         return sha;
     }
 
-    std::string install(const std::string& sha, const std::string& kind = "sample_library") {
+    static std::string install_request(const std::string& sha,
+                                       const std::string& kind = "sample_library") {
+        return request("install_product", R"({"productSlug":"velmar_factory","productKind":")" +
+                                              kind + R"(","sha256":")" + sha + R"("})");
+    }
+
+    auto run_installs(const std::vector<std::string>& requests) const {
         ChildOptions options;
         options.env = env;
-        auto run = run_hub_invoke(
-            {request("install_product", R"({"productSlug":"velmar_factory","productKind":")" +
-                                            kind + R"(","sha256":")" + sha + R"("})")},
-            options);
+        auto run = run_hub_invoke(requests, options);
         EXPECT_EQ(run.exit_code, 0) << run.err;
-        return run.answer(1);
+        return run;
+    }
+
+    std::string install(const std::string& sha, const std::string& kind = "sample_library") {
+        return run_installs({install_request(sha, kind)}).answer(1);
     }
 
     fs::path staging() const { return temp / "data/app.zorvaworks.hub/staging"; }
@@ -102,28 +107,6 @@ class FactoryInstallCommand : public ::testing::Test {
                 if (name != "velmar_factory" && !name.ends_with(".zip")) names.push_back(name);
             }
         return names;
-    }
-
-    // A library is removed once replaced only when its files were stamped clearly before the
-    // reinstall looked at them (folder_snapshot.hpp): a reinstall that must remove it waits that
-    // long.
-    void wait_until_library_settled() const {
-        const auto stamped_before = [](const struct timespec& stamp, auto moment) {
-            return std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec) <
-                   moment;
-        };
-        const auto settled = [&] {
-            const auto moment =
-                std::chrono::system_clock::now().time_since_epoch() - platform::SETTLED_AFTER;
-            for (const auto& entry : fs::recursive_directory_iterator(library_folder())) {
-                struct stat info {};
-                if (::lstat(entry.path().c_str(), &info) != 0 ||
-                    !stamped_before(info.st_ctim, moment) || !stamped_before(info.st_mtim, moment))
-                    return false;
-            }
-            return true;
-        };
-        ASSERT_TRUE(hub::testing::eventually(settled));
     }
 
     void expect_library(unsigned generation) {
@@ -160,7 +143,6 @@ TEST_F(FactoryInstallCommand, InstallsReinstallsAndRefusesMalformedPackages) {
     expect_library(1);
     EXPECT_TRUE(leftovers().empty());
 
-    wait_until_library_settled();
     const std::string second = install(stage("1.3.0", library(2), library(2)));
     EXPECT_TRUE(
         second.ends_with(R"(],"version":"1.3.0","path":")" + library_folder().string() + "\"}"))
@@ -193,6 +175,18 @@ TEST_F(FactoryInstallCommand, InstallsReinstallsAndRefusesMalformedPackages) {
         expect_library(2);
         EXPECT_TRUE(leftovers().empty()) << c.name;
     }
+}
+
+// Installs of the same package back to back in one process: the first places the library, each
+// one after it replaces it at once and leaves no previous library behind, and nothing is said.
+TEST_F(FactoryInstallCommand, AnInstallAndReinstallsBackToBackLeaveNoPreviousLibrary) {
+    const std::string line = install_request(stage("1.2.0", library(1), library(1)));
+    const auto run = run_installs({line, line, line, line});
+    for (int answer = 1; answer <= 4; ++answer)
+        EXPECT_TRUE(run.answer(answer).starts_with("ok ")) << answer << ": " << run.answer(answer);
+    expect_library(1);
+    EXPECT_TRUE(leftovers().empty());
+    EXPECT_EQ(run.err.find("Previous factory folder preserved"), std::string::npos) << run.err;
 }
 
 TEST_F(FactoryInstallCommand, AnUnrecordedFileInTheLibraryRefusesTheInstall) {
@@ -246,8 +240,7 @@ TEST_F(FactoryInstallCommand, AfterADamagedRecordTheLibraryIsReinstalledFromItsO
         EXPECT_TRUE(leftovers().empty()) << c.name;
 
         c.undo();
-        wait_until_library_settled();
-        const std::string again = install(sha);
+            const std::string again = install(sha);
         EXPECT_TRUE(again.starts_with("ok ")) << c.name << ": " << again;
         expect_library(1);
         EXPECT_TRUE(leftovers().empty()) << c.name;  // the old library was dropped, not kept

@@ -5,6 +5,7 @@
 #include "platform/files/folder_snapshot.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -94,30 +95,90 @@ TEST_F(FolderSnapshotTest, ProvesNothingOverAFileStampedJustNowOrALink) {
     EXPECT_FALSE(settled_snapshot(library));
 }
 
-// Removed only when unchanged; anything that differs leaves every file where it was.
-TEST_F(FolderSnapshotTest, RemovesExactlyAnUnchangedFolder) {
-    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
-        {"a file added", [&] { write_file(library / "Empty/Mine.wav", "mine"); }},
-        {"a file edited", [&] { write_file(library / "Presets/Warm.qorinpreset", "WARM"); }},
-        {"a file removed", [&] { fs::remove(library / "_velmar-library.json"); }},
+// A library written a moment ago is taken down once its stamps have settled, after one wait of
+// at most SETTLED_AFTER; a file written as that wait ends, or stamped later than the clock, proves
+// nothing.
+TEST_F(FolderSnapshotTest, WaitsForFilesStampedJustNowToSettle) {
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        std::function<void()> as_settled;
+        bool proves;
     };
-    for (const auto& [name, change] : changes) {
-        const auto snapshot = settled_snapshot(library);
-        ASSERT_TRUE(snapshot) << name;
-        change();
-        const auto handle = FolderHandle::open(library);
-        ASSERT_TRUE(handle);
-        EXPECT_FALSE(remove_snapshot_contents(*handle, *snapshot)) << name;
-        EXPECT_EQ(read_file(library / "Samples/Drums/Kick.wav"), "kick") << name;
+    const auto in_an_hour = [&] {
+        const auto later = std::chrono::system_clock::now() + std::chrono::hours(1);
+        const auto seconds = std::chrono::system_clock::to_time_t(later);
+        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (library / "_velmar-library.json").c_str(), times, 0), 0);
+    };
+    const std::vector<Case> cases = {
+        {"left alone", nullptr, nullptr, true},
+        {"a file written as the wait ends", nullptr,
+         [&] { write_file(library / "Presets/Warm.qorinpreset", "WARM"); }, false},
+        {"a file stamped an hour from now", in_an_hour, nullptr, false},
+    };
+    for (const Case& c : cases) {
         fs::remove_all(library);
         lay_library(library);
+        if (c.before) c.before();
+        const auto handle = FolderHandle::open(library);
+        ASSERT_TRUE(handle) << c.name;
+        const auto asked = std::chrono::system_clock::now();
+        std::optional<std::chrono::system_clock::time_point> waited_until;
+        const auto snapshot = take_settled_folder_snapshot(*handle, [&](auto moment) {
+            waited_until = moment;
+            sleep_until(moment);
+            if (c.as_settled) c.as_settled();
+        });
+        EXPECT_EQ(snapshot.has_value(), c.proves) << c.name;
+        if (c.proves) EXPECT_EQ(snapshot, settled_snapshot(library)) << c.name;
+        if (waited_until) EXPECT_LE(*waited_until - asked, SETTLED_AFTER) << c.name;
+        EXPECT_EQ(waited_until.has_value(), c.before == nullptr) << c.name;
     }
-    const auto snapshot = settled_snapshot(library);
-    ASSERT_TRUE(snapshot);
-    const auto handle = FolderHandle::open(library);
-    ASSERT_TRUE(handle);
-    EXPECT_TRUE(remove_snapshot_contents(*handle, *snapshot));
-    EXPECT_TRUE(names_in(library).empty());
+}
+
+// Removed only when every file and folder in it is one the snapshot lists, unchanged; a listed
+// one already gone (a removal cut short) is no change. Anything unlisted or changed leaves every
+// file where it was.
+TEST_F(FolderSnapshotTest, RemovesOnlyWhatTheSnapshotListsUnchanged) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [] {}, true},
+        {"a listed file already gone", [&] { fs::remove(library / "_velmar-library.json"); },
+         true},
+        {"a listed folder already gone with its file",
+         [&] { fs::remove_all(library / "Samples/Drums"); }, true},
+        {"a file added", [&] { write_file(library / "Empty/Mine.wav", "mine"); }, false},
+        {"a file edited", [&] { write_file(library / "Presets/Warm.qorinpreset", "WARM"); },
+         false},
+        {"a listed file gone and another added",
+         [&] {
+             fs::remove(library / "_velmar-library.json");
+             write_file(library / "Mine.wav", "mine");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(library);
+        lay_library(library);
+        const auto snapshot = settled_snapshot(library);
+        ASSERT_TRUE(snapshot) << c.name;
+        c.change();
+        const std::vector<std::string> before = names_in(library);
+        const auto handle = FolderHandle::open(library);
+        ASSERT_TRUE(handle) << c.name;
+        EXPECT_EQ(remove_snapshot_contents(*handle, *snapshot), c.removed) << c.name;
+        if (c.removed) {
+            EXPECT_TRUE(names_in(library).empty()) << c.name;
+        } else {
+            EXPECT_EQ(names_in(library), before) << c.name;
+            EXPECT_EQ(read_file(library / "Samples/Drums/Kick.wav"), "kick") << c.name;
+        }
+    }
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/folder_snapshot.hpp"
+#include "platform/files/journal_file.hpp"
 #include "platform/files/work_journal.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/stopped_child.hpp"
@@ -367,6 +369,8 @@ TEST_F(WorkFolderTest, WithoutAGenerationOnlyAFolderSetAsideGoesBackIntoAnEmptyP
     write_file(content / "taken/Samples/Kick.wav", "theirs");
     write_file(memory / "elsewhere/Samples/Kick.wav", "linked to");
     fs::create_directory_symlink(memory / "elsewhere", content / ".previous-9-3");
+    // Made at a set-aside name after its folder went, with that folder's inode but born later.
+    write_file(content / ".previous-9-4/Samples/Kick.wav", "made later");
     const auto entry = [&](const char* name, const char* restore_to,
                            const fs::path& identified_by = {}) {
         const fs::path at = content / name;
@@ -375,9 +379,13 @@ TEST_F(WorkFolderTest, WithoutAGenerationOnlyAFolderSetAsideGoesBackIntoAnEmptyP
         if (restore_to != nullptr) made.restore_to = content / restore_to;
         return made;
     };
+    JournalEntry born_earlier = entry(".previous-9-4", "other-library");
+    ASSERT_TRUE(born_earlier.identity.birth) << "tmpfs keeps a birth time";
+    born_earlier.identity.birth->seconds -= 1;
     const std::vector<JournalEntry> entries = {
         entry("open-9-0", nullptr), entry(".previous-9-1", "library"),
-        entry(".previous-9-2", "taken"), entry(".previous-9-3", "linked", memory / "elsewhere")};
+        entry(".previous-9-2", "taken"), entry(".previous-9-3", "linked", memory / "elsewhere"),
+        born_earlier};
     ASSERT_FALSE(entries.front().identity.proves_after_it_is_gone());
     fs::create_directories(journals());
     write_journal(journals() / "9-0.journal", entries);
@@ -392,6 +400,8 @@ TEST_F(WorkFolderTest, WithoutAGenerationOnlyAFolderSetAsideGoesBackIntoAnEmptyP
     EXPECT_TRUE(fs::is_symlink(content / ".previous-9-3"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(content / "linked")));
     EXPECT_EQ(read_file(memory / "elsewhere/Samples/Kick.wav"), "linked to");
+    EXPECT_EQ(read_file(content / ".previous-9-4/Samples/Kick.wav"), "made later");
+    EXPECT_FALSE(fs::exists(content / "other-library"));
     // Settled or unprovable, every entry is spent.
     EXPECT_TRUE(journal_files().empty());
 }
@@ -410,12 +420,72 @@ TEST_F(WorkFolderTest, ASnapshotWithoutItsJournalGoes) {
     const auto journals_before = journal_files();
     ASSERT_EQ(journals_before.size(), 1u);
     const std::string running_stem = fs::path(journals_before.front()).stem();
-    write_file(journals() / (running_stem + ".1-2.snapshot"), "theirs");
-    write_file(journals() / "999999-0.1-2.snapshot", "spent");
+    write_file(journals() / (running_stem + ".1-2.snapshot"), snapshot_text(FolderSnapshot{}));
+    write_file(journals() / "999999-0.1-2.snapshot", snapshot_text(FolderSnapshot{}));
 
     EXPECT_TRUE(remove_abandoned_work_folders().empty());
     EXPECT_EQ(journal_files(),
               (std::vector<std::string>{running_stem + ".1-2.snapshot", journals_before.front()}));
+}
+
+// Only names of the forms this program makes are its own. With the journal folder linked to a
+// folder of the user's, a "diary.journal" listing a folder that stands as recorded, a
+// "holiday.snapshot", and a file of the user's under a snapshot's name that holds no snapshot
+// are neither read, written nor removed; a snapshot of its own whose journal is gone still goes.
+TEST_F(WorkFolderTest, OnlyNamesOfTheFormsItMakesAreItsOwn) {
+    const fs::path documents = temp / "Documents";
+    fs::create_directories(documents);
+    fs::create_directories(journals().parent_path());
+    fs::create_directory_symlink(documents, journals());
+    const fs::path listed = downloads / "open-7-0";
+    write_file(listed / "Samples/Kick.wav", "copy");
+    const std::string diary =
+        entered_line(JournalEntry{listed, identity_of_folder(listed), std::nullopt});
+    ASSERT_TRUE(identity_of_folder(listed).proves_after_it_is_gone());
+    write_file(documents / "diary.journal", diary);
+    write_file(documents / "holiday.snapshot", "photos");
+    write_file(documents / "999998-0.1-2.snapshot", "mine");
+    write_file(documents / "999999-0.1-2.snapshot", snapshot_text(FolderSnapshot{}));
+
+    EXPECT_TRUE(remove_abandoned_work_folders().empty());
+    EXPECT_EQ(read_file(documents / "diary.journal"), diary);
+    EXPECT_EQ(read_file(listed / "Samples/Kick.wav"), "copy");
+    EXPECT_EQ(read_file(documents / "holiday.snapshot"), "photos");
+    EXPECT_EQ(read_file(documents / "999998-0.1-2.snapshot"), "mine");
+    EXPECT_FALSE(fs::exists(documents / "999999-0.1-2.snapshot"));
+}
+
+// The snapshot of a folder set aside is made as a new file beside the journal. A file of the
+// user's linked in at its name is neither written nor removed, and the folder, which nothing then
+// proves unchanged, is kept.
+TEST_F(WorkFolderTest, ASnapshotNameAlreadyTakenIsNeitherWrittenNorRemoved) {
+    const fs::path library = temp / "Content/library";
+    write_file(library / "Samples/Kick.wav", "kick");
+    auto handle = FolderHandle::open(library);
+    ASSERT_TRUE(handle);
+    const auto snapshot =
+        take_folder_snapshot(*handle, std::chrono::system_clock::now() + std::chrono::hours(1));
+    ASSERT_TRUE(snapshot);
+    // An opening held meanwhile keeps this process's journal, and so the snapshot's name, fixed.
+    const auto journal_folder = WorkJournal::of_this_process().open();
+    ASSERT_TRUE(journal_folder);
+    const auto journals_now = journal_files();
+    ASSERT_EQ(journals_now.size(), 1u);
+    const fs::path taken =
+        snapshot_file_of(journals() / journals_now.front(), identity_of_folder(library));
+    const fs::path users_file = temp / "notes.txt";
+    write_file(users_file, "mine");
+    ASSERT_EQ(::link(users_file.c_str(), taken.c_str()), 0);
+
+    auto aside = WorkFolder::set_aside(std::move(*handle), library, temp / "Content/.previous-1",
+                                       system_file_ops(), snapshot);
+    ASSERT_TRUE(aside) << aside.error().description;
+    EXPECT_FALSE(aside->remove_if_unchanged());
+    WorkJournal::of_this_process().abandon(*journal_folder);
+    EXPECT_EQ(read_file(users_file), "mine");
+    EXPECT_EQ(read_file(taken), "mine");
+    EXPECT_EQ(read_file(temp / "Content/.previous-1/Samples/Kick.wav"), "kick");
+    EXPECT_EQ(journal_files(), std::vector<std::string>{taken.filename().string()});
 }
 
 // Only regular files are read as journals, and never by waiting: a pipe at a journal's name

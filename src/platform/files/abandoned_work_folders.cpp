@@ -26,11 +26,13 @@ namespace {
 constexpr std::size_t READ_BYTES = 64 * 1024;
 
 // Whether what stands at a name may be the folder recorded: a folder, never a link, and the very
-// one where its identity proves it; else one of the recorded device and inode.
+// one where its identity proves it; else one of the recorded device, inode and, where recorded,
+// birth time (tmpfs and overlayfs keep one but no generation, and hand a freed inode on).
 bool may_be_recorded(const FileResult<EntryIdentity>& there, const FolderIdentity& recorded) {
     if (!there || !there->is_folder) return false;
     if (recorded.proves_after_it_is_gone()) return there->identity == recorded;
-    return there->identity.device == recorded.device && there->identity.inode == recorded.inode;
+    return there->identity.device == recorded.device && there->identity.inode == recorded.inode &&
+           (!recorded.birth || there->identity.birth == recorded.birth);
 }
 
 // Puts a folder set aside back where it belongs when it still stands at its name and nothing
@@ -134,7 +136,7 @@ void clean_up_after(const fs::path& path, std::vector<fs::path>& kept) {
         const auto strike = [&] {
             const bool written = write_all(fd.get(), struck_line(entry.identity)).has_value();
             if (written && entry.restore_to)
-                ::unlink(snapshot_file_of(path, entry.identity).c_str());
+                remove_snapshot_file(snapshot_file_of(path, entry.identity));
             strikes_written = written && strikes_written;
         };
         if (!settle(entry, path, strike, kept)) all_settled = false;
@@ -148,14 +150,13 @@ void remove_orphan_snapshots(const fs::path& folder) {
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().native();
-        if (!name.ends_with(SNAPSHOT_SUFFIX)) continue;
-        const std::string stem = name.substr(0, name.find('.'));
+        const std::string tag(journal_tag_of_snapshot_name(name));
+        if (tag.empty()) continue;
         std::error_code missing;
-        if (!fs::exists(
-                fs::symlink_status(folder / (stem + std::string(JOURNAL_SUFFIX)), missing)) &&
+        if (!fs::exists(fs::symlink_status(folder / (tag + std::string(JOURNAL_SUFFIX)), missing)) &&
             !fs::exists(
-                fs::symlink_status(folder / (stem + std::string(NEW_JOURNAL_SUFFIX)), missing)))
-            ::unlink(it->path().c_str());
+                fs::symlink_status(folder / (tag + std::string(NEW_JOURNAL_SUFFIX)), missing)))
+            remove_snapshot_file(it->path());
     }
 }
 
@@ -167,9 +168,7 @@ std::vector<fs::path> remove_abandoned_work_folders() {
     if (!folder) return kept;
     std::error_code error;
     for (fs::directory_iterator it(*folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().native();
-        if (name.ends_with(JOURNAL_SUFFIX) || name.ends_with(NEW_JOURNAL_SUFFIX))
-            clean_up_after(it->path(), kept);
+        if (is_journal_name(it->path().filename().native())) clean_up_after(it->path(), kept);
     }
     remove_orphan_snapshots(*folder);
     return kept;

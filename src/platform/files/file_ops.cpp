@@ -113,7 +113,7 @@ FileResult<void> FileOps::remove_all(const fs::path& path) {
 }
 
 std::optional<FolderSnapshot> FileOps::snapshot(const FolderHandle& folder) {
-    return take_folder_snapshot(folder, std::chrono::system_clock::now());
+    return take_settled_folder_snapshot(folder);
 }
 
 FileOps& system_file_ops() {

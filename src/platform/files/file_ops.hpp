@@ -51,7 +51,7 @@ class FileOps {
     // Removes `path` with everything below it, never following a link; a missing path is
     // success.
     [[nodiscard]] virtual FileResult<void> remove_all(const std::filesystem::path& path);
-    // What `folder` holds now (take_folder_snapshot, begun now).
+    // What `folder` holds now, once its stamps have settled (take_settled_folder_snapshot).
     [[nodiscard]] virtual std::optional<FolderSnapshot> snapshot(const FolderHandle& folder);
 };
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
+#include <thread>
 
 #include "base/decimal_number.hpp"
 #include "platform/files/descriptor.hpp"
@@ -34,8 +36,8 @@ SnapshotFile file_of(std::string path, const struct stat& info) {
 }
 
 struct Walk {
-    // Stamps from here on are too new to show a later change; none when no stamp is.
-    std::optional<std::int64_t> unsettled_from_ns;
+    // The newest stamp of any file, for telling whether a later change could hide under it.
+    std::int64_t newest_stamp_ns = std::numeric_limits<std::int64_t>::min();
     FolderSnapshot snapshot;
 };
 
@@ -60,21 +62,40 @@ bool walk(int folder, const std::string& prefix, unsigned depth, Walk& state) {
         if (!S_ISREG(info.st_mode) || state.snapshot.files.size() == MAX_SNAPSHOT_FILES)
             return false;
         SnapshotFile file = file_of(std::move(path), info);
-        if (state.unsettled_from_ns && (file.modified_ns >= *state.unsettled_from_ns ||
-                                        file.changed_ns >= *state.unsettled_from_ns))
-            return false;
+        state.newest_stamp_ns =
+            std::max({state.newest_stamp_ns, file.modified_ns, file.changed_ns});
         state.snapshot.files.push_back(std::move(file));
     }
     return true;
 }
 
-std::optional<FolderSnapshot> walk_folder(const FolderHandle& folder,
-                                          std::optional<std::int64_t> unsettled_from_ns) {
-    Walk state{unsettled_from_ns, {}};
+std::optional<Walk> walk_folder(const FolderHandle& folder) {
+    Walk state;
     if (!walk(folder.descriptor(), "", 0, state)) return std::nullopt;
     std::ranges::sort(state.snapshot.folders);
     std::ranges::sort(state.snapshot.files, {}, &SnapshotFile::path);
-    return std::move(state.snapshot);
+    return state;
+}
+
+std::int64_t nanoseconds_since_epoch(std::chrono::system_clock::time_point moment) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(moment.time_since_epoch()).count();
+}
+
+// Whether every stamp in `walked` is at least SETTLED_AFTER older than `began`.
+bool settled_by(const Walk& walked, std::chrono::system_clock::time_point began) {
+    return walked.newest_stamp_ns <= nanoseconds_since_epoch(began - SETTLED_AFTER);
+}
+
+// What is in `folder` now, by relative path: each file and folder found must be one the snapshot
+// lists, as it lists it; a listed one that is gone is not a change (a removal cut short left it
+// so). None when anything differs.
+bool only_listed_and_unchanged(const FolderSnapshot& now, const FolderSnapshot& snapshot) {
+    return std::ranges::includes(snapshot.folders, now.folders) &&
+           std::ranges::all_of(now.files, [&](const SnapshotFile& file) {
+               const auto listed =
+                   std::ranges::lower_bound(snapshot.files, file.path, {}, &SnapshotFile::path);
+               return listed != snapshot.files.end() && *listed == file;
+           });
 }
 
 // A relative path of plain names: nothing that could lead out of the folder.
@@ -168,10 +189,30 @@ std::optional<FolderSnapshot> snapshot_of_text(std::string_view text) {
 
 std::optional<FolderSnapshot> take_folder_snapshot(const FolderHandle& folder,
                                                    std::chrono::system_clock::time_point began) {
-    const auto unsettled_from = began - SETTLED_AFTER;
-    return walk_folder(folder, std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                   unsettled_from.time_since_epoch())
-                                   .count());
+    auto walked = walk_folder(folder);
+    if (!walked || !settled_by(*walked, began)) return std::nullopt;
+    return std::move(walked->snapshot);
+}
+
+std::optional<FolderSnapshot> take_settled_folder_snapshot(const FolderHandle& folder,
+                                                           const SettleWait& wait_until) {
+    const auto began = std::chrono::system_clock::now();
+    auto walked = walk_folder(folder);
+    if (!walked) return std::nullopt;
+    if (settled_by(*walked, began)) return std::move(walked->snapshot);
+    // Files written a moment ago (a library installed just now) settle within SETTLED_AFTER; a
+    // stamp later than the clock (set by hand) never does, and proves nothing.
+    const std::chrono::system_clock::time_point newest{
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::nanoseconds(walked->newest_stamp_ns))};
+    if (newest > began) return std::nullopt;
+    wait_until(newest + SETTLED_AFTER);
+    // Taken again: anything written meanwhile is stamped too recently and proves nothing.
+    return take_folder_snapshot(folder, std::chrono::system_clock::now());
+}
+
+void sleep_until(std::chrono::system_clock::time_point moment) {
+    std::this_thread::sleep_until(moment);
 }
 
 std::string snapshot_text(const FolderSnapshot& snapshot) {
@@ -189,8 +230,11 @@ std::optional<FolderSnapshot> read_snapshot_file(const std::filesystem::path& fi
     // Never blocking (a pipe at the name) and never following a link.
     const Descriptor fd(
         ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    // One written by this program has one name and is this user's: a second name makes it
+    // somebody's file linked in.
     struct stat info {};
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_nlink != 1 || info.st_uid != ::geteuid() ||
         static_cast<std::uint64_t>(info.st_size) > MAX_SNAPSHOT_TEXT_BYTES)
         return std::nullopt;
     std::string text;
@@ -199,10 +243,15 @@ std::optional<FolderSnapshot> read_snapshot_file(const std::filesystem::path& fi
     return snapshot_of_text(text);
 }
 
+void remove_snapshot_file(const std::filesystem::path& file) {
+    if (read_snapshot_file(file)) ::unlink(file.c_str());
+}
+
 bool remove_snapshot_contents(const FolderHandle& folder, const FolderSnapshot& snapshot) {
-    const auto now = walk_folder(folder, std::nullopt);
-    if (!now || *now != snapshot) return false;
-    for (const SnapshotFile& file : snapshot.files) {
+    // Every file is compared before the first one goes, so that a folder kept is kept whole.
+    const auto now = walk_folder(folder);
+    if (!now || !only_listed_and_unchanged(now->snapshot, snapshot)) return false;
+    for (const SnapshotFile& file : now->snapshot.files) {
         const auto parent = parent_of(folder.descriptor(), file.path);
         if (!parent) return false;
         const auto& [at, name] = *parent;
@@ -213,8 +262,8 @@ bool remove_snapshot_contents(const FolderHandle& folder, const FolderSnapshot& 
             ::unlinkat(at.get(), name.c_str(), 0) != 0)
             return false;
     }
-    for (auto folder_path = snapshot.folders.rbegin(); folder_path != snapshot.folders.rend();
-         ++folder_path) {
+    for (auto folder_path = now->snapshot.folders.rbegin();
+         folder_path != now->snapshot.folders.rend(); ++folder_path) {
         const auto parent = parent_of(folder.descriptor(), *folder_path);
         // Removes only an empty folder: anything put in it meanwhile keeps it.
         if (!parent || ::unlinkat(parent->first.get(), parent->second.c_str(), AT_REMOVEDIR) != 0)

@@ -5,8 +5,9 @@
 // it shows later that the folder still holds exactly what was judged, so that it can be removed
 // without losing anything put there or changed since: the change time cannot be set back, so a
 // write after the snapshot always shows. The kernel stamps files from a coarse clock (and some
-// file systems keep whole seconds only): a file stamped too close to the moment the snapshot
-// began could be written again under the same stamp, so a snapshot holding one proves nothing.
+// file systems keep two-second times): a file stamped too close to the moment the snapshot began
+// could be written again under the same stamp, so the snapshot is taken once every stamp has
+// settled.
 
 #include <chrono>
 #include <cstddef>
@@ -53,15 +54,31 @@ struct FolderSnapshot {
 [[nodiscard]] std::optional<FolderSnapshot> take_folder_snapshot(
     const FolderHandle& folder, std::chrono::system_clock::time_point began);
 
+// Waits until a moment: the clock's own wait, or a test's.
+using SettleWait = std::function<void(std::chrono::system_clock::time_point)>;
+void sleep_until(std::chrono::system_clock::time_point moment);
+
+// The snapshot of `folder` now; when files in it were stamped too recently to show a later change
+// (a library installed a moment ago), it waits until they have settled, at most SETTLED_AFTER,
+// and takes it then. None when it could prove nothing even so: the reasons of
+// take_folder_snapshot, a file written while it waited, or a stamp later than the clock.
+[[nodiscard]] std::optional<FolderSnapshot> take_settled_folder_snapshot(
+    const FolderHandle& folder, const SettleWait& wait_until = sleep_until);
+
 // The snapshot as text, and read back from a file holding it: none for anything else (a file
-// cut short, too large, not a regular file), which proves nothing.
+// cut short, too large, not a regular file, one with a second name or another owner), which
+// proves nothing.
 std::string snapshot_text(const FolderSnapshot& snapshot);
 [[nodiscard]] std::optional<FolderSnapshot> read_snapshot_file(const std::filesystem::path& file);
+// Removes `file` only when it reads as a snapshot (read_snapshot_file): anything else at its name
+// is not this program's to remove.
+void remove_snapshot_file(const std::filesystem::path& file);
 
-// When `folder` holds exactly what `snapshot` lists, unchanged, removes those files (each looked
-// at again just before it goes) and then the folders below it, deepest first, each only while
-// empty. True when all of it went, leaving `folder` empty; false when anything was other than
-// listed (nothing is removed then) or stays.
+// When every file and folder in `folder` is one `snapshot` lists, unchanged (a listed one already
+// gone is no change: a removal cut short left it so), removes those files (each looked at again
+// just before it goes) and then the folders below it, deepest first, each only while empty. True
+// when all of it went, leaving `folder` empty; false when anything was unlisted or changed
+// (nothing is removed then) or stays.
 [[nodiscard]] bool remove_snapshot_contents(const FolderHandle& folder,
                                             const FolderSnapshot& snapshot);
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,6 +24,45 @@ inline std::filesystem::path snapshot_file_of(const std::filesystem::path& journ
     return journal.parent_path() /
            (journal.stem().native() + "." + std::to_string(identity.device) + "-" +
             std::to_string(identity.inode) + std::string(SNAPSHOT_SUFFIX));
+}
+
+// Only names of the forms this program makes are its own: in a journal folder that another
+// program linked elsewhere, "diary.journal" or "holiday.snapshot" is someone's file, never read,
+// written or removed.
+namespace journal_names {
+// One or more decimal digits.
+inline bool is_number(std::string_view text) {
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+// "{number}-{number}" and nothing else.
+inline bool is_number_pair(std::string_view text) {
+    const std::size_t dash = text.find('-');
+    return dash != std::string_view::npos && is_number(text.substr(0, dash)) &&
+           is_number(text.substr(dash + 1));
+}
+// The part of `name` before `suffix`, when `name` ends with it; empty otherwise.
+inline std::string_view stem_before(std::string_view name, std::string_view suffix) {
+    return name.ends_with(suffix) ? name.substr(0, name.size() - suffix.size()) : "";
+}
+}  // namespace journal_names
+
+// "{pid}-{n}.journal" or "{pid}-{n}.new": a journal, or one being made.
+inline bool is_journal_name(std::string_view name) {
+    using namespace journal_names;
+    return is_number_pair(stem_before(name, JOURNAL_SUFFIX)) ||
+           is_number_pair(stem_before(name, NEW_JOURNAL_SUFFIX));
+}
+
+// The journal's "{pid}-{n}" of a name "{pid}-{n}.{device}-{inode}.snapshot"; empty for any other
+// name.
+inline std::string_view journal_tag_of_snapshot_name(std::string_view name) {
+    using namespace journal_names;
+    const std::string_view stem = stem_before(name, SNAPSHOT_SUFFIX);
+    const std::size_t dot = stem.find('.');
+    if (dot == std::string_view::npos || !is_number_pair(stem.substr(0, dot)) ||
+        !is_number_pair(stem.substr(dot + 1)))
+        return "";
+    return stem.substr(0, dot);
 }
 
 // Whether the file open as `fd` is what stands at `path`, read without following a link. While

@@ -82,12 +82,17 @@ FileResult<WorkFolder> WorkFolder::set_aside(FolderHandle folder, const fs::path
     fs::path aside = absolute_or_as_is(to);
     const FolderIdentity identity = HUB_TRY(folder.identity());
     auto journal = WorkJournal::of_this_process().open();
-    // Without it the clean-up can show nothing unchanged, and keeps the folder.
-    if (journal && snapshot)
-        (void)WorkJournal::of_this_process().attach(*journal, identity, snapshot_text(*snapshot));
+    // Without it the clean-up can show nothing unchanged, and keeps the folder. A snapshot that
+    // could not be written as a new file (its name taken) is given up here too: the folder is
+    // kept, and nothing at that name is touched.
+    std::optional<FolderSnapshot> judged = snapshot;
+    if (journal && judged &&
+        !WorkJournal::of_this_process().attach(*journal, identity, snapshot_text(*judged)))
+        judged.reset();
     journal = entered(std::move(journal), JournalEntry{aside, identity, origin});
     WorkFolder set(std::move(aside), std::move(folder), identity, std::move(journal),
                    std::move(origin));
+    set.snapshot_ = std::move(judged);
     if (auto moved = ops.move(*set.restore_to_, set.path_); !moved) {
         set.keep();
         return std::unexpected(moved.error());
@@ -102,6 +107,7 @@ WorkFolder::WorkFolder(WorkFolder&& other) noexcept
       journal_(std::move(other.journal_)),
       restore_to_(std::move(other.restore_to_)),
       parent_(std::move(other.parent_)),
+      snapshot_(std::move(other.snapshot_)),
       owned_(other.owned_) {
     other.owned_ = false;
 }
@@ -153,13 +159,13 @@ FileResult<void> WorkFolder::put_back(FileOps& ops) {
     return {};
 }
 
-bool WorkFolder::remove_if_unchanged(const std::optional<FolderSnapshot>& snapshot) {
+bool WorkFolder::remove_if_unchanged() {
     if (!owned_) return false;
     owned_ = false;
     bool struck = false;
     // Moved elsewhere meanwhile, it is someone else's to keep.
-    const bool removed = snapshot && handle_.is_at(path_) &&
-                         remove_folder_as_snapshot(handle_, path_, identity_, *snapshot, [&] {
+    const bool removed = snapshot_ && handle_.is_at(path_) &&
+                         remove_folder_as_snapshot(handle_, path_, identity_, *snapshot_, [&] {
                              strike();
                              struck = true;
                          });

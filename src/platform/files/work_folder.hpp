@@ -73,10 +73,10 @@ class WorkFolder {
     [[nodiscard]] FileResult<void> move_to(const WorkName& name);
     // Moves a folder set aside back where it came from through `ops` and forgets it there.
     [[nodiscard]] FileResult<void> put_back(FileOps& ops);
-    // Removes the folder when it holds exactly what `snapshot` lists, unchanged (and nothing was
-    // put in it meanwhile); otherwise, or without a snapshot, keeps it (`keep`). True when it
-    // went.
-    bool remove_if_unchanged(const std::optional<FolderSnapshot>& snapshot);
+    // Removes a folder set aside when it holds exactly what it held when it was judged (the
+    // snapshot it was set aside with), unchanged, and nothing was put in it meanwhile; otherwise,
+    // or without a snapshot, keeps it (`keep`). True when it went.
+    bool remove_if_unchanged();
     // Leaves the folder where it is for good: its entry is struck, so nothing removes it later.
     void keep();
     // Leaves the folder where it is when dropped; it stays in the journal, so that it goes once
@@ -108,6 +108,8 @@ class WorkFolder {
     std::optional<std::filesystem::path> restore_to_;
     // The folder it was made in, while it is still there.
     std::optional<FolderHandle> parent_;
+    // What a folder set aside held when it was judged, as its journal keeps it too.
+    std::optional<FolderSnapshot> snapshot_;
     bool owned_ = true;
 };
 

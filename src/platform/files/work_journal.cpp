@@ -76,7 +76,7 @@ std::optional<fs::path> WorkJournal::open() {
         if (!made) return std::nullopt;
         journal = journals_
                       .emplace(*folder,
-                               OpenJournal{std::move(made->first), std::move(made->second), {}, 0})
+                               OpenJournal{std::move(made->first), std::move(made->second), {}, {}, 0})
                       .first;
     }
     ++journal->second.pending;
@@ -102,9 +102,17 @@ bool WorkJournal::attach(const fs::path& journal_folder, const FolderIdentity& i
     const auto journal = journals_.find(journal_folder);
     if (journal == journals_.end()) return false;
     const fs::path file = snapshot_file_of(journal->second.file, identity);
+    // Made new, as the journal is: whatever already has the name (a file of the user's linked in)
+    // is neither written nor, later, removed.
     Descriptor fd(::open(file.c_str(),
-                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
-    return fd.get() >= 0 && write_all(fd.get(), text) && fd.close();
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (fd.get() < 0) return false;
+    if (!write_all(fd.get(), text) || !fd.close()) {
+        ::unlink(file.c_str());
+        return false;
+    }
+    journal->second.attached.insert(identity);
+    return true;
 }
 
 void WorkJournal::abandon(const fs::path& journal_folder) {
@@ -120,7 +128,8 @@ void WorkJournal::strike(const fs::path& journal_folder, const FolderIdentity& i
     const auto journal = journals_.find(journal_folder);
     if (journal == journals_.end()) return;
     if (!write_all(journal->second.fd.get(), struck_line(identity))) return;
-    ::unlink(snapshot_file_of(journal->second.file, identity).c_str());
+    if (journal->second.attached.erase(identity) > 0)
+        ::unlink(snapshot_file_of(journal->second.file, identity).c_str());
     journal->second.entered.erase(identity);
     close_if_empty(journal);
 }

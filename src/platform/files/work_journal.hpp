@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -36,9 +37,9 @@ class WorkJournal {
     std::optional<std::filesystem::path> open();
     // Enters a folder in the journal opened for it; false when the line could not be written.
     bool enter(const std::filesystem::path& journal_folder, const JournalEntry& entry);
-    // Writes what the folder `identity` holds (snapshot_text) beside the journal, before the
-    // folder is entered, for the clean-up to judge it by; false when it could not be written.
-    // The file goes when the folder's entry is struck.
+    // Writes what the folder `identity` holds (snapshot_text) beside the journal, as a new file,
+    // before the folder is entered, for the clean-up to judge it by; false when it could not be
+    // written (its name already taken, a full disk). The file goes when the entry is struck.
     bool attach(const std::filesystem::path& journal_folder, const FolderIdentity& identity,
                 std::string_view text);
     // Ends an opening that entered nothing.
@@ -52,6 +53,8 @@ class WorkJournal {
         std::filesystem::path file;
         Descriptor fd;
         std::map<FolderIdentity, int> entered;
+        // The folders whose snapshot this process wrote beside the journal.
+        std::set<FolderIdentity> attached;
         int pending = 0;
     };
     WorkJournal() = default;
