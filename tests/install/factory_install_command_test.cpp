@@ -240,7 +240,7 @@ TEST_F(FactoryInstallCommand, AfterADamagedRecordTheLibraryIsReinstalledFromItsO
         EXPECT_TRUE(leftovers().empty()) << c.name;
 
         c.undo();
-            const std::string again = install(sha);
+        const std::string again = install(sha);
         EXPECT_TRUE(again.starts_with("ok ")) << c.name << ": " << again;
         expect_library(1);
         EXPECT_TRUE(leftovers().empty()) << c.name;  // the old library was dropped, not kept

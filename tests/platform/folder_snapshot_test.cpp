@@ -4,8 +4,8 @@
 
 #include "platform/files/folder_snapshot.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -148,13 +148,11 @@ TEST_F(FolderSnapshotTest, RemovesOnlyWhatTheSnapshotListsUnchanged) {
     };
     const std::vector<Case> cases = {
         {"nothing changed", [] {}, true},
-        {"a listed file already gone", [&] { fs::remove(library / "_velmar-library.json"); },
-         true},
+        {"a listed file already gone", [&] { fs::remove(library / "_velmar-library.json"); }, true},
         {"a listed folder already gone with its file",
          [&] { fs::remove_all(library / "Samples/Drums"); }, true},
         {"a file added", [&] { write_file(library / "Empty/Mine.wav", "mine"); }, false},
-        {"a file edited", [&] { write_file(library / "Presets/Warm.qorinpreset", "WARM"); },
-         false},
+        {"a file edited", [&] { write_file(library / "Presets/Warm.qorinpreset", "WARM"); }, false},
         {"a listed file gone and another added",
          [&] {
              fs::remove(library / "_velmar-library.json");

@@ -153,7 +153,8 @@ void remove_orphan_snapshots(const fs::path& folder) {
         const std::string tag(journal_tag_of_snapshot_name(name));
         if (tag.empty()) continue;
         std::error_code missing;
-        if (!fs::exists(fs::symlink_status(folder / (tag + std::string(JOURNAL_SUFFIX)), missing)) &&
+        if (!fs::exists(
+                fs::symlink_status(folder / (tag + std::string(JOURNAL_SUFFIX)), missing)) &&
             !fs::exists(
                 fs::symlink_status(folder / (tag + std::string(NEW_JOURNAL_SUFFIX)), missing)))
             remove_snapshot_file(it->path());

@@ -74,10 +74,11 @@ std::optional<fs::path> WorkJournal::open() {
         if (error) return std::nullopt;
         auto made = create_journal(*folder);
         if (!made) return std::nullopt;
-        journal = journals_
-                      .emplace(*folder,
-                               OpenJournal{std::move(made->first), std::move(made->second), {}, {}, 0})
-                      .first;
+        journal =
+            journals_
+                .emplace(*folder,
+                         OpenJournal{std::move(made->first), std::move(made->second), {}, {}, 0})
+                .first;
     }
     ++journal->second.pending;
     return *folder;
