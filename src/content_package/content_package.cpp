@@ -157,7 +157,8 @@ Result<std::optional<PendingMember>> prepare_member(
 }  // namespace
 
 Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_view expected_slug,
-                                               const std::optional<PayloadPlace>& destination) {
+                                               const std::optional<PayloadPlace>& destination,
+                                               platform::FileOps& ops) {
     auto opened = platform::ZipArchive::open(zip, MAX_CONTENT_ENTRIES);
     if (!opened) {
         switch (opened.error().failure) {
@@ -178,7 +179,7 @@ Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_
         return std::unexpected(untrusted_error(messages::MISSING_STAGING_FOLDER));
 
     auto made_work = platform::WorkFolder::create_in(zip.parent_path(), ".content-check-",
-                                                     CONTENT_CHECK_COUNTER);
+                                                     CONTENT_CHECK_COUNTER, ops);
     if (!made_work)
         return std::unexpected(
             package_checks::workspace_not_created(made_work.error().description));
