@@ -13,6 +13,7 @@
 #include "content_package/content_errors.hpp"
 #include "content_package/member_data.hpp"
 #include "content_package/signed_manifest.hpp"
+#include "digest/sha256.hpp"
 #include "package_checks/authenticode.hpp"
 #include "package_checks/member_names.hpp"
 #include "package_checks/package_extraction.hpp"
@@ -50,8 +51,9 @@ Result<ManifestEntry> open_manifest_entry(const platform::ZipArchive& archive) {
 }
 
 // Copies the manifest entry into the new file "ZORVA-CONTENT.ps1" of the work folder, through
-// its handle.
-Status extract_manifest(ManifestEntry entry, const platform::FolderHandle& work) {
+// its handle; answers the digest of what it wrote.
+Result<digest::Sha256Digest> extract_manifest(ManifestEntry entry,
+                                              const platform::FolderHandle& work) {
     auto created = work.create_new_file(SIGNED_MANIFEST_NAME);
     if (!created) return std::unexpected(file_error(created.error()));
     platform::NewFile file(std::move(*created));
@@ -59,6 +61,7 @@ Status extract_manifest(ManifestEntry entry, const platform::FolderHandle& work)
     // One byte past the declared size is enough to tell that the data runs on.
     const std::uint64_t limit = entry.declared_size + 1;
     std::uint64_t count = 0;
+    digest::Sha256 hash;
     while (count < limit) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), limit - count));
@@ -66,13 +69,14 @@ Status extract_manifest(ManifestEntry entry, const platform::FolderHandle& work)
         if (!got) return std::unexpected(internal_error(got.error().message));
         if (*got == 0) break;
         count += *got;
+        hash.update(std::string_view(buffer.data(), *got));
         if (auto written = file.write(std::string_view(buffer.data(), *got)); !written)
             return std::unexpected(file_error(written.error()));
     }
     if (count != entry.declared_size)
         return std::unexpected(untrusted_error(messages::OVERSIZED_MANIFEST));
     if (auto closed = file.close(); !closed) return std::unexpected(file_error(closed.error()));
-    return {};
+    return hash.finish();
 }
 
 struct JudgedManifest {
@@ -82,19 +86,25 @@ struct JudgedManifest {
 
 // The signature verdict on the extracted manifest and its text, both of the very same file: it is
 // opened before the tool is named its path and read through that descriptor afterwards, once its
-// name is seen to lead to that file still.
-Result<JudgedManifest> judge_manifest(const platform::FolderHandle& work) {
+// name is seen to lead to that file still. The same file can hold other bytes after a rewrite in
+// place, so the text read must also be what was extracted (`extracted`, its digest).
+Result<JudgedManifest> judge_manifest(const platform::FolderHandle& work,
+                                      const digest::Sha256Digest& extracted) {
     auto opened = work.open_regular_file(SIGNED_MANIFEST_NAME);
     if (!opened) return std::unexpected(file_error(opened.error()));
     // The tool takes a path; it reaches the folder held, whatever is at its name meanwhile.
     package_checks::AuthenticodeSigner signer =
         HUB_TRY(package_checks::verify_authenticode(work.held_path() / SIGNED_MANIFEST_NAME));
-    if (!work.leads_to(SIGNED_MANIFEST_NAME, *opened))
+    const auto replaced = [] {
         return std::unexpected(internal_error(std::string(messages::MANIFEST_REPLACED)));
+    };
+    if (!work.leads_to(SIGNED_MANIFEST_NAME, *opened)) return replaced();
+    // One byte more than the extracted file may hold tells a longer text apart.
     auto text = platform::read_up_to(opened->get(), MAX_MANIFEST_BYTES + 1);
     if (!text) return std::unexpected(file_error(text.error()));
-    if (text->size() > MAX_MANIFEST_BYTES)
-        return std::unexpected(untrusted_error(messages::OVERSIZED_MANIFEST));
+    digest::Sha256 read;
+    read.update(*text);
+    if (read.finish() != extracted) return replaced();
     return JudgedManifest{std::move(signer), std::move(*text)};
 }
 
@@ -147,7 +157,8 @@ Result<std::optional<PendingMember>> prepare_member(
 }  // namespace
 
 Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_view expected_slug,
-                                               const std::optional<PayloadPlace>& destination) {
+                                               const std::optional<PayloadPlace>& destination,
+                                               platform::FileOps& ops) {
     auto opened = platform::ZipArchive::open(zip, MAX_CONTENT_ENTRIES);
     if (!opened) {
         switch (opened.error().failure) {
@@ -168,15 +179,16 @@ Result<VerifiedContent> verify_content_package(const fs::path& zip, std::string_
         return std::unexpected(untrusted_error(messages::MISSING_STAGING_FOLDER));
 
     auto made_work = platform::WorkFolder::create_in(zip.parent_path(), ".content-check-",
-                                                     CONTENT_CHECK_COUNTER);
+                                                     CONTENT_CHECK_COUNTER, ops);
     if (!made_work)
         return std::unexpected(
             package_checks::workspace_not_created(made_work.error().description));
     const platform::WorkFolder work = std::move(*made_work);
 
     ManifestEntry manifest_entry = HUB_TRY(open_manifest_entry(archive));
-    HUB_TRY(extract_manifest(std::move(manifest_entry), work.handle()));
-    JudgedManifest judged = HUB_TRY(judge_manifest(work.handle()));
+    const digest::Sha256Digest extracted =
+        HUB_TRY(extract_manifest(std::move(manifest_entry), work.handle()));
+    JudgedManifest judged = HUB_TRY(judge_manifest(work.handle(), extracted));
     if (!is_valid_utf8(judged.text))
         return std::unexpected(internal_error("stream did not contain valid UTF-8"));
     records::Manifest manifest = HUB_TRY(parse_signed_manifest(judged.text, expected_slug));

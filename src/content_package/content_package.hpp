@@ -33,9 +33,10 @@ using PayloadPlace = std::variant<std::filesystem::path, platform::WorkName>;
 
 // Blocking. With a destination, the verified members end up there under their relative paths,
 // complete, through one rename that never replaces anything, for as long as the result's payload
-// lives; without one nothing stays behind.
+// lives; without one nothing stays behind. The work folder is made through `ops`.
 [[nodiscard]] Result<VerifiedContent> verify_content_package(
     const std::filesystem::path& zip, std::string_view expected_slug,
-    const std::optional<PayloadPlace>& destination);
+    const std::optional<PayloadPlace>& destination,
+    platform::FileOps& ops = platform::system_file_ops());
 
 }  // namespace hub::content_package

@@ -142,8 +142,10 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
         judged = ops.snapshot(*library);
         const fs::path held = library->held_path();
         const FactoryList existing = HUB_TRY(list_factory_folder(held));
-        if (!OwnFiles(previously_installed_files)
-                 .only_own_files(existing, destination, held, LibraryMembers(members, work, root)))
+        const bool own = HUB_TRY(
+            OwnFiles(previously_installed_files)
+                .only_own_files(existing, destination, held, LibraryMembers(members, work, root)));
+        if (!own)
             return std::unexpected(untrusted(
                 "The factory folder contains files the Hub did not install. They were left "
                 "untouched; choose an empty content location."));

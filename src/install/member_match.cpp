@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Ends the look at a folder that holds a file the Hub cannot show to be its own; never shown, the
-// caller answers with its own refusal.
+// caller answers with its own refusal. Told from a failure of the work itself by its text alone.
 HubError not_own() { return internal_error("not a file of the library"); }
 
 // Whether `file` is byte for byte the member: a regular file of its size (looked at first) whose
@@ -44,8 +44,9 @@ const records::Member* LibraryMembers::at(const fs::path& relative) const {
     return found == by_path_.end() ? nullptr : found->second;
 }
 
-bool OwnFiles::only_own_files(const FactoryList& listed, const fs::path& folder,
-                              const fs::path& read_from, const LibraryMembers& members) const {
+Result<bool> OwnFiles::only_own_files(const FactoryList& listed, const fs::path& folder,
+                                      const fs::path& read_from,
+                                      const LibraryMembers& members) const {
     const Status checked = spread_in_order<PendingFile>(
         listed.size(), spread_workers(),
         [&](std::size_t index) -> Result<std::optional<PendingFile>> {
@@ -58,7 +59,9 @@ bool OwnFiles::only_own_files(const FactoryList& listed, const fs::path& folder,
             if (!is_member_copy(pending.path, *pending.member)) return std::unexpected(not_own());
             return {};
         });
-    return checked.has_value();
+    if (checked) return true;
+    if (checked.error() == not_own()) return false;
+    return std::unexpected(checked.error());
 }
 
 }  // namespace hub::install

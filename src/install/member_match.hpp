@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/hub_error.hpp"
 #include "install/factory_layout.hpp"
 #include "install/path_compare.hpp"
 #include "records/manifest.hpp"
@@ -39,11 +40,12 @@ class OwnFiles {
     // at its path: a regular file of the member's size (looked at first) whose bytes, read once
     // through `read_from` (the folder itself, reached through a handle held open), hash to its
     // SHA-256. False at the first file that is neither. Only unrecorded files are read, several at
-    // once.
-    [[nodiscard]] bool only_own_files(const FactoryList& listed,
-                                      const std::filesystem::path& folder,
-                                      const std::filesystem::path& read_from,
-                                      const LibraryMembers& members) const;
+    // once. A hash that could not be taken (memory running out on a worker, say) says nothing
+    // about the file: that is the failed task's error, never false.
+    [[nodiscard]] Result<bool> only_own_files(const FactoryList& listed,
+                                              const std::filesystem::path& folder,
+                                              const std::filesystem::path& read_from,
+                                              const LibraryMembers& members) const;
 
   private:
     const PathSet& recorded_;

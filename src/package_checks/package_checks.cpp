@@ -38,11 +38,12 @@ class SystemPackageChecks final : public PackageChecks {
 
 }  // namespace
 
-Result<AuthenticodeSigner> PackageChecks::check_windows_package(const fs::path& zip) const {
+Result<AuthenticodeSigner> PackageChecks::check_windows_package(const fs::path& zip,
+                                                                platform::FileOps& ops) const {
     const fs::path folder = zip.parent_path();
     if (folder.empty())
         return std::unexpected(internal_error("the staged Windows package has no directory"));
-    auto made = platform::WorkFolder::create_in(folder, ".verify-", VERIFY_FOLDER_COUNTER);
+    auto made = platform::WorkFolder::create_in(folder, ".verify-", VERIFY_FOLDER_COUNTER, ops);
     if (!made) return std::unexpected(workspace_not_created(made.error().description));
     const platform::WorkFolder work = std::move(*made);
     HUB_TRY(extract_windows_package(zip, work.handle()));

@@ -10,6 +10,7 @@
 #include "base/hub_error.hpp"
 #include "package_checks/authenticode_signer.hpp"
 #include "package_checks/bundle_layout.hpp"
+#include "platform/files/file_ops.hpp"
 #include "platform/files/folder_handle.hpp"
 
 namespace hub::package_checks {
@@ -34,10 +35,11 @@ class PackageChecks {
     virtual std::optional<std::string> read_module_version(
         const std::filesystem::path& module) const = 0;
 
-    // Blocking. Extracts into a ".verify-{pid}-{n}" folder beside the ZIP, inspects and verifies
-    // the module, and removes the work folder whatever the outcome.
+    // Blocking. Extracts into a ".verify-{pid}-{n}" folder beside the ZIP (made through `ops`),
+    // inspects and verifies the module, and removes the work folder whatever the outcome.
     [[nodiscard]] Result<AuthenticodeSigner> check_windows_package(
-        const std::filesystem::path& zip) const;
+        const std::filesystem::path& zip,
+        platform::FileOps& ops = platform::system_file_ops()) const;
 
     // "major.minor.patch" from the bundle module's ProductVersion; absent on any problem.
     std::optional<std::string> read_product_version(const std::filesystem::path& bundle) const;

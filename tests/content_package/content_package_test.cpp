@@ -443,32 +443,51 @@ TEST_F(ContentPackageTest, WhatIsPutAtTheWorkFolderNameMidwayIsNeitherWrittenNor
     }
 }
 
-// The extracted manifest is judged by its path: another program that puts a signed document of
-// its own at that name just before the tool reads it does not get the package's own, altered one
-// accepted.
-TEST_F(ContentPackageTest, AManifestSwappedBeforeTheVerdictIsRefused) {
-    fs::create_directories(staging);
-    fs::create_directories(temp / "tools");
+// The extracted manifest is judged by its path, and its text is read afterwards: another program
+// that puts a signed document of its own at that name just before the tool reads it, or rewrites
+// the judged file in place (the same file, other bytes) once the tool has read it, does not get
+// an altered manifest accepted.
+TEST_F(ContentPackageTest, AManifestSwappedOrRewrittenAroundTheVerdictIsRefused) {
     const std::string good = signed_manifest(listed(library()));
-    write_file(temp / "good.ps1", good);
     std::string altered = good;
     altered.replace(altered.find("1.2.0"), 5, "1.2.1");
-    package(altered, zipped(library()));
-    hub::testing::Environment env(
-        {{"PATH",
-          hub::testing::meddling_signature_tool(
-              temp / "tools", "cp '" + (temp / "good.ps1").string() +
-                                  "' \"$ZORVA_VERIFY_TARGET.new\"\n"
-                                  "mv \"$ZORVA_VERIFY_TARGET.new\" \"$ZORVA_VERIFY_TARGET\"")}});
-    for (const bool with_destination : {false, true}) {
-        auto verified = verify_content_package(
-            zip, "velmar_factory",
-            with_destination ? std::optional(staging / "open-1-0") : std::nullopt);
-        ASSERT_FALSE(verified);
-        EXPECT_EQ(verified.error(),
-                  internal_error(
-                      "the extracted content manifest was replaced during its signature check"));
-        EXPECT_TRUE(leftovers().empty());
+    write_file(temp / "good.ps1", good);
+    write_file(temp / "altered.ps1", altered);
+    struct Case {
+        const char* name;
+        const std::string& packaged;
+        std::string before;      // shell text run before the tool reads the file
+        std::string afterwards;  // and once it has come to its verdict
+    };
+    const std::vector<Case> cases{
+        {"a signed document put at the name first", altered,
+         "cp '" + (temp / "good.ps1").string() +
+             "' \"$ZORVA_VERIFY_TARGET.new\"\n"
+             "mv \"$ZORVA_VERIFY_TARGET.new\" \"$ZORVA_VERIFY_TARGET\"",
+         ""},
+        {"the judged file rewritten in place afterwards", good, ":",
+         "cat '" + (temp / "altered.ps1").string() + "' > \"$ZORVA_VERIFY_TARGET\""},
+    };
+    for (const Case& c : cases) {
+        for (const bool with_destination : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (with_destination ? ", with a destination" : ""));
+            fs::remove_all(temp / "tools");
+            fs::remove_all(staging);
+            fs::create_directories(staging);
+            fs::create_directories(temp / "tools");
+            package(c.packaged, zipped(library()));
+            hub::testing::Environment env({{"PATH", hub::testing::meddling_signature_tool(
+                                                        temp / "tools", c.before, c.afterwards)}});
+            auto verified = verify_content_package(
+                zip, "velmar_factory",
+                with_destination ? std::optional(staging / "open-1-0") : std::nullopt);
+            ASSERT_FALSE(verified) << verified->manifest.version;
+            EXPECT_EQ(
+                verified.error(),
+                internal_error("the extracted content manifest was replaced during its signature "
+                               "check"));
+            EXPECT_TRUE(leftovers().empty());
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "content_package/content_package.hpp"
 #include "content_package/manifest_text.hpp"
 #include "content_package/zip_fixture.hpp"
 #include "fake_package_checks.hpp"
@@ -62,10 +63,16 @@ class ChecksMeddlingAtExtraction final : public ChecksWithOwnExtraction {
     std::function<void(const fs::path& work)> before_;
 };
 
-// The system's folder work, with hooks before each copy and each move, as another program might
-// meddle with the folders.
+// The system's folder work, with hooks after a work folder is made (before its first use) and
+// before each copy and each move, as another program might meddle with the folders.
 class OpsMeddling final : public platform::FileOps {
   public:
+    platform::FileResult<platform::FolderHandle> create_new_folder(
+        const fs::path& folder) override {
+        auto made = FileOps::create_new_folder(folder);
+        if (made && after_making) after_making(folder);
+        return made;
+    }
     platform::FileResult<void> copy_file(const fs::path& from, const platform::FolderHandle& folder,
                                          std::string_view name) override {
         if (before_copy) before_copy();
@@ -75,6 +82,7 @@ class OpsMeddling final : public platform::FileOps {
         if (before_move) before_move(from);
         return FileOps::move(from, to);
     }
+    std::function<void(const fs::path& folder)> after_making;
     std::function<void()> before_copy;
     std::function<void(const fs::path& from)> before_move;
 };
@@ -231,6 +239,16 @@ std::vector<Row> rows() {
              return {};
          },
          true, [](const T&) {}},
+        {"plug-in package check: extraction, right after the work folder is made", false,
+         [](T& t) -> Status {
+             const std::string sha = t.stage_plugin();
+             OpsMeddling ops;
+             ops.after_making = [&](const fs::path& work) { t.replace(work); };
+             HUB_TRY(
+                 fake_package_checks().check_windows_package(t.staging() / (sha + ".zip"), ops));
+             return {};
+         },
+         true, [](const T&) {}},
         {"factory library: staging check", false, factory_reinstall(true), true,
          &T::library_installed},
         {"factory library: activation", false, factory_reinstall(false), false,
@@ -248,6 +266,22 @@ std::vector<Row> rows() {
              t.theirs = T::only_entry(t.staging(), ".content-check-");
              t.replaced = true;
              return done(installed);
+         },
+         true, &T::library_installed},
+        {"content check: manifest, right after the work folder is made", true,
+         [](T& t) -> Status {
+             const std::string sha = t.stage_library();
+             OpsMeddling ops;
+             ops.after_making = [&](const fs::path& work) { t.replace(work); };
+             auto verified = content_package::verify_content_package(
+                 t.staging() / (sha + ".zip"), "velmar_factory",
+                 platform::WorkName{t.staging(), INSTALL_WORKSPACE_PREFIX, &INSTALL_FOLDER_COUNTER},
+                 ops);
+             if (!verified) return std::unexpected(verified.error());
+             const fs::path payload = verified->payload->path();
+             const PathSet none;
+             return done(install_verified_content(
+                 {t.app, payload, "velmar_factory", "sample_library", none}, std::move(*verified)));
          },
          true, &T::library_installed},
         {"factory library: reads of the verified members", false,

@@ -121,7 +121,8 @@ std::vector<UnrunnableSignatureCheck> unrunnable_signature_checks(const fs::path
     return checks;
 }
 
-std::string meddling_signature_tool(const fs::path& folder, const std::string& meddling) {
+std::string meddling_signature_tool(const fs::path& folder, const std::string& meddling,
+                                    const std::string& afterwards) {
     const std::string search = std::getenv("PATH") ? std::getenv("PATH") : "";
     fs::path tool;
     for (std::size_t start = 0; start <= search.size();) {
@@ -134,8 +135,15 @@ std::string meddling_signature_tool(const fs::path& folder, const std::string& m
         start = end + 1;
     }
     if (tool.empty()) throw std::runtime_error("osslsigncode is not on the search path");
-    write_file(folder / "osslsigncode", "#!/bin/sh\n( set -e\n" + meddling +
-                                            "\n) || exit 7\nexec '" + tool.string() + "' \"$@\"\n");
+    const auto guarded = [](const std::string& text) {
+        return "( set -e\n" + text + "\n) || exit 7\n";
+    };
+    const std::string run_tool = "'" + tool.string() + "' \"$@\"";
+    write_file(folder / "osslsigncode",
+               "#!/bin/sh\n" + guarded(meddling) +
+                   (afterwards.empty()
+                        ? "exec " + run_tool + "\n"
+                        : run_tool + "\nverdict=$?\n" + guarded(afterwards) + "exit $verdict\n"));
     fs::permissions(folder / "osslsigncode", fs::perms::owner_all);
     return folder.string() + ":" + search;
 }

@@ -62,10 +62,12 @@ std::vector<UnrunnableSignatureCheck> unrunnable_signature_checks(
 
 // The signature check's tool with something another program does at the very moment the check
 // runs: the shell text `meddling` runs first (the checked file's path in ZORVA_VERIFY_TARGET),
-// then the real tool with the same arguments; a meddling that fails ends the tool with exit code
-// 7. Written into `folder`; returns the search path to set as PATH, `folder` first.
+// then the real tool with the same arguments, then the shell text `afterwards` once the tool has
+// come to its verdict (which the stand-in then ends with); a meddling that fails ends the tool
+// with exit code 7. Written into `folder`; returns the search path to set as PATH, `folder` first.
 std::string meddling_signature_tool(const std::filesystem::path& folder,
-                                    const std::string& meddling);
+                                    const std::string& meddling,
+                                    const std::string& afterwards = "");
 // Shell text for meddling_signature_tool: the folder that holds the checked file (reached through
 // /proc/{pid}/fd/{n}) is moved to `aside`, and `replacement` (a folder or a link) is moved to its
 // name.

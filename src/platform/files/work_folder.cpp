@@ -50,10 +50,10 @@ FileResult<WorkFolder> WorkFolder::made(fs::path absolute,
     return WorkFolder(std::move(absolute), std::move(*handle), *identity, std::move(journal));
 }
 
-FileResult<WorkFolder> WorkFolder::create(const fs::path& path) {
+FileResult<WorkFolder> WorkFolder::create(const fs::path& path, FileOps& ops) {
     const fs::path absolute = absolute_or_as_is(path);
     return made(
-        absolute, [&] { return FolderHandle::create_new(absolute); },
+        absolute, [&] { return ops.create_new_folder(absolute); },
         [&] { (void)remove_empty_folder(absolute); });
 }
 
@@ -68,9 +68,9 @@ FileResult<WorkFolder> WorkFolder::create_inside(const WorkFolder& parent, std::
 }
 
 FileResult<WorkFolder> WorkFolder::create_in(const fs::path& parent, std::string_view prefix,
-                                             std::atomic<std::uint64_t>& counter) {
+                                             std::atomic<std::uint64_t>& counter, FileOps& ops) {
     for (int attempt = 1;; ++attempt) {
-        auto made = create(parent / process_work_name(prefix, counter));
+        auto made = create(parent / process_work_name(prefix, counter), ops);
         if (made || attempt == WORK_NAME_ATTEMPTS || !made.error().already_exists) return made;
     }
 }

@@ -30,20 +30,25 @@ struct WorkName {
 
 class WorkFolder {
   public:
-    // Makes `path` as a new folder (anything already there, a link included, is an error), opens
-    // it and enters it in the journal.
-    [[nodiscard]] static FileResult<WorkFolder> create(const std::filesystem::path& path);
+    // Makes `path` as a new folder through `ops` (anything already there, a link included, is an
+    // error), opens it and enters it in the journal. The folder is used through what `ops`
+    // handed back, never reopened by its name: a test's `ops` stands for another program that
+    // gives the name to a folder of its own before the first use.
+    [[nodiscard]] static FileResult<WorkFolder> create(const std::filesystem::path& path,
+                                                       FileOps& ops = system_file_ops());
     // Makes the new folder `name` inside the work folder `parent` through its handle, never
     // through its name (which another program may have given to something else meanwhile), and
     // enters it in the journal under `parent`'s name. Until it is moved, it is moved and removed
     // through that handle too.
     [[nodiscard]] static FileResult<WorkFolder> create_inside(const WorkFolder& parent,
                                                               std::string_view name);
-    // Makes a new folder "{prefix}{pid}-{n}" in `parent` (process_work_name), going on to the
-    // next number while something else has the name: that is left as it is, whoever made it.
+    // Makes a new folder "{prefix}{pid}-{n}" in `parent` (process_work_name) as `create` does,
+    // going on to the next number while something else has the name: that is left as it is,
+    // whoever made it.
     [[nodiscard]] static FileResult<WorkFolder> create_in(const std::filesystem::path& parent,
                                                           std::string_view prefix,
-                                                          std::atomic<std::uint64_t>& counter);
+                                                          std::atomic<std::uint64_t>& counter,
+                                                          FileOps& ops = system_file_ops());
     // Moves the existing folder `from`, open as `folder`, aside to the new name `to` through
     // `ops`, entered first as belonging at `from` with `snapshot` (what it held when it was
     // judged) beside its entry: were the process to end before it is dropped, put back or kept,
