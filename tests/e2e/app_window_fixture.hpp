@@ -44,8 +44,12 @@ class AppWindow : public platform::Window {
         service_ = std::make_unique<devservice_test::DevService>(fs::path(DEVSERVICE_DEFAULT_SEED),
                                                                  fs::path(DEVSERVICE_FILES_DIR));
         input_ = std::make_unique<DesktopInput>(window_env(), temp.path() / "work");
+        ASSERT_NO_FATAL_FAILURE(before_launch());
         ASSERT_NO_FATAL_FAILURE(launch());
     }
+
+    // What a test starts beside the program before it, on the same display and session bus.
+    virtual void before_launch() {}
 
     void TearDown() override {
         app_.reset();  // ends the program if a failed test left it running
@@ -56,7 +60,7 @@ class AppWindow : public platform::Window {
 
     // The program's environment: the window's, the keyring's bus, the stand-in, the probe, and
     // the Windows-style folders in the temporary folder.
-    std::vector<std::string> app_env() const {
+    virtual std::vector<std::string> app_env() const {
         auto env = window_env();
         const auto t = temp.path().string();
         env.push_back("DBUS_SESSION_BUS_ADDRESS=" + keyring_->bus_address());

@@ -6,33 +6,51 @@
 import assert from "node:assert/strict";
 import { accessibleNode } from "./accessibility.mjs";
 import { engineOf } from "./engines.mjs";
-import { expectText, openHub, screenshot } from "./library-harness.mjs";
-import { answers, card, staged } from "./library.e2e.mjs";
+import { expectText, openHub, screenshot, until } from "./library-harness.mjs";
+import { answers, card, installed, staged } from "./library.e2e.mjs";
 
 const TOTAL = 400_000_000;
 const EVENTS = 80;
 
-// Records, from now on, every text that a live region under `scope` takes (regions that appear
-// later count too): what assistive technology would be handed to read.
+// Records, from now on, what assistive technology is told by live regions under `scope` (regions
+// that appear later count too), as WebKitGTK tells it: an element inserted into a region, or a
+// region inserted with its words, is told with its text; text changed or added as bare text
+// inside a region is kept apart, as changed in place, because WebKitGTK signals nothing for it.
 function recordLiveTexts(page, scope) {
   return page.evaluate((selector) => {
     const root = document.querySelector(selector);
     const live = '[aria-live]:not([aria-live="off"]), [role="status"], [role="alert"], [role="log"]';
     const told = [];
-    const last = new Map();
-    const look = () => {
-      for (const region of root.querySelectorAll(live)) {
-        const text = region.textContent.trim();
-        if (text !== "" && last.get(region) !== text) told.push(text);
-        last.set(region, text);
+    const inPlace = [];
+    const regionOf = (node) => (node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement)?.closest(live);
+    new MutationObserver((records) => {
+      for (const record of records) {
+        if (record.type === "characterData") {
+          if (regionOf(record.target)) inPlace.push(record.target.data);
+          continue;
+        }
+        const inRegion = regionOf(record.target) !== null && regionOf(record.target) !== undefined;
+        for (const node of record.addedNodes) {
+          if (node.nodeType === Node.TEXT_NODE) {
+            if (inRegion && node.data.trim() !== "") inPlace.push(node.data.trim());
+            continue;
+          }
+          if (node.nodeType !== Node.ELEMENT_NODE) continue;
+          const parts = inRegion ? [node] : [node, ...node.querySelectorAll(live)].filter((el) => el.matches(live));
+          for (const part of parts) {
+            const text = part.textContent.trim();
+            if (text !== "") told.push(text);
+          }
+        }
       }
-    };
-    look();
-    told.length = 0;
-    new MutationObserver(look).observe(root, { subtree: true, childList: true, characterData: true, attributes: true });
+    }).observe(root, { subtree: true, childList: true, characterData: true });
     window.__told = told;
+    window.__changedInPlace = inPlace;
   }, scope);
 }
+
+// What was told by changing text in place (WebKitGTK's screen reader hears none of it).
+const changedInPlace = (page) => page.evaluate(() => [...window.__changedInPlace]);
 
 const told = (page) => page.evaluate(() => [...window.__told]);
 
@@ -85,6 +103,7 @@ const cases = [
         "ZORVA Suite: installing",
         "ZORVA Suite: done",
       ]);
+      assert.deepEqual(await changedInPlace(page), []);
       // The told words are not drawn.
       const box = await zorva.locator('[aria-live="polite"]').boundingBox();
       assert.ok(box === null || (box.width <= 1 && box.height <= 1), `drawn at ${JSON.stringify(box)}`);
@@ -122,6 +141,41 @@ const cases = [
       ]);
       // Besides those, only the failure's own alert.
       assert.deepEqual(texts.filter((text) => !text.startsWith("Dune Keys:")), [refusal]);
+      assert.deepEqual(await changedInPlace(page), []);
+      await hub.close();
+    },
+  ],
+  [
+    "a card tells a second job of its product and an uninstall, each by inserting its words",
+    async ({ context, url }) => {
+      const refusal = "The package is not signed by ZORVA Works.";
+      const hub = await openHub(context, url, {
+        answers: answers({
+          "install_state:dune_keys": {
+            ok: { product_slug: "dune_keys", installed: installed("dune_keys", "3.2.1"), system_wide_copies: [], factory: null },
+          },
+          uninstall_product: { ok: null },
+        }),
+      });
+      const { page } = hub;
+      await page.locator("h1.title", { hasText: "My Products" }).waitFor();
+      const dune = card(page, "Dune Keys");
+      await recordLiveTexts(page, "ul.covers");
+      const toldOfDune = async () => (await told(page)).filter((text) => text.startsWith("Dune Keys:"));
+      const toldLast = (text) => until(async () => (await toldOfDune()).at(-1) === text, `"${text}" told`);
+
+      await dune.locator("button.primary", { hasText: "Reinstall" }).click();
+      await toldLast("Dune Keys: done");
+      await hub.setAnswer("download_product", { error: { kind: "untrusted", message: refusal } });
+      await dune.locator("button.primary", { hasText: "Reinstall" }).click();
+      await toldLast(`Dune Keys: failed. ${refusal}`);
+      await dune.locator("summary").click();
+      await dune.locator(".menu-item", { hasText: "Uninstall" }).click();
+      await toldLast("Dune Keys: uninstalled");
+
+      const outcomes = (await toldOfDune()).filter((text) => !/: (downloading|verifying|installing)/.test(text));
+      assert.deepEqual(outcomes, ["Dune Keys: done", `Dune Keys: failed. ${refusal}`, "Dune Keys: uninstalled"]);
+      assert.deepEqual(await changedInPlace(page), []);
       await hub.close();
     },
   ],
@@ -153,6 +207,7 @@ const cases = [
       await screenshot(page, "announcements-statusbar-install-failed-dark");
       // Between the two failures, the check that found the update told its outcome.
       assert.deepEqual(await told(page), [checkFailed, "Update to 0.2.0", installFailed]);
+      assert.deepEqual(await changedInPlace(page), []);
       await hub.close();
     },
   ],
@@ -186,6 +241,7 @@ const cases = [
         assert.equal((await hub.calls("check_hub_update")).length, index + 1);
       }
       assert.deepEqual(await told(page), ["Up to date", "Up to date", "Update to 0.2.0"]);
+      assert.deepEqual(await changedInPlace(page), []);
       assert.equal(await link.evaluate((element) => element === document.activeElement), true, "the link keeps focus");
 
       // The engine's own tree has it as a polite status (WebKitGTK's WebDriver gives no live

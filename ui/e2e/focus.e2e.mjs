@@ -190,6 +190,22 @@ const cases = [
     },
   ],
   [
+    "Tab from the page's last control goes to its first, and Shift+Tab from the first to the last",
+    async ({ context, url }) => {
+      const hub = await openHub(context, url, { answers: answers() });
+      const { page } = hub;
+      await shown(page);
+      const first = page.locator(".sidebar-nav button.tab").first();
+      const last = page.locator(".hub-version button.linkish");
+      await last.focus();
+      await page.keyboard.press("Tab");
+      await assertFocused(page, first, "Tab from the last control");
+      await page.keyboard.press("Shift+Tab");
+      await assertFocused(page, last, "Shift+Tab from the first control");
+      await hub.close();
+    },
+  ],
+  [
     "an entry chosen before the browser reports the menu open still closes the menu",
     async ({ context, url }) => {
       const hub = await openHub(context, url, { answers: answers() });

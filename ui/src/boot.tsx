@@ -2,6 +2,7 @@ import { StrictMode, version as reactVersion } from "react";
 import { createRoot } from "react-dom/client";
 import { describeError, uiLog } from "./api";
 import { trackInputModality } from "./inputModality";
+import { wrapTabAtPageEnds } from "./pageTabWrap";
 import { App } from "./shell/App";
 
 // Runs once per page load. The first "boot" line is what the native start-up watchdog waits for.
@@ -14,6 +15,7 @@ export function boot(): void {
   });
   uiLog("boot", `script running, react ${reactVersion}`);
   trackInputModality();
+  wrapTabAtPageEnds();
 
   const container = document.getElementById("root");
   if (!container) {

@@ -1,16 +1,8 @@
+import { PoliteAnnouncer } from "../Announcement";
 import { jobAnnouncement } from "./jobAnnouncement";
 import type { InstallJob } from "./types";
 
-/**
- * A polite live region, not drawn, that tells a job's changes of state. It stays in place while
- * jobs come and go, so that its first words are heard too.
- */
+/** The Downloads view's live region: a line per job that tells its changes of state. */
 export function JobAnnouncer({ jobs }: { jobs: readonly InstallJob[] }) {
-  return (
-    <div className="visually-hidden" aria-live="polite">
-      {jobs.map((job) => (
-        <p key={job.slug}>{jobAnnouncement(job)}</p>
-      ))}
-    </div>
-  );
+  return <PoliteAnnouncer lines={jobs.map((job) => [job.slug, jobAnnouncement(job)] as const)} />;
 }

@@ -1,11 +1,11 @@
 import { memo, useEffect, useId, useRef, useState } from "react";
 import { api, normalizeError } from "../api";
+import { PoliteAnnouncer } from "../Announcement";
 import { useDownloads } from "../downloads/DownloadsProvider";
-import { JobAnnouncer } from "../downloads/JobAnnouncer";
 import { ProgressBar } from "../downloads/ProgressBar";
 import { VELMAR_SLUG } from "../downloads/runInstallJob";
 import { SizeText } from "../SizeText";
-import type { InstallJob, JobError } from "../downloads/types";
+import type { JobError } from "../downloads/types";
 import type { Product } from "../records.generated";
 import { ActionsMenu, ActionsMenuItem } from "./ActionsMenu";
 import { CardProgress } from "./CardProgress";
@@ -15,11 +15,11 @@ import { InstalledDetails } from "./InstalledDetails";
 import { isInstallable } from "./installable";
 import { ProductCover } from "./ProductCover";
 import { ReleaseNotesDialog } from "./ReleaseNotesDialog";
+import { useCardAnnouncement } from "./useCardAnnouncement";
 import { useProductState } from "./useProductState";
 import "./ProductCard.css";
 
 const NO_BREAK_SPACE = "\u00a0";
-const NO_JOBS: readonly InstallJob[] = [];
 
 interface Props {
   product: Product;
@@ -64,6 +64,7 @@ export const ProductCard = memo(function ProductCard({ product, onSessionEnded }
   const updateAvailable = updateState?.status === "update_available";
   const versionText = record?.version ?? product.latest_version ?? "1.0.0";
   const attention = job?.stage === "failed" || cardError !== undefined;
+  const [told, tellUninstalled] = useCardAnnouncement(product.product_name, job);
 
   async function uninstall() {
     if (uninstalling.current) return;
@@ -73,6 +74,7 @@ export const ProductCard = memo(function ProductCard({ product, onSessionEnded }
     try {
       await api.uninstallProduct(slug);
       refresh();
+      tellUninstalled();
     } catch (rejection) {
       const error = normalizeError(rejection);
       if (error.kind === "session_expired") {
@@ -111,7 +113,7 @@ export const ProductCard = memo(function ProductCard({ product, onSessionEnded }
             : <SizeText text={formatSize(product.download_size)} />}
         </p>
         {running && <CardProgress job={job} />}
-        <JobAnnouncer jobs={job ? [job] : NO_JOBS} />
+        <PoliteAnnouncer lines={[[slug, told]]} />
         {busy && !running && (
           <div className="progress-wrap">
             <ProgressBar total={1} label={`Uninstall ${product.product_name}`} />

@@ -212,6 +212,49 @@ describe("a card", () => {
     expect((screen.getByRole("button", { name: "Uninstall Dune Keys" }) as HTMLButtonElement).disabled).toBe(true);
   });
 
+  // Each outcome is an element inserted into the card's region (what WebKitGTK tells a screen
+  // reader), never its text changed in place: a job done, a second job of the product failed, an
+  // uninstall (after which the finished install's "done" would otherwise stay the card's words).
+  it("tells each outcome as a paragraph inserted into its live region", async () => {
+    const refusal = "The package is not signed by ZORVA Works.";
+    const { bridge } = showLibrary([product()], {
+      install_state: () => state("dune", installed("dune", "1.2.0")),
+      download_product: () => stagedDownload("dune", "a".repeat(64)),
+      install_product: () => ({}),
+      uninstall_product: () => null,
+    });
+    const region = (await waitFor(() => card("Dune Keys"))).querySelector('[aria-live="polite"]') as HTMLElement;
+    const inserted: string[] = [];
+    let changedInPlace = 0;
+    new MutationObserver((records) => {
+      for (const record of records) {
+        if (record.type === "characterData") changedInPlace += 1;
+        for (const node of record.addedNodes) {
+          if (node instanceof HTMLParagraphElement) inserted.push(node.textContent ?? "");
+          else if (record.target !== region || node.nodeType === Node.TEXT_NODE) changedInPlace += 1;
+        }
+      }
+    }).observe(region, { childList: true, subtree: true, characterData: true });
+
+    fireEvent.click(await screen.findByRole("button", { name: "Reinstall Dune Keys" }));
+    await waitFor(() => expect(inserted.at(-1)).toBe("Dune Keys: done"));
+    bridge.handlers.install_product = () => {
+      throw { kind: "untrusted", message: refusal };
+    };
+    fireEvent.click(await screen.findByRole("button", { name: "Reinstall Dune Keys" }));
+    await waitFor(() => expect(inserted.at(-1)).toBe(`Dune Keys: failed. ${refusal}`));
+    fireEvent.click(screen.getByRole("button", { name: "Uninstall Dune Keys" }));
+    await waitFor(() => expect(inserted.at(-1)).toBe("Dune Keys: uninstalled"));
+
+    expect(inserted.filter((text) => !/: (downloading|verifying|installing)/.test(text))).toEqual([
+      "Dune Keys: done",
+      `Dune Keys: failed. ${refusal}`,
+      "Dune Keys: uninstalled",
+    ]);
+    expect(changedInPlace).toBe(0);
+    expect(region.textContent).toBe("Dune Keys: uninstalled");
+  });
+
   it("returns to sign-in when an uninstall finds the session ended", async () => {
     const { ended } = showLibrary([product()], {
       install_state: () => state("dune", installed("dune", "1.2.0")),

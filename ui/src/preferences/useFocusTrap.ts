@@ -1,12 +1,5 @@
 import { useEffect, type RefObject } from "react";
-
-const FOCUSABLE = "button, input, select, textarea, summary, a[href], [tabindex]";
-
-function tabStops(container: HTMLElement): HTMLElement[] {
-  return [...container.querySelectorAll<HTMLElement>(FOCUSABLE)].filter(
-    (element) => element.tabIndex >= 0 && !element.matches(":disabled") && element.getClientRects().length > 0,
-  );
-}
+import { tabStops, wrapTab } from "../tabStops";
 
 /**
  * Keeps keyboard focus inside a modal panel while it is shown: focus moves to `initial` (or the
@@ -20,21 +13,7 @@ export function useFocusTrap(panel: RefObject<HTMLElement | null>, initial?: Ref
     const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     (initial?.current ?? tabStops(container)[0] ?? container).focus();
 
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key !== "Tab") return;
-      const stops = tabStops(container);
-      if (stops.length === 0) return;
-      const first = stops[0];
-      const last = stops[stops.length - 1];
-      const inside = container.contains(document.activeElement);
-      if (event.shiftKey && (!inside || document.activeElement === first)) {
-        event.preventDefault();
-        last.focus();
-      } else if (!event.shiftKey && (!inside || document.activeElement === last)) {
-        event.preventDefault();
-        first.focus();
-      }
-    };
+    const onKeyDown = (event: KeyboardEvent) => wrapTab(event, container, true);
     document.addEventListener("keydown", onKeyDown);
     return () => {
       document.removeEventListener("keydown", onKeyDown);

@@ -49,13 +49,20 @@ describe("HubVersion", () => {
       ["failed", ""],
       [NEWER, "Update to 0.2.0"],
     ];
+    // Each outcome is a paragraph of its own, never the last one's text changed: WebKitGTK tells
+    // a screen reader of an inserted element only.
+    const lines: Element[] = [];
     for (const [outcome, text] of outcomes) {
       answer = deferred<HubUpdate>();
       fireEvent.click(link());
       expect(told).toHaveTextContent(/^$/);
       await act(async () => (outcome === "failed" ? answer.reject({ kind: "offline", message: "No network." }) : answer.resolve(outcome)));
       expect(told.textContent).toBe(text);
+      const line = told.querySelector("p");
+      expect(line?.textContent ?? "").toBe(text);
+      if (line) lines.push(line);
     }
+    expect(new Set(lines).size).toBe(3);
     // The region stays the one element it was, so its first words were heard too.
     expect(screen.getByRole("status")).toBe(told);
     expect(bridge.callsOf("check_hub_update")).toHaveLength(outcomes.length);

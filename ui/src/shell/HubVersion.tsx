@@ -1,4 +1,5 @@
 import { useRef, useState } from "react";
+import { Announcement } from "../Announcement";
 import { api, normalizeError } from "../api";
 import type { HubErrorValue } from "../errors";
 import type { HubUpdate } from "../records.generated";
@@ -62,9 +63,9 @@ export function HubVersion({ version }: { version: string }) {
           (.hub-version is its containing block), so it takes no room in the row. First in the
           row: right after the link, a Shift+Tab from a clicked link whose text had changed stayed
           on the link in WebKitGTK. */}
-      <span className="visually-hidden" role="status">
-        {told}
-      </span>
+      <div className="visually-hidden" role="status">
+        <Announcement text={told} />
+      </div>
       <span className="pending" data-numeric="">
         {`ZORVA Hub ${version}`}
       </span>
