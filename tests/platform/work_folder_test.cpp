@@ -430,8 +430,9 @@ TEST_F(WorkFolderTest, ASnapshotWithoutItsJournalGoes) {
 
 // Only names of the forms this program makes are its own. With the journal folder linked to a
 // folder of the user's, a "diary.journal" listing a folder that stands as recorded, a
-// "holiday.snapshot", and a file of the user's under a snapshot's name that holds no snapshot
-// are neither read, written nor removed; a snapshot of its own whose journal is gone still goes.
+// "holiday.snapshot", a file of the user's under a snapshot's name that holds no snapshot, and one
+// with a second name, are neither read, written nor removed; a snapshot of its own whose journal
+// is gone still goes.
 TEST_F(WorkFolderTest, OnlyNamesOfTheFormsItMakesAreItsOwn) {
     const fs::path documents = temp / "Documents";
     fs::create_directories(documents);
@@ -445,6 +446,10 @@ TEST_F(WorkFolderTest, OnlyNamesOfTheFormsItMakesAreItsOwn) {
     write_file(documents / "diary.journal", diary);
     write_file(documents / "holiday.snapshot", "photos");
     write_file(documents / "999998-0.1-2.snapshot", "mine");
+    // A copy of the user's that reads as a snapshot, linked in under a snapshot's name.
+    write_file(temp / "kept-copy.txt", snapshot_text(FolderSnapshot{}));
+    ASSERT_EQ(
+        ::link((temp / "kept-copy.txt").c_str(), (documents / "999997-0.1-2.snapshot").c_str()), 0);
     write_file(documents / "999999-0.1-2.snapshot", snapshot_text(FolderSnapshot{}));
 
     EXPECT_TRUE(remove_abandoned_work_folders().empty());
@@ -452,6 +457,7 @@ TEST_F(WorkFolderTest, OnlyNamesOfTheFormsItMakesAreItsOwn) {
     EXPECT_EQ(read_file(listed / "Samples/Kick.wav"), "copy");
     EXPECT_EQ(read_file(documents / "holiday.snapshot"), "photos");
     EXPECT_EQ(read_file(documents / "999998-0.1-2.snapshot"), "mine");
+    EXPECT_TRUE(fs::exists(documents / "999997-0.1-2.snapshot"));
     EXPECT_FALSE(fs::exists(documents / "999999-0.1-2.snapshot"));
 }
 
