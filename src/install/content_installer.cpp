@@ -189,7 +189,7 @@ Result<records::Installed> install_content(platform::AppServices& app, const fs:
             library.emplace(std::move(*opened));
         }
         auto aside = platform::SetAsideFolder::create(std::move(*library), destination,
-                                                      previous_path, ops, judged);
+                                                      previous_path, ops, std::move(judged));
         if (!aside) {
             if (aside.error().already_exists)
                 return std::unexpected(work_folder_not_made(aside.error()));

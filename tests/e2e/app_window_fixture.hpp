@@ -110,6 +110,18 @@ class AppWindow : public platform::Window {
             what);
     }
 
+    // Signed in with the form, then the status bar's check for updates, until its link offers the
+    // feed's newer Hub (shown and painted).
+    void sign_in_and_find_the_hub_update() {
+        sign_in_state("the sign-in form");
+        ASSERT_NO_FATAL_FAILURE(sign_in_with_form());
+        shell_state();
+        ASSERT_NO_FATAL_FAILURE(click(".hub-version button", "Check for updates"));
+        page(
+            "await __e2e.element('.hub-version button', 'Update to 0.2.0'); await __e2e.painted();"
+            " return true;");
+    }
+
     // How many requests the stand-in received for `path` whose query holds `query`.
     int service_requests(const std::string& path, const std::string& query = "") {
         const Json log =

@@ -39,14 +39,7 @@ class FocusEndToEnd : public AppWindow {
 };
 
 TEST_F(FocusEndToEnd, CheckForUpdatesKeepsTheFocusAndTabGoesOnFromIt) {
-    sign_in_state("the sign-in form");
-    ASSERT_NO_FATAL_FAILURE(sign_in_with_form());
-    shell_state();
-
-    ASSERT_NO_FATAL_FAILURE(click(".hub-version button", "Check for updates"));
-    page(
-        "await __e2e.element('.hub-version button', 'Update to 0.2.0'); await __e2e.painted();"
-        " return true;");
+    ASSERT_NO_FATAL_FAILURE(sign_in_and_find_the_hub_update());
     EXPECT_EQ(focused_control("the focus on the status bar's link after the check"),
               "Update to 0.2.0");
 
@@ -64,14 +57,8 @@ TEST_F(FocusEndToEnd, CheckForUpdatesKeepsTheFocusAndTabGoesOnFromIt) {
 // The window holds one page: Tab from its last control goes to its first and Shift+Tab from the
 // first to the last, with no press on which nothing has the focus.
 TEST_F(FocusEndToEnd, TabWrapsAroundThePageWithNoEmptyStop) {
-    sign_in_state("the sign-in form");
-    ASSERT_NO_FATAL_FAILURE(sign_in_with_form());
-    shell_state();
     // The status bar's link is the last control; a click on it leaves it focused.
-    ASSERT_NO_FATAL_FAILURE(click(".hub-version button", "Check for updates"));
-    page(
-        "await __e2e.element('.hub-version button', 'Update to 0.2.0'); await __e2e.painted();"
-        " return true;");
+    ASSERT_NO_FATAL_FAILURE(sign_in_and_find_the_hub_update());
     ASSERT_EQ(focused_control("the focus on the status bar's link"), "Update to 0.2.0");
 
     const Json forward = focus_after("Tab", "Update to 0.2.0");

@@ -277,13 +277,7 @@ TEST_F(RoadEndToEnd, InstallUpdateUninstallFailAndEndTheSession) {
 // The status bar's check finds the feed's newer Hub; taking it hands over to its installer (the
 // stand-in's only records that it ran) and the program ends.
 TEST_F(RoadEndToEnd, CheckForUpdatesFindsAndRunsTheNewerHub) {
-    sign_in_state("the sign-in form");
-    ASSERT_NO_FATAL_FAILURE(sign_in_with_form());
-    shell_state();
-    ASSERT_NO_FATAL_FAILURE(click(".hub-version button", "Check for updates"));
-    page(
-        "await __e2e.element('.hub-version button', 'Update to 0.2.0'); await __e2e.painted();"
-        " return true;");
+    ASSERT_NO_FATAL_FAILURE(sign_in_and_find_the_hub_update());
     EXPECT_EQ(service_requests("/storage/v1/object/public/hub-releases/latest.json"), 1);
     shoot("28-road-hub-update-found");
 

@@ -1,12 +1,13 @@
 #include "support/after_unlink.hpp"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <utility>
+
+#include "support/next_definition.hpp"
 
 using UnlinkAtFunction = int(int, const char*, int);
 
@@ -44,7 +45,7 @@ void after_next_unlink_of(std::string name, std::function<void()> then) {
 
 extern "C" int unlinkat(int folder, const char* path, int flags) {
     static UnlinkAtFunction* const real =
-        reinterpret_cast<UnlinkAtFunction*>(::dlsym(RTLD_NEXT, "unlinkat"));
+        hub::testing::next_definition<UnlinkAtFunction>("unlinkat");
     const int result = real(folder, path, flags);
     if (result == 0)
         if (const auto then = hub::testing::take_step_for(path, flags)) then();

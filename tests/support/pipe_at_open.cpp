@@ -1,6 +1,5 @@
 #include "support/pipe_at_open.hpp"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -9,6 +8,8 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstring>
+
+#include "support/next_definition.hpp"
 
 using OpenFunction = int(const char*, int, ...);
 using OpenAtFunction = int(int, const char*, int, ...);
@@ -25,11 +26,6 @@ void pipe_if_armed(const char* path) {
     if (!ARMED_PATH.compare_exchange_strong(armed, nullptr)) return;
     ::unlink(path);
     ::mkfifo(path, 0600);
-}
-
-template <class Function>
-Function* next_definition(const char* name) {
-    return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
 }
 
 int open_with_mode(OpenFunction* real, const char* path, int flags, std::va_list& rest) {

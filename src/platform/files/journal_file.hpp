@@ -3,11 +3,12 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "base/decimal_number.hpp"
 #include "platform/files/folder_identity.hpp"
 
 namespace hub::platform {
@@ -30,15 +31,12 @@ inline std::filesystem::path snapshot_file_of(const std::filesystem::path& journ
 // program linked elsewhere, "diary.journal" or "holiday.snapshot" is someone's file, never read,
 // written or removed.
 namespace journal_names {
-// One or more decimal digits.
-inline bool is_number(std::string_view text) {
-    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
 // "{number}-{number}" and nothing else.
 inline bool is_number_pair(std::string_view text) {
     const std::size_t dash = text.find('-');
-    return dash != std::string_view::npos && is_number(text.substr(0, dash)) &&
-           is_number(text.substr(dash + 1));
+    return dash != std::string_view::npos &&
+           decimal_number<std::uint64_t>(text.substr(0, dash)).has_value() &&
+           decimal_number<std::uint64_t>(text.substr(dash + 1)).has_value();
 }
 // The part of `name` before `suffix`, when `name` ends with it; empty otherwise.
 inline std::string_view stem_before(std::string_view name, std::string_view suffix) {

@@ -9,8 +9,9 @@ namespace hub::platform {
 FileResult<SetAsideFolder> SetAsideFolder::create(FolderHandle folder,
                                                   const std::filesystem::path& from,
                                                   const std::filesystem::path& to, FileOps& ops,
-                                                  const std::optional<FolderSnapshot>& snapshot) {
-    WorkFolder set = HUB_TRY(WorkFolder::set_aside(std::move(folder), from, to, ops, snapshot));
+                                                  std::optional<FolderSnapshot> snapshot) {
+    WorkFolder set =
+        HUB_TRY(WorkFolder::set_aside(std::move(folder), from, to, ops, std::move(snapshot)));
     return SetAsideFolder(std::move(set), ops);
 }
 

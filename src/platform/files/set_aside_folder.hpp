@@ -16,9 +16,11 @@ class SetAsideFolder {
   public:
     // Moves the folder `from`, open as `folder`, aside to the new name `to` with what it held
     // when it was judged (WorkFolder::set_aside).
-    [[nodiscard]] static FileResult<SetAsideFolder> create(
-        FolderHandle folder, const std::filesystem::path& from, const std::filesystem::path& to,
-        FileOps& ops, const std::optional<FolderSnapshot>& snapshot);
+    [[nodiscard]] static FileResult<SetAsideFolder> create(FolderHandle folder,
+                                                           const std::filesystem::path& from,
+                                                           const std::filesystem::path& to,
+                                                           FileOps& ops,
+                                                           std::optional<FolderSnapshot> snapshot);
 
     SetAsideFolder(SetAsideFolder&& other) noexcept;
     SetAsideFolder& operator=(SetAsideFolder&&) = delete;

@@ -77,7 +77,7 @@ FileResult<WorkFolder> WorkFolder::create_in(const fs::path& parent, std::string
 
 FileResult<WorkFolder> WorkFolder::set_aside(FolderHandle folder, const fs::path& from,
                                              const fs::path& to, FileOps& ops,
-                                             const std::optional<FolderSnapshot>& snapshot) {
+                                             std::optional<FolderSnapshot> snapshot) {
     fs::path origin = absolute_or_as_is(from);
     fs::path aside = absolute_or_as_is(to);
     const FolderIdentity identity = HUB_TRY(folder.identity());
@@ -85,14 +85,13 @@ FileResult<WorkFolder> WorkFolder::set_aside(FolderHandle folder, const fs::path
     // Without it the clean-up can show nothing unchanged, and keeps the folder. A snapshot that
     // could not be written as a new file (its name taken) is given up here too: the folder is
     // kept, and nothing at that name is touched.
-    std::optional<FolderSnapshot> judged = snapshot;
-    if (journal && judged &&
-        !WorkJournal::of_this_process().attach(*journal, identity, snapshot_text(*judged)))
-        judged.reset();
+    if (journal && snapshot &&
+        !WorkJournal::of_this_process().attach(*journal, identity, snapshot_text(*snapshot)))
+        snapshot.reset();
     journal = entered(std::move(journal), JournalEntry{aside, identity, origin});
     WorkFolder set(std::move(aside), std::move(folder), identity, std::move(journal),
                    std::move(origin));
-    set.snapshot_ = std::move(judged);
+    set.snapshot_ = std::move(snapshot);
     if (auto moved = ops.move(*set.restore_to_, set.path_); !moved) {
         set.keep();
         return std::unexpected(moved.error());

@@ -54,9 +54,11 @@ class WorkFolder {
     // judged) beside its entry: were the process to end before it is dropped, put back or kept,
     // the next install puts it back when nothing stands at `from`, else removes it when it still
     // holds exactly what the snapshot lists, and otherwise keeps it.
-    [[nodiscard]] static FileResult<WorkFolder> set_aside(
-        FolderHandle folder, const std::filesystem::path& from, const std::filesystem::path& to,
-        FileOps& ops, const std::optional<FolderSnapshot>& snapshot);
+    [[nodiscard]] static FileResult<WorkFolder> set_aside(FolderHandle folder,
+                                                          const std::filesystem::path& from,
+                                                          const std::filesystem::path& to,
+                                                          FileOps& ops,
+                                                          std::optional<FolderSnapshot> snapshot);
 
     WorkFolder(WorkFolder&& other) noexcept;
     WorkFolder& operator=(WorkFolder&&) = delete;
